@@ -1,0 +1,9 @@
+// Control core: the settings and state store and the central control manager.
+#pragma once
+
+#include "app/cnt_ctrl_app/core/svc_msg.h"
+
+// Loads the device id, every settings record and the runtime state record.
+int central_ctrl_init_sys_state();
+// Creates the manager queue and starts the manager task.
+int CntCtrlMgmrModuleInit();

@@ -1,0 +1,209 @@
+// The manager message: record, source and type codes, and the posting functions.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/vos/vos.h"
+
+// Sending module of a manager message.
+typedef enum {
+    eMSG_SRC_TYPE_NET = 0,
+    eMSG_SRC_TYPE_KEY = 1,
+    eMSG_SRC_TYPE_GPIO = 2,
+    eMSG_SRC_TYPE_TIMER = 3,
+    eMSG_SRC_TYPE_BRD = 4,
+    eMSG_SRC_TYPE_SERIAL = 5,
+    eMSG_SRC_TYPE_IC_READER = 6,
+    eMSG_SRC_TYPE_RECORDER = 7,
+    eMSG_SRC_TYPE_REC_DEV = 8,
+    eMSG_SRC_TYPE_CHARGE = 9,
+    eMSG_SRC_TYPE_MGMT = 10,
+    eMSG_SRC_TYPE_MQTT = 11,
+    eMSG_SRC_TYPE_NTP = 12,
+    eMSG_SRC_TYPE_FACE_AI = 13,
+    eMSG_SRC_TYPE_LOCAL_SERVER = 14,
+} eMsgSrcType;
+
+// Manager message types; 1..139 are dispatched, 0 and 140 and above are refused.
+typedef enum {
+    eSVC_MSG_TYPE_MIN = 0,
+    eSVC_MSG_TYPE_PWR_ON = 1,
+    eSVC_MSG_TYPE_PWR_OFF = 2,
+    eSVC_MSG_TYPE_OPEN_PRJ = 3,
+    eSVC_MSG_TYPE_CLOSE_PRJ = 4,
+    eSVC_MSG_TYPE_VGA_PRJ_SELECT = 5,
+    eSVC_MSG_TYPE_VGA_MON_SWITCH = 6,
+    eSVC_MSG_TYPE_MIC_SET_ON = 7,
+    eSVC_MSG_TYPE_MIC_SET_OFF = 8,
+    eSVC_MSG_TYPE_AUDIO_MUTE_ON = 9,
+    eSVC_MSG_TYPE_AUDIO_MUTE_OFF = 10,
+    eSVC_MSG_TYPE_AUDIO_VOL_SET = 11,
+    eSVC_MSG_TYPE_MIC_VOL_SET = 12,
+    eSVC_MSG_TYPE_SCR_SCROLL_UP_START = 13,
+    eSVC_MSG_TYPE_SCR_SCROLL_DOWN_START = 14,
+    eSVC_MSG_TYPE_BRDCST_SIGNAL_DETCTED = 15,
+    eSVC_MSG_TYPE_BRDCST_SIGNAL_LOSS = 16,
+    eSVC_MSG_TYPE_BRDCST_ON = 17,
+    eSVC_MSG_TYPE_BRDCST_OFF = 18,
+    eSVC_MSG_TYPE_EXTEND_PWR_ON = 19,
+    eSVC_MSG_TYPE_EXTEND_PWR_OFF = 20,
+    eSVC_MSG_TYPE_RESET_PRJ_TIME = 21,
+    eSVC_MSG_TYPE_PRJ_LAMP_ON = 22,
+    eSVC_MSG_TYPE_PRJ_LAMP_OFF = 23,
+    eSVC_MSG_TYPE_KEY_EVENT = 24,
+    eSVC_MSG_TYPE_BRDCST_SIGNAL_LOSS_TIMER = 25,
+    eSVC_MSG_TYPE_PRJ_MEDIA_SELECT_VGA = 26,
+    eSVC_MSG_TYPE_PRJ_MEDIA_SELECT_VEDIO = 27,
+    eSVC_MSG_TYPE_ALL_IN_ONE_PC_DOOR_OPEN = 28,
+    eSVC_MSG_TYPE_ALL_IN_ONE_PC_DOOR_CLOSE = 29,
+    eSVC_MSG_TYPE_CLEAR_TROUBLE = 30,
+    eSVC_MSG_TYPE_WATCHDOG_TIME = 31,
+    eSVC_MSG_TYPE_MIC_CTRL = 32,
+    eSVC_MSG_TYPE_DGT_BRD_START = 33,
+    eSVC_MSG_TYPE_DGT_BRD_STOP = 34,
+    eSVC_MSG_TYPE_START_DECOER = 35,
+    eSVC_MSG_TYPE_AC_CONTROL = 36,
+    eSVC_MSG_TYPE_ADJUST_BRD_GAIN = 37,
+    eSVC_MSG_TYPE_SYS_ENABLE = 38,
+    eSVC_MSG_TYPE_SYS_DISABLE = 39,
+    eSVC_MSG_TYPE_SYS_OFFLINE = 40,
+    eSVC_MSG_TYPE_BRD_DECODE_STOP = 41,
+    eSVC_MSG_TYPE_OFFLINE_SCHEDULE_UPDATE = 42,
+    eSVC_MSG_TYPE_RF_DEV_CTRL = 43,
+    eSVC_MSG_TYPE_BRD_AUDIO_VOL_STEP_SET = 44,
+    eSVC_MSG_TYPE_BRD_AUDIO_VOL_DATA_SET = 45,
+    eSVC_MSG_TYPE_RF_DEV_PWR_ST_REPORT = 46,
+    eSVC_MSG_TYPE_PRJ_PWR_ST_REPORT = 47,
+    eSVC_MSG_TYPE_CNT_PWR_ST_REPORT = 48,
+    eSVC_MSG_TYPE_RF_DEV_STATUS_UPDATE = 49,
+    eSVC_MSG_TYPE_IP_RESET = 50,
+    eSVC_MSG_TYPE_ALL_IN_PC_KEY_PRESS = 51,
+    eSVC_MSG_TYPE_ALL_IN_PC_KEY_RELEASE = 52,
+    eSVC_MSG_TYPE_LOCK_STATE_LEVEL_HIGH = 53,
+    eSVC_MSG_TYPE_LOCK_STATE_LEVEL_LOW = 54,
+    eSVC_MSG_TYPE_IC_READER_DATA = 55,
+    eSVC_MSG_TYPE_IC_AUTH_RESULT = 56,
+    eSVC_MSG_TYPE_LOCAL_AC_ACT = 57,
+    eSVC_MSG_TYPE_DEV_CTRL_EXT_ACT = 58,
+    eSVC_MSG_TYPE_USER_FEEDBACK_ACT = 59,
+    eSVC_MSG_TYPE_EXT_AUDIO_SIGNAL_EXIST = 60,
+    eSVC_MSG_TYPE_EXT_AUDIO_SIGNAL_LOST = 61,
+    eSVC_MSG_TYPE_IP_TALK_REQ_RESULT = 62,
+    eSVC_MSG_TYPE_IP_TALK_CALL_ON_REQ = 63,
+    eSVC_MSG_TYPE_IP_TALK_CALL_OFF_REQ = 64,
+    eSVC_MSG_TYPE_RF_DEV_NAME_MAPING_CMD = 65,
+    eSVC_MSG_TYPE_IC_DATA_FROM_SERVER = 66,
+    eSVC_MSG_TYPE_PC_AUDIO_SIGNAL_EXIST = 67,
+    eSVC_MSG_TYPE_PC_AUDIO_SIGNAL_LOST = 68,
+    eSVC_MSG_TYPE_HDMI_HPD_EVENT = 70,
+    eSVC_MSG_TYPE_RTC_TIME_SET = 71,
+    eSVC_MSG_TYPE_IP_RESET_TEST = 72,
+    eSVC_MSG_TYPE_SYS_ONLINE = 73,
+    eSVC_MSG_TYPE_LINK_PC_ONLINE = 74,
+    eSVC_MSG_TYPE_LINK_PC_OFFLINE = 75,
+    eSVC_MSG_TYPE_LINK_PC_CFG = 76,
+    eSVC_MSG_TYPE_OPEN_HDBT_PRJ = 77,
+    eSVC_MSG_TYPE_CLOSE_HDBT_PRJ = 78,
+    eSVC_MSG_TYPE_PC_PWR_CTRL = 79,
+    eSVC_MSG_TYPE_ELE_LOCK = 80,
+    eSVC_MSG_TYPE_SEC_DISP_SELECT = 81,
+    eSVC_MSG_TYPE_SET_INFO_CMD = 82,
+    eSVC_MSG_TYPE_HDBT_PRJ_ST_REPORT = 83,
+    eSVC_MSG_TYPE_SET_QRCODE = 84,
+    eSVC_MSG_TYPE_SET_SYS_ADV_CFG = 85,
+    eSVC_MSG_TYPE_SET_ELE_CLOCK_CFG = 86,
+    eSVC_MSG_TYPE_SET_SYS_CFG = 87,
+    eSVC_MSG_TYPE_WIRELESS_MIC_ONLINE_ST = 88,
+    eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT = 89,
+    eSVC_MSG_TYPE_CLEAR_TRB_CMD = 90,
+    eSVC_MSG_TYPE_REC_DEV_ST_REPORT = 91,
+    eSVC_MSG_TYPE_REC_DEV_PANEL_REQ = 92,
+    eSVC_MSG_TYPE_SET_THRD_REC_CFG = 93,
+    eSVC_MSG_TYPE_CHARGE_STUB_ST_REPORT = 94,
+    eSVC_MSG_TYPE_SRV_SET_COMM_CFG = 95,
+    eSVC_MSG_TYPE_SRV_GET_COMM_CFG = 96,
+    eNTP_MSG_TYPE_TIME_SYNC_FAIL_INFO = 97,
+    eSVC_MSG_TYPE_ONLY_AUDIO_AMP_ON = 98,
+    eSVC_MSG_TYPE_ONLY_AUDIO_AMP_OFF = 99,
+    eSVC_MSG_TYPE_CLASS_TYPE_CFG = 100,
+    eSVC_MSG_TYPE_MULTI_SCN_SWITCH = 101,
+    eSVC_MSG_TYPE_FACE_AI_USER_AUTH_REQ = 102,
+    eSVC_MSG_TYPE_FACE_AI_USER_ST_REPORT = 103,
+    eSVC_MSG_TYPE_SMART_CLASS_SYS_PWR_ON = 104,
+    eSVC_MSG_TYPE_CAMARE_QRCODE_SCANNING_AUTH_REQ = 105,
+    eSVC_MSG_TYPE_SRV_SET_AIR_MODE_NAME_CFG = 106,
+    eSVC_MSG_TYPE_LOGO_PIC_UPGRADE = 107,
+    eSVC_MSG_TYPE_SET_ENV_PARA_CFG = 108,
+    eSVC_MSG_TYPE_SET_HUAWEI_SCR_CFG = 109,
+    eSVC_MSG_TYPE_POWER_INTERFACE_CFG = 110,
+    eSVC_MSG_TYPE_OPEN_SHIELD_PWR = 111,
+    eSVC_MSG_TYPE_CLOSE_SHIELD_PWR = 112,
+    eSVC_MSG_TYPE_ELE_CLOCK_ON = 113,
+    eSVC_MSG_TYPE_ELE_CLOCK_OFF = 114,
+    eSVC_MSG_TYPE_RECORD_CTRL = 115,
+    eSVC_MSG_TYPE_SET_RF_LINK_CFG = 116,
+    eSVC_MSG_TYPE_5G_CHARGE_STUB_ST_REPORT = 117,
+    eSVC_MSG_TYPE_TELNET_CTRL = 118,
+    eSVC_MSG_TYPE_FORCE_CONNECT_SNIFFER = 119,
+    eSVC_MSG_TYPE_SET_VLAN_CFG = 120,
+    eSVC_MSG_TYPE_SRV_GET_IOT_CFG = 121,
+    eSVC_MSG_TYPE_SET_SERIAL_DATA_TRANSPARENT_TRANSMISSION_CMD = 122,
+    eSVC_MSG_TYPE_GET_SERIAL_DATA_TRANSPARENT_TRANSMISSION_RESPONSE = 123,
+    eSVC_MSG_TYPE_SRV_IC_DATA_CFG = 124,
+    eSVC_MSG_TYPE_SET_ELE_CLOCK_MODE = 125,
+    eSVC_MSG_TYPE_SRV_OPEN_API_ACCOUNT_CFG = 126,
+    eSVC_MSG_TYPE_OPEN_HUAWEI_SCREEN = 127,
+    eSVC_MSG_TYPE_CLOSE_HUAWEI_SCREEN = 128,
+    eSVC_MSG_TYPE_HUAWEI_SCREEN_SWITCH_CHNL = 129,
+    eSVC_MSG_TYPE_SET_HUAWEI_SCREEN_CFG = 130,
+    eSVC_MSG_TYPE_SET_CHANN_NAME_CFG = 131,
+    eSVC_MSG_TYPE_GET_CHANN_NAME_CFG = 132,
+    eSVC_MSG_TYPE_RESET_PASSWORD = 133,
+    eSVC_MSG_TYPE_REPORT_AUX_DEV_CFG = 134,
+    eSVC_MSG_TYPE_SET_5G_MIC_CFG = 135,
+    eSVC_MSG_TYPE_SET_THIRD_AUE_DEV_CFG = 136,
+    eSVC_MSG_TYPE_THIRD_AUDIO_VOL_UP = 137,
+    eSVC_MSG_TYPE_THIRD_AUDIO_VOL_DOWN = 138,
+    eSVC_MSG_TYPE_WEB_LOGIN_REQ = 139,
+    eSVC_MSG_TYPE_MAX = 140,
+} eSvcMsgType;
+
+// One heap block: the header, then `length` payload bytes right behind
+// ndResponse (not aligned: read multi-byte values byte-wise).
+#pragma pack(push, 1)
+typedef struct {
+    uint16_t msgSrc;
+    uint16_t msgType;
+    uint32_t length;
+    uint8_t ndResponse;
+    uint8_t data[];
+} tSvcMsg;
+#pragma pack(pop)
+static_assert(sizeof(tSvcMsg) == 9, "manager message header is 9 bytes");
+
+// The manager queue; (tVosQid)-1 until the manager module has started.
+extern std::atomic<tVosQid> CntrCtrlQid;
+
+// Allocates a zeroed message with room for `length` payload bytes; NULL when
+// out of memory. Free with FreeSvcMsg.
+tSvcMsg* AllocSvcMsg(uint16_t src, uint16_t type, uint32_t length);
+void FreeSvcMsg(tSvcMsg* msg);
+
+// Posts to the manager queue. 0 when queued (the manager then owns and frees
+// the message); -1 when the queue does not exist yet or the post fails (the
+// caller still owns it). Prints nothing.
+int SendMsgToCntCtrlMgmr(tSvcMsg* msg);
+
+// Posting functions of the modules: copy the payload into a new message and
+// post it; on failure print the error and free the message. 0 or -1.
+int SendIcDataToMgrCtrl(uint16_t type, const void* data, uint32_t length);
+int SendNfcDetectDataToMgrCtrl(uint16_t src, uint16_t type, const void* data, uint32_t length);
+int SendBntMsg(uint16_t type, const void* data, uint32_t length);
+int SendGpioMsg(uint16_t type);
+int SendPwrReportMsg(uint16_t type, uint32_t value);
+int SendCtrlMsg(uint16_t type, const void* data, uint32_t length);
+int SendBrdGinMsg(uint16_t type, const void* data, uint32_t length);
+int sendMsgToMgmt(uint16_t type, const void* data, uint32_t length);
+int sendMsgToMgmr(uint16_t type, uint16_t src, const void* data, uint32_t length);
+int SendMsgToMainCtrlMgmt(uint16_t type, const void* data, uint32_t length);

@@ -1,0 +1,7 @@
+#include "app/cnt_ctrl_app/devices/cnt_devices.h"
+
+// Not built yet: the recorder telnet client does nothing.
+int TelnetModuleInit()
+{
+    return 0;
+}

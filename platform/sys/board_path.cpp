@@ -1,0 +1,49 @@
+#include "platform/sys/sys.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+int board_root_check()
+{
+#if defined(BOARD_SIM)
+    const char* root = getenv("BOARD_ROOT");
+    if (root == nullptr || root[0] == '\0') {
+        printf("Error:  BOARD_ROOT is not set\n");
+        fflush(stdout);
+        return -1;
+    }
+#endif
+    return 0;
+}
+
+std::string board_root()
+{
+#if defined(BOARD_SIM)
+    const char* root = getenv("BOARD_ROOT");
+    if (root != nullptr) {
+        std::string r(root);
+        while (r.size() > 1 && r.back() == '/') r.pop_back();
+        return r;
+    }
+#endif
+    return std::string();
+}
+
+std::string board_path(const std::string& absPath)
+{
+    return board_root() + absPath;
+}
+
+int board_mkdirs(const std::string& absPath)
+{
+    std::string path = board_path(absPath);
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i != path.size() && path[i] != '/') continue;
+        std::string part = path.substr(0, i);
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return -1;
+    }
+    struct stat st;
+    return (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? 0 : -1;
+}

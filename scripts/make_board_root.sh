@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Lays the files a simulated board needs into the board root given as $1.
+# Existing files are kept, so settings survive between runs.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+ROOT=${1:?usage: make_board_root.sh DIR}
+mkdir -p "$ROOT/opt/smp86xx/config" "$ROOT/opt/smp86xx/usr/etc" "$ROOT/run" "$ROOT/var"
+[ -f "$ROOT/opt/smp86xx/usr/etc/zlog.conf" ] || cp "$top/config/zlog.conf" "$ROOT/opt/smp86xx/usr/etc/zlog.conf"
+secrets="$ROOT/opt/smp86xx/config/secrets"
+if [ ! -f "$secrets" ]; then
+  (umask 077; cp "$top/config/secrets.dev" "$secrets")
+fi
+chmod 600 "$secrets"
