@@ -28,8 +28,8 @@ void WriteStringInfoToSysLogFile(const char* format, ...) __attribute__((format(
 // be opened, the output is too small, or the input is invalid, incomplete or
 // has no mapping. The output holds the whole characters converted before the
 // error and is never terminated: callers zero it and leave room for a NUL.
-int char_code_convert(const char* from_charset, const char* to_charset, const char* inbuf, size_t inlen,
-                      char* outbuf, size_t outlen);
+int char_code_convert(const char* from_charset, const char* to_charset, const char* inbuf, size_t inlen, char* outbuf,
+                      size_t outlen);
 // GB2312 to UTF-8.
 int gb2utf(const char* inbuf, size_t inlen, char* outbuf, size_t outlen);
 // UTF-8 to GB2312.

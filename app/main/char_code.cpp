@@ -1,10 +1,10 @@
 // GB2312 <-> UTF-8 conversion with iconv.
-#include "app/main/app_main.h"
-
 #include <iconv.h>
 
-int char_code_convert(const char* from_charset, const char* to_charset, const char* inbuf, size_t inlen,
-                      char* outbuf, size_t outlen)
+#include "app/main/app_main.h"
+
+int char_code_convert(const char* from_charset, const char* to_charset, const char* inbuf, size_t inlen, char* outbuf,
+                      size_t outlen)
 {
     if (from_charset == nullptr || to_charset == nullptr) return -1;
     if ((inbuf == nullptr && inlen > 0) || (outbuf == nullptr && outlen > 0)) return -1;

@@ -1,15 +1,15 @@
 // The event log file of the main program, through zlog.
-#include "app/main/app_main.h"
-
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
+#include "app/main/app_main.h"
 #include "platform/sys/sys.h"
 
 std::atomic<zlog_category_t*> g_zlogP{nullptr};
 
-namespace {
+namespace
+{
 
 const size_t kLogTextSize = 4096;
 

@@ -1,6 +1,6 @@
 #include "app/multi_media_app/multi_media.h"
 
-std::atomic<tVosQid> BrdReceiverQid{static_cast<tVosQid>(-1)};
+std::atomic<tVosQid> BrdReceiverQid{VOS_INVALID_QID};
 
 namespace {
 stream_descr_info_t BrdSessionInfo;
@@ -14,7 +14,7 @@ int BrdReceiverModuleInit()
 
 int SendMsgToBrdReceiver(tBrdReceiverMsg* msg)
 {
-    if (msg == nullptr || BrdReceiverQid.load() == static_cast<tVosQid>(-1)) return -1;
+    if (msg == nullptr || BrdReceiverQid.load() == VOS_INVALID_QID) return -1;
     return VosTxQueue(BrdReceiverQid, msg) == eOD_RET_SUCCESS ? 0 : -1;
 }
 

@@ -65,7 +65,7 @@ typedef struct {
 } stream_descr_info_t;
 typedef stream_descr_info_t stream_descr_info;
 
-// The broadcast receiver queue; (tVosQid)-1 until the receiver has started.
+// The broadcast receiver queue; VOS_INVALID_QID until the receiver has started.
 extern std::atomic<tVosQid> BrdReceiverQid;
 
 eAvOpRet InitTarvoMediaPlayCrtlInfo();

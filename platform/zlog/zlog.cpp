@@ -1,15 +1,16 @@
 // The zlog calls: init, categories, records, file outputs and rotation.
 #include "platform/zlog/zlog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/sys/sys.h"
 #include "platform/zlog/zlog_conf.h"
@@ -22,7 +23,8 @@ struct zlog_category_s {
     std::vector<size_t> rules;  // indexes into Conf::rules, in file order
 };
 
-namespace {
+namespace
+{
 
 const size_t kMaxConfBytes = 1024 * 1024;
 
@@ -164,10 +166,14 @@ void output_file(Logger& lg, size_t ruleIndex, const std::string& rec)
 bool level_passes(const Rule& r, int level)
 {
     switch (r.op) {
-    case Rule::LevelOp::kAll: return true;
-    case Rule::LevelOp::kAtLeast: return level >= r.level;
-    case Rule::LevelOp::kEqual: return level == r.level;
-    case Rule::LevelOp::kNotEqual: return level != r.level;
+        case Rule::LevelOp::kAll:
+            return true;
+        case Rule::LevelOp::kAtLeast:
+            return level >= r.level;
+        case Rule::LevelOp::kEqual:
+            return level == r.level;
+        case Rule::LevelOp::kNotEqual:
+            return level != r.level;
     }
     return false;
 }
@@ -312,8 +318,8 @@ zlog_category_t* zlog_get_category(const char* cname)
     return g_logger->cats.back().get();
 }
 
-void vzlog(zlog_category_t* category, const char* file, size_t filelen, const char* func, size_t funclen,
-           long line, int level, const char* format, va_list args)
+void vzlog(zlog_category_t* category, const char* file, size_t filelen, const char* func, size_t funclen, long line,
+           int level, const char* format, va_list args)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     Logger* lg = g_logger;
@@ -352,15 +358,21 @@ void vzlog(zlog_category_t* category, const char* file, size_t filelen, const ch
             rendered[r.format] = true;
         }
         switch (r.output) {
-        case Rule::Output::kFile: output_file(*lg, i, rec); break;
-        case Rule::Output::kStdout: write_all(STDOUT_FILENO, rec.data(), rec.size()); break;
-        case Rule::Output::kStderr: write_all(STDERR_FILENO, rec.data(), rec.size()); break;
+            case Rule::Output::kFile:
+                output_file(*lg, i, rec);
+                break;
+            case Rule::Output::kStdout:
+                write_all(STDOUT_FILENO, rec.data(), rec.size());
+                break;
+            case Rule::Output::kStderr:
+                write_all(STDERR_FILENO, rec.data(), rec.size());
+                break;
         }
     }
 }
 
-void zlog(zlog_category_t* category, const char* file, size_t filelen, const char* func, size_t funclen,
-          long line, int level, const char* format, ...)
+void zlog(zlog_category_t* category, const char* file, size_t filelen, const char* func, size_t funclen, long line,
+          int level, const char* format, ...)
 {
     va_list ap;
     va_start(ap, format);

@@ -57,11 +57,11 @@ void zlog_fini(void);
 zlog_category_t* zlog_get_category(const char* cname);
 
 // Writes one record per matching rule; each record goes out in one write().
-void zlog(zlog_category_t* category, const char* file, size_t filelen, const char* func, size_t funclen,
-          long line, int level, const char* format, ...) __attribute__((format(printf, 8, 9)));
+void zlog(zlog_category_t* category, const char* file, size_t filelen, const char* func, size_t funclen, long line,
+          int level, const char* format, ...) __attribute__((format(printf, 8, 9)));
 
-void vzlog(zlog_category_t* category, const char* file, size_t filelen, const char* func, size_t funclen,
-           long line, int level, const char* format, va_list args) __attribute__((format(printf, 8, 0)));
+void vzlog(zlog_category_t* category, const char* file, size_t filelen, const char* func, size_t funclen, long line,
+           int level, const char* format, va_list args) __attribute__((format(printf, 8, 0)));
 
 #ifdef __cplusplus
 }

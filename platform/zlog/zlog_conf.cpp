@@ -5,9 +5,11 @@
 #include <cctype>
 #include <cstdio>
 
-namespace zlog_lite {
+namespace zlog_lite
+{
 
-namespace {
+namespace
+{
 
 const char* const kDefaultPattern = "%d %V [%p:%F:%L] %m%n";
 
@@ -64,14 +66,22 @@ bool parse_size(const std::string& s, uint64_t* out)
     if (!parse_uint(s.substr(0, n), &v)) return false;
     std::string unit = lower(s.substr(n));
     uint64_t mul = 1;
-    if (unit.empty()) mul = 1;
-    else if (unit == "k") mul = 1000ULL;
-    else if (unit == "kb") mul = 1024ULL;
-    else if (unit == "m") mul = 1000ULL * 1000;
-    else if (unit == "mb") mul = 1024ULL * 1024;
-    else if (unit == "g") mul = 1000ULL * 1000 * 1000;
-    else if (unit == "gb") mul = 1024ULL * 1024 * 1024;
-    else return false;
+    if (unit.empty())
+        mul = 1;
+    else if (unit == "k")
+        mul = 1000ULL;
+    else if (unit == "kb")
+        mul = 1024ULL;
+    else if (unit == "m")
+        mul = 1000ULL * 1000;
+    else if (unit == "mb")
+        mul = 1024ULL * 1024;
+    else if (unit == "g")
+        mul = 1000ULL * 1000 * 1000;
+    else if (unit == "gb")
+        mul = 1024ULL * 1024 * 1024;
+    else
+        return false;
     if (v != 0 && mul > UINT64_MAX / v) return false;
     *out = v * mul;
     return true;
@@ -100,8 +110,9 @@ const Level* find_level(const Conf& c, const std::string& name)
     return nullptr;
 }
 
-class Parser {
-public:
+class Parser
+{
+   public:
     Parser(const std::string& name, Conf* conf) : name_(name), c_(conf) {}
 
     int run(const std::string& text)
@@ -122,7 +133,7 @@ public:
         return 0;
     }
 
-private:
+   private:
     int fail(const std::string& what)
     {
         fprintf(stderr, "zlog: %s:%d: %s\n", name_.c_str(), lineNo_, what.c_str());
@@ -143,11 +154,16 @@ private:
             return fail("unknown section " + line);
         }
         switch (section_) {
-        case kGlobal: return parse_global(line);
-        case kLevels: return parse_level(line);
-        case kFormats: return parse_format(line);
-        case kRules: return parse_rule(line);
-        default: return fail("line outside any section");
+            case kGlobal:
+                return parse_global(line);
+            case kLevels:
+                return parse_level(line);
+            case kFormats:
+                return parse_format(line);
+            case kRules:
+                return parse_rule(line);
+            default:
+                return fail("line outside any section");
         }
     }
 
@@ -218,7 +234,7 @@ private:
         if (comma != std::string::npos) {
             num = trim(value.substr(0, comma));
             sys = trim(value.substr(comma + 1));
-            static const char* const known[] = {"LOG_EMERG", "LOG_ALERT", "LOG_CRIT", "LOG_ERR",
+            static const char* const known[] = {"LOG_EMERG",   "LOG_ALERT",  "LOG_CRIT", "LOG_ERR",
                                                 "LOG_WARNING", "LOG_NOTICE", "LOG_INFO", "LOG_DEBUG"};
             bool ok = false;
             for (const char* k : known) ok = ok || sys == k;

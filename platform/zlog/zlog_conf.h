@@ -2,20 +2,37 @@
 // formatter. Not part of the public API (see zlog.h).
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include <sys/time.h>
 #include <sys/types.h>
+
+#include <cstdint>
+#include <string>
 #include <vector>
 
-namespace zlog_lite {
+namespace zlog_lite
+{
 
 // ---- Formats -------------------------------------------------------------------
 
 struct FormatSpec {
     enum Kind {
-        kLiteral, kDate, kMilli, kMicro, kMessage, kNewline, kLevelUpper, kLevelLower,
-        kCategory, kFile, kFileBase, kFunc, kLine, kPid, kThreadHex, kThreadLong, kHost
+        kLiteral,
+        kDate,
+        kMilli,
+        kMicro,
+        kMessage,
+        kNewline,
+        kLevelUpper,
+        kLevelLower,
+        kCategory,
+        kFile,
+        kFileBase,
+        kFunc,
+        kLine,
+        kPid,
+        kThreadHex,
+        kThreadLong,
+        kHost
     };
     Kind kind = kLiteral;
     std::string text;   // literal text, or the strftime pattern of kDate
@@ -43,7 +60,8 @@ struct Event {
     const std::string* levelName = nullptr;  // upper case
     const char* msg = "";
     size_t msgLen = 0;
-    struct timeval tv {};
+    struct timeval tv {
+    };
 };
 
 // Appends the rendered record to *out.
@@ -64,14 +82,14 @@ struct Rule {
     LevelOp op = LevelOp::kAtLeast;
     int level = 0;
     Output output = Output::kFile;
-    std::string path;          // board path of the log file
-    bool sync = false;         // -"path": opened with O_SYNC
-    uint64_t maxSize = 0;      // 0: no rotation
-    unsigned maxCount = 0;     // archives kept; 0: all
-    std::string archivePrefix; // board path of the archive up to the index
-    std::string archiveSuffix; // after the index
-    int archiveWidth = 0;      // zero padding of the index (#2r)
-    size_t format = 0;         // index into Conf::formats
+    std::string path;           // board path of the log file
+    bool sync = false;          // -"path": opened with O_SYNC
+    uint64_t maxSize = 0;       // 0: no rotation
+    unsigned maxCount = 0;      // archives kept; 0: all
+    std::string archivePrefix;  // board path of the archive up to the index
+    std::string archiveSuffix;  // after the index
+    int archiveWidth = 0;       // zero padding of the index (#2r)
+    size_t format = 0;          // index into Conf::formats
     int lineNo = 0;
 };
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-std::atomic<tVosQid> CntrCtrlQid{static_cast<tVosQid>(-1)};
+std::atomic<tVosQid> CntrCtrlQid{VOS_INVALID_QID};
 
 tSvcMsg* AllocSvcMsg(uint16_t src, uint16_t type, uint32_t length)
 {
@@ -25,7 +25,7 @@ void FreeSvcMsg(tSvcMsg* msg)
 int SendMsgToCntCtrlMgmr(tSvcMsg* msg)
 {
     tVosQid qid = CntrCtrlQid.load();
-    if (msg == nullptr || qid == static_cast<tVosQid>(-1)) return -1;
+    if (msg == nullptr || qid == VOS_INVALID_QID) return -1;
     return VosTxQueue(qid, msg) == eOD_RET_SUCCESS ? 0 : -1;
 }
 

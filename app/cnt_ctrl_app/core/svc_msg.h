@@ -182,7 +182,7 @@ typedef struct {
 #pragma pack(pop)
 static_assert(sizeof(tSvcMsg) == 9, "manager message header is 9 bytes");
 
-// The manager queue; (tVosQid)-1 until the manager module has started.
+// The manager queue; VOS_INVALID_QID until the manager module has started.
 extern std::atomic<tVosQid> CntrCtrlQid;
 
 // Allocates a zeroed message with room for `length` payload bytes; NULL when

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 
 #include "app/main/app_main.h"
 
-namespace {
+namespace
+{
 
 // "教室" (classroom)
 const std::string kUtf = "\xE6\x95\x99\xE5\xAE\xA4";
@@ -43,7 +45,8 @@ TEST(CharCode, ConvertsWholeCharactersOnly)
         memset(buf, 0x5A, sizeof buf);
         EXPECT_EQ(c.conv(c.in.data(), c.in.size(), buf, c.outlen), c.rc);
         EXPECT_EQ(std::string(buf, c.out.size()), c.out);
-        EXPECT_EQ(std::string(buf + c.out.size(), sizeof buf - c.out.size()), std::string(sizeof buf - c.out.size(), '\x5A'))
+        EXPECT_EQ(std::string(buf + c.out.size(), sizeof buf - c.out.size()),
+                  std::string(sizeof buf - c.out.size(), '\x5A'))
             << "written past the converted characters";
     }
 }

@@ -2,9 +2,10 @@
 // /opt/log; the log is closed again after each test.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,9 @@
 #include "platform/sys/sys.h"
 #include "tests/support/temp_board_root.h"
 
-class SysLogFixture : public ::testing::Test {
-protected:
+class SysLogFixture : public ::testing::Test
+{
+   protected:
     static constexpr const char* kConf = "/opt/smp86xx/usr/etc/zlog.conf";
     static constexpr const char* kLog = "/opt/log/tarvo.log";
 

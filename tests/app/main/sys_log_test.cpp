@@ -1,9 +1,12 @@
-#include <iterator>
 #include <sys/stat.h>
+
+#include <iterator>
 
 #include "tests/app/main/sys_log_fixture.h"
 
-class SysLogTest : public SysLogFixture {};
+class SysLogTest : public SysLogFixture
+{
+};
 
 TEST_F(SysLogTest, ShippedConfigurationWritesEventsToOptLog)
 {
@@ -84,6 +87,7 @@ TEST_F(SysLogTest, TextIsKeptCutAndEscaped)
     for (size_t i = 0; i < got.size(); ++i) {
         std::string text;
         ASSERT_TRUE(record_text(got[i], &text)) << got[i];
-        EXPECT_EQ(text, i < std::size(cases) ? cases[i].want : "rate 50%") << (i < std::size(cases) ? cases[i].what : "");
+        EXPECT_EQ(text, i < std::size(cases) ? cases[i].want : "rate 50%")
+            << (i < std::size(cases) ? cases[i].what : "");
     }
 }

@@ -4,7 +4,9 @@
 
 #include "tests/platform/zlog/zlog_fixture.h"
 
-class ZlogConcurrencyTest : public ZlogFixture {};
+class ZlogConcurrencyTest : public ZlogFixture
+{
+};
 
 // Writers on several threads while the file rotates: every record arrives
 // once, whole, on its own line, and no file passes the rotation size.
@@ -27,7 +29,8 @@ TEST_F(ZlogConcurrencyTest, WritersGiveWholeLinesAcrossRotation)
     zlog_fini();
 
     std::vector<std::string> files = {"/opt/log/w.log"};
-    for (int i = 0; exists("/opt/log/w.log." + std::to_string(i)); ++i) files.push_back("/opt/log/w.log." + std::to_string(i));
+    for (int i = 0; exists("/opt/log/w.log." + std::to_string(i)); ++i)
+        files.push_back("/opt/log/w.log." + std::to_string(i));
     EXPECT_GT(files.size(), 10u);
 
     std::set<std::pair<int, int>> seen;

@@ -1,11 +1,13 @@
-#include <cctype>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <fstream>
+
 #include "tests/platform/zlog/zlog_fixture.h"
 
-namespace {
+namespace
+{
 
 const char* const kFullConf = R"(# every key and form the logger reads
 [global]
@@ -73,7 +75,9 @@ const BadConf kBadConfs[] = {
 
 }  // namespace
 
-class ZlogConfTest : public ZlogFixture {};
+class ZlogConfTest : public ZlogFixture
+{
+};
 
 TEST_F(ZlogConfTest, ReadsTheWholeSubset)
 {

@@ -2,16 +2,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <string>
 #include <sys/stat.h>
+
+#include <string>
 #include <vector>
 
 #include "platform/sys/sys.h"
 #include "platform/zlog/zlog.h"
 #include "tests/support/temp_board_root.h"
 
-class ZlogFixture : public ::testing::Test {
-protected:
+class ZlogFixture : public ::testing::Test
+{
+   protected:
     void SetUp() override { ASSERT_EQ(board_mkdirs("/opt/log"), 0); }
     void TearDown() override { zlog_fini(); }
 

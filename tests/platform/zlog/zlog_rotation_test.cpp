@@ -1,10 +1,12 @@
-#include <cstdio>
 #include <dirent.h>
+
+#include <cstdio>
 #include <set>
 
 #include "tests/platform/zlog/zlog_fixture.h"
 
-namespace {
+namespace
+{
 
 // 100-byte records "rec NNNN xxx...\n": ten fit in 1 KiB (1024 bytes).
 std::string record_text(int n)
@@ -24,14 +26,15 @@ std::string records(int from, int to)
 
 struct RotationCase {
     const char* what;
-    const char* rotation;                // what follows the file path in the rule
-    std::vector<const char*> archives;   // newest first
+    const char* rotation;               // what follows the file path in the rule
+    std::vector<const char*> archives;  // newest first
 };
 
 }  // namespace
 
-class ZlogRotationTest : public ZlogFixture {
-protected:
+class ZlogRotationTest : public ZlogFixture
+{
+   protected:
     std::set<std::string> log_folder() const
     {
         std::set<std::string> names;
@@ -71,7 +74,8 @@ TEST_F(ZlogRotationTest, RollsArchivesAndKeepsCount)
         for (size_t i = 0; i < c.archives.size(); ++i) {
             want.insert(c.archives[i]);
             int first = 40 - 10 * static_cast<int>(i + 1);
-            EXPECT_EQ(root_.read(std::string("/opt/log/") + c.archives[i]), records(first, first + 10)) << c.archives[i];
+            EXPECT_EQ(root_.read(std::string("/opt/log/") + c.archives[i]), records(first, first + 10))
+                << c.archives[i];
         }
         EXPECT_EQ(log_folder(), want);
     }
@@ -80,8 +84,7 @@ TEST_F(ZlogRotationTest, RollsArchivesAndKeepsCount)
 TEST_F(ZlogRotationTest, LockFileFolderMustExist)
 {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(init("[global]\nrotate lock file = /nodir/zlog.lock\n[rules]\nr.INFO \"/opt/log/r.log\", 1KB * 3\n"),
-              -1);
+    EXPECT_EQ(init("[global]\nrotate lock file = /nodir/zlog.lock\n[rules]\nr.INFO \"/opt/log/r.log\", 1KB * 3\n"), -1);
     testing::internal::GetCapturedStderr();
 }
 
@@ -96,7 +99,7 @@ TEST_F(ZlogRotationTest, FollowsAFileRotatedByAnotherWriter)
     zlog_category_t* b = zlog_get_category("b");
     for (int n = 0; n < 10; ++n) zlog_info(n % 2 ? b : a, "%s", record_text(n).c_str());
     zlog_info(a, "%s", record_text(10).c_str());  // a rotates
-    zlog_info(b, "short");                         // would still fit into the archive
+    zlog_info(b, "short");                        // would still fit into the archive
     EXPECT_EQ(root_.read("/opt/log/r.log.0"), records(0, 10));
     EXPECT_EQ(root_.read("/opt/log/r.log"), records(10, 11) + "short\n");
 }

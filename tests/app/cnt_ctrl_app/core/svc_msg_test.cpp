@@ -19,7 +19,7 @@ tSvcMsg* receive(tVosQid qid)
 
 TEST(SvcMsg, PostsAreRefusedUntilTheManagerQueueExists)
 {
-    ASSERT_EQ(CntrCtrlQid.load(), static_cast<tVosQid>(-1));
+    ASSERT_EQ(CntrCtrlQid.load(), VOS_INVALID_QID);
     tSvcMsg* msg = AllocSvcMsg(eMSG_SRC_TYPE_KEY, eSVC_MSG_TYPE_PWR_ON, 0);
     ASSERT_NE(msg, nullptr);
     EXPECT_EQ(SendMsgToCntCtrlMgmr(msg), -1);  // the caller still owns it
@@ -34,7 +34,7 @@ TEST(SvcMsg, PostsAreRefusedUntilTheManagerQueueExists)
 TEST(SvcMsg, PostingFunctionsFillSourceTypeAndPayload)
 {
     VosInit();
-    tVosQid qid = static_cast<tVosQid>(-1);
+    tVosQid qid = VOS_INVALID_QID;
     ASSERT_EQ(VosNewQueue(400, 8, &qid), eOD_RET_SUCCESS);
     CntrCtrlQid = qid;
 
@@ -91,5 +91,5 @@ TEST(SvcMsg, PostingFunctionsFillSourceTypeAndPayload)
         FreeSvcMsg(msg);
     }
     EXPECT_EQ(got, 4000);
-    CntrCtrlQid = static_cast<tVosQid>(-1);
+    CntrCtrlQid = VOS_INVALID_QID;
 }
