@@ -12,6 +12,7 @@
 #include "app/main/app_main.h"
 #include "platform/sys/sys.h"
 #include "tests/support/temp_board_root.h"
+#include "tests/support/text_lines.h"
 
 class SysLogFixture : public ::testing::Test
 {
@@ -56,18 +57,7 @@ class SysLogFixture : public ::testing::Test
         return true;
     }
 
-    static std::vector<std::string> lines(const std::string& text)
-    {
-        std::vector<std::string> out;
-        size_t pos = 0;
-        while (pos < text.size()) {
-            size_t nl = text.find('\n', pos);
-            if (nl == std::string::npos) nl = text.size();
-            out.push_back(text.substr(pos, nl - pos));
-            pos = nl + 1;
-        }
-        return out;
-    }
+    static std::vector<std::string> lines(const std::string& text) { return split_lines(text); }
 
     TempBoardRoot root_;
 };

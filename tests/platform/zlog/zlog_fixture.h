@@ -10,6 +10,7 @@
 #include "platform/sys/sys.h"
 #include "platform/zlog/zlog.h"
 #include "tests/support/temp_board_root.h"
+#include "tests/support/text_lines.h"
 
 class ZlogFixture : public ::testing::Test
 {
@@ -27,18 +28,7 @@ class ZlogFixture : public ::testing::Test
         struct stat st;
         return stat(root_.at(abs).c_str(), &st) == 0;
     }
-    static std::vector<std::string> lines(const std::string& text)
-    {
-        std::vector<std::string> out;
-        size_t pos = 0;
-        while (pos < text.size()) {
-            size_t nl = text.find('\n', pos);
-            if (nl == std::string::npos) nl = text.size();
-            out.push_back(text.substr(pos, nl - pos));
-            pos = nl + 1;
-        }
-        return out;
-    }
+    static std::vector<std::string> lines(const std::string& text) { return split_lines(text); }
 
     TempBoardRoot root_;
 };
