@@ -34,6 +34,13 @@ enum eOdLogLevel : uint32_t {
     eOD_LL_NO_LOG = 3,
 };
 
+// ---- Booleans ----------------------------------------------------------------
+// A 32-bit boolean: 0 false, 1 true.
+enum eOsBool : uint32_t {
+    eOS_FALSE = 0,
+    eOS_TRUE = 1,
+};
+
 // ---- Identifiers -------------------------------------------------------------
 typedef pthread_t tOdTaskId;
 typedef tOdTaskId tVosTid;

@@ -1,0 +1,2 @@
+// Settings records of the store: loading, defaults, accessors and write-back.
+#pragma once
