@@ -11,3 +11,10 @@ if [ ! -f "$secrets" ]; then
   (umask 077; cp "$top/config/secrets.dev" "$secrets")
 fi
 chmod 600 "$secrets"
+# The simulated board: default EDID files, start state, network address.
+for f in "$top"/config/edid/*.bin; do
+  [ -f "$ROOT/opt/smp86xx/usr/etc/$(basename "$f")" ] || cp "$f" "$ROOT/opt/smp86xx/usr/etc/"
+done
+mkdir -p "$ROOT/sim" "$ROOT/sys/class/net/eth0"
+[ -f "$ROOT/sim/board.conf" ] || cp "$top/tests/sim/simboard/board.conf" "$ROOT/sim/board.conf"
+[ -f "$ROOT/sys/class/net/eth0/address" ] || echo "02:00:00:00:01:00" > "$ROOT/sys/class/net/eth0/address"

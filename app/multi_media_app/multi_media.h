@@ -36,6 +36,12 @@ typedef struct {
     multi_media_contex_type* pMainAudioContext;
     multi_media_contex_type* pRunMainVideoContext;
     multi_media_contex_type* pRunMainAudioContext;
+    // Board access, set up by InitSigmaFirstInfo.
+    struct ruai2c_device i2cDevice;   // I2C bus 0
+    struct ruai2c_device i2cDevice1;  // I2C bus 1
+    pthread_mutex_t hardMutex;        // the processor's pin registers
+    struct llad* pllad;
+    struct gbus* pgbus;
 } tArvoMediaPlayCtrlInfo;
 
 extern tArvoMediaPlayCtrlInfo gTarvoMediaPlayCtrlInfo;

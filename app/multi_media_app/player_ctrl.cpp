@@ -39,5 +39,6 @@ eAvOpRet InitTarvoMediaPlayCrtlInfo()
     gTarvoMediaPlayCtrlInfo.pMainAudioContext = ctx[1];
     gTarvoMediaPlayCtrlInfo.pRunMainVideoContext = ctx[2];
     gTarvoMediaPlayCtrlInfo.pRunMainAudioContext = ctx[3];
+    sigma_init_sys_time();
     return eAV_OP_RET_SUCCESS;
 }

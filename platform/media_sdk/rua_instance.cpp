@@ -1,17 +1,16 @@
-#include <atomic>
 #include <cstring>
 #include <new>
 
+#include "platform/board/board.h"
 #include "platform/media_sdk/media_sdk.h"
 
 namespace {
 const RMuint32 kSystemPins = 16;
 }
 
-// The chip model: the levels of the system block's 16 GPIO pins.
+// One chip instance; the system block's pins are the board's.
 struct RUA {
     RMuint32 chip = 0;
-    std::atomic<uint8_t> pinLevel[kSystemPins] = {};
 };
 
 RMstatus RUACreateInstance(struct RUA** ppRua, RMuint32 chipNumber)
@@ -21,6 +20,7 @@ RMstatus RUACreateInstance(struct RUA** ppRua, RMuint32 chipNumber)
     RUA* rua = new (std::nothrow) RUA;
     if (rua == nullptr) return RM_FATALOUTOFMEMORY;
     rua->chip = chipNumber;
+    board_start();
     *ppRua = rua;
     return RM_OK;
 }
@@ -41,8 +41,7 @@ RMstatus RUASetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId
         if (valueSize != sizeof gpio) return RM_INVALID_PARAMETER;
         memcpy(&gpio, pValue, sizeof gpio);
         if (gpio.Bit >= kSystemPins || gpio.Value > 1) return RM_PARAMETER_OUT_OF_RANGE;
-        pRua->pinLevel[gpio.Bit].store(static_cast<uint8_t>(gpio.Value));
-        return RM_OK;
+        return board_sys_pin_set(gpio.Bit, gpio.Value) == 0 ? RM_OK : RM_ERROR;
     }
     return RM_NOT_IMPLEMENTED;
 }
@@ -56,7 +55,8 @@ RMstatus RUAExchangeProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 prope
         if (inSize != sizeof pin || outSize != sizeof(RMuint32)) return RM_INVALID_PARAMETER;
         memcpy(&pin, pIn, sizeof pin);
         if (pin >= kSystemPins) return RM_PARAMETER_OUT_OF_RANGE;
-        RMuint32 level = pRua->pinLevel[pin].load();
+        RMuint32 level = 0;
+        if (board_sys_pin_get(pin, &level) != 0) return RM_ERROR;
         memcpy(pOut, &level, sizeof level);
         return RM_OK;
     }

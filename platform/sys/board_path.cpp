@@ -18,17 +18,35 @@ int board_root_check()
     return 0;
 }
 
-std::string board_root()
+namespace {
+
+// In the simulated build a missing BOARD_ROOT must never lead to the host's
+// own /opt, /run or /dev: board paths then lie under a file, where nothing
+// can be opened or created.
+const char kNoRoot[] = "/dev/null/BOARD_ROOT-unset";
+
+}  // namespace
+
+bool board_root_set()
 {
 #if defined(BOARD_SIM)
     const char* root = getenv("BOARD_ROOT");
-    if (root != nullptr) {
-        std::string r(root);
-        while (r.size() > 1 && r.back() == '/') r.pop_back();
-        return r;
-    }
+    return root != nullptr && root[0] != '\0';
+#else
+    return true;
 #endif
+}
+
+std::string board_root()
+{
+#if defined(BOARD_SIM)
+    if (!board_root_set()) return kNoRoot;
+    std::string r(getenv("BOARD_ROOT"));
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    return r;
+#else
     return std::string();
+#endif
 }
 
 std::string board_path(const std::string& absPath)

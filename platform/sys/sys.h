@@ -14,8 +14,12 @@
 // Returns 0 when the program may run; otherwise prints
 // "Error:  BOARD_ROOT is not set" and returns -1. Programs call it first.
 int board_root_check();
-// The prefix ("" on the real board). Read from the environment on each call.
+// The prefix ("" on the real board). Read from the environment on each call;
+// in the simulated build an unset BOARD_ROOT gives a prefix under which
+// nothing can be opened or created.
 std::string board_root();
+// False only in the simulated build while BOARD_ROOT is unset or empty.
+bool board_root_set();
 // board_root() + absPath.
 std::string board_path(const std::string& absPath);
 // mkdir -p of a board path (prefix applied); 0 or -1.

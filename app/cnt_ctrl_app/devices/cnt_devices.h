@@ -2,6 +2,14 @@
 // devices behind them.
 #pragma once
 
+#include "app/cnt_ctrl_app/devices/board_type.h"
+#include "app/cnt_ctrl_app/devices/cnt_audio.h"
+#include "app/cnt_ctrl_app/devices/cnt_gpio.h"
+#include "app/cnt_ctrl_app/devices/ep9442.h"
+#include "app/cnt_ctrl_app/devices/module_bus_table.h"
+#include "app/cnt_ctrl_app/devices/panel_send.h"
+#include "app/cnt_ctrl_app/devices/sigma_board.h"
+#include "app/cnt_ctrl_app/devices/transparent_trans.h"
 #include "platform/media_sdk/media_sdk.h"
 #include "platform/vos/vos.h"
 
@@ -18,20 +26,3 @@ int CtrlThirdAudioModuleInit();
 int CntChargeStubModuleInit();
 int CntCtrlAudioModuleInit();
 int TelnetModuleInit();
-
-// Board type, read from the hardware-version inputs at start.
-typedef enum {
-    CNT_ARCH_TYPE_OLD_VTX = 0,
-    CNT_ARCH_TYPE_QM_XX = 1,
-    CNT_ARCH_TYPE_NEW_V25_VTX = 2,
-    CNT_ARCH_TYPE_ALL_IN_PC = 3,
-    CNT_ARCH_TYPE_NEW_V30_VTX = 4,
-    CNT_ARCH_TYPE_ALL_IN_PC_V20 = 5,
-} eCntArchType;
-
-eCntArchType GetCntArchType();
-eOsBool IsCntSupportVlanCfg();
-eOsBool IsCntSupportSfpPort();
-eOsBool IsQm74DevType();
-eOsBool IsNewEnergyStFlag();
-eOsBool GetCntHdmiHpdSt();

@@ -84,3 +84,12 @@ TEST(SysClock, ManualClockReplacesTheRealOne)
     sys_clock_set(nullptr);
     EXPECT_GE(sys_clock().mono_ms(), before);
 }
+
+TEST(BoardPath, WithoutBoardRootNothingReachesTheHost)
+{
+    unsetenv("BOARD_ROOT");
+    EXPECT_FALSE(board_root_set());
+    EXPECT_EQ(board_path("/run/actions.log").rfind("/dev/null/", 0), 0u);
+    EXPECT_EQ(sys_action_reboot(), -1);
+    EXPECT_EQ(board_mkdirs("/opt/log"), -1);
+}

@@ -1,0 +1,26 @@
+// Store internals shared by the state files: start-up clears and the file writer.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+// Clear the runtime state record (single values, outlets, broadcast session).
+void state_record_clear();
+// Clear the RF arrays of the record and the online mask.
+void state_rf_clear();
+// Clear the 32 wall-box report entries.
+void state_86box_clear();
+// Clear the microphone state filter.
+void state_mic_filter_clear();
+
+// Writes a file whole: a temporary file in the same folder, then a rename, so a
+// reader or a power cut sees the old or the new bytes. With keepTail the bytes
+// of a longer existing file past len are kept. A new file gets mode; an
+// existing one keeps its own. 0, or -1 (the old file is untouched).
+int state_write_file_atomic(const std::string& fullPath, const void* data, size_t len, bool keepTail, mode_t mode);
+
+// Start-up steps of the device id and the watchdog flag (device_id.cpp).
+void load_device_id();
+void load_wdg_enable();

@@ -1,0 +1,7 @@
+// The server's online state as the LAN services know it.
+#pragma once
+
+#include "platform/vos/vos.h"
+
+// True while the server is online.
+eOsBool IsDevOnLine();

@@ -1,0 +1,74 @@
+// The GPIO module as the program starts it: board detection, the poll task
+// in real time, an input driven through the control socket.
+#include <chrono>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "app/cnt_ctrl_app/core/store_state.h"
+#include "tests/app/cnt_ctrl_app/devices/devices_fixture.h"
+
+namespace {
+
+std::string socket_ask(const std::string& path, const std::string& line)
+{
+    struct sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return "no socket";
+    }
+    std::string out = line + "\n", reply;
+    if (write(fd, out.data(), out.size()) < 0) reply = "write failed";
+    char c;
+    while (read(fd, &c, 1) == 1 && c != '\n') reply.push_back(c);
+    close(fd);
+    return reply;
+}
+
+// Waits up to timeoutMs for a message of the type, skipping others.
+bool wait_for(uint16_t type, int timeoutMs)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        for (const auto& m : drain_messages(50)) {
+            if (m.type == type) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(GpioModule, DetectsTheBoardAndPostsTheLockInputFromTheSocket)
+{
+    TempBoardRoot root;
+    bring_up_board(root, "hw_version = 7\npca9545 = 1\n");
+    open_manager_queue();
+    sys_state_set_sys_ready_state(eOS_FALSE);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(CntGpioModuleInit(), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("dev version is 07\n"), std::string::npos);
+    EXPECT_EQ(GetCntArchType(), CNT_ARCH_TYPE_NEW_V30_VTX);
+    EXPECT_EQ(IsCntSupportVlanCfg(), eOS_TRUE);
+    EXPECT_EQ(IsCntSupportSfpPort(), eOS_TRUE);
+    // The hot-plug switch answered and was set to no channel.
+    EXPECT_EQ(GetCntHdmiHpdSt(), eOS_TRUE);
+    EXPECT_EQ(sim_board().i2c_log(1, kSimAddrPca9545), (std::vector<std::string>{"R - 1", "W - 00"}));
+    // The HDMI switch was started.
+    EXPECT_EQ(sim_board().i2c_log(0, kSimAddrEp9442).at(0), "W 40 41");
+
+    sys_state_set_sys_ready_state(eOS_TRUE);
+    usleep(300000);
+    drain_messages();
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(socket_ask(root.at("/run/simboard.sock"), "GPIO SET 20 1"), "OK");
+    ASSERT_TRUE(wait_for(eSVC_MSG_TYPE_LOCK_STATE_LEVEL_HIGH, 5000));
+    // Never before the debounce time of 22 polls.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    ASSERT_TRUE(wait_for(eSVC_MSG_TYPE_HDMI_HPD_EVENT, 2000));
+}
