@@ -15,12 +15,6 @@ void state_86box_clear();
 // Clear the microphone state filter.
 void state_mic_filter_clear();
 
-// Writes a file whole: a temporary file in the same folder, then a rename, so a
-// reader or a power cut sees the old or the new bytes. With keepTail the bytes
-// of a longer existing file past len are kept. A new file gets mode; an
-// existing one keeps its own. 0, or -1 (the old file is untouched).
-int state_write_file_atomic(const std::string& fullPath, const void* data, size_t len, bool keepTail, mode_t mode);
-
 // Start-up steps of the device id and the watchdog flag (device_id.cpp).
 void load_device_id();
 void load_wdg_enable();

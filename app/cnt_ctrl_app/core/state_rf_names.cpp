@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "app/cnt_ctrl_app/core/state_internal.h"
+#include "lib/records/record_file.h"
 #include "app/cnt_ctrl_app/core/store_state.h"
 #include "app/cnt_ctrl_app/server/srv_rf_cfg_json.h"
 #include "platform/sys/sys.h"
@@ -76,7 +77,7 @@ int save_rf_dev_name_map()
         std::lock_guard<std::mutex> lock(g_rfNameMutex);
         map = g_rfDevNameMap;
     }
-    if (state_write_file_atomic(board_path(RF_DEV_NAME_FILE), &map, sizeof(map), true, 0644) != 0) {
+    if (record_file_write(RF_DEV_NAME_FILE, &map, sizeof(map)) != 0) {
         printf("Error:  Error, cannot open %s for writing.\n", RF_DEV_NAME_FILE);
         return -1;
     }
@@ -150,7 +151,7 @@ void save_rf_air_model_name_cfg(const tRfAirModelCfg* cfgP)
         std::lock_guard<std::mutex> lock(g_rfModelMutex);
         gRfAirModelNameCfg = copy;
     }
-    if (state_write_file_atomic(board_path(RF_AIR_MODEL_FILE), &copy, sizeof(copy), true, 0644) != 0) {
+    if (record_file_write(RF_AIR_MODEL_FILE, &copy, sizeof(copy)) != 0) {
         printf("Error:  Error, cannot open %s for writing.\n", RF_AIR_MODEL_FILE);
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/cnt_ctrl_app/core/state_internal.h"
+#include "lib/records/record_file.h"
 #include "app/cnt_ctrl_app/core/store_state.h"
 #include "platform/sys/sys.h"
 
@@ -32,7 +33,7 @@ std::string load_cfg_from_file(const char* path, bool* truncatedP)
 void save_cfg_to_file(const char* path, const char* text)
 {
     if (path == nullptr || text == nullptr) return;
-    if (state_write_file_atomic(board_path(path), text, strlen(text), false, 0644) != 0) {
+    if (record_file_replace(path, text, strlen(text)) != 0) {
         printf("Error:  Error, cannot open %s for writing.\n", path);
     }
 }
@@ -40,5 +41,5 @@ void save_cfg_to_file(const char* path, const char* text)
 int cnt_write_file(const char* file_name, const void* buf, size_t length)
 {
     if (file_name == nullptr || (buf == nullptr && length > 0)) return -1;
-    return state_write_file_atomic(board_path(file_name), buf, length, false, 0644);
+    return record_file_replace(file_name, buf, length);
 }

@@ -173,10 +173,11 @@ TEST_F(StateNamesTest, SaveTextFileReplacesTheWholeFile)
     save_cfg_to_file("/opt/smp86xx/config/side", nullptr);
     EXPECT_EQ(root_.read("/opt/smp86xx/config/side"), "null");
 
-    // A folder that does not exist: the write fails and says so.
+    // A folder that cannot exist (its parent is a file): the write fails and says so.
+    root_.write("/opt/plainfile", "x");
     testing::internal::CaptureStdout();
-    save_cfg_to_file("/opt/nowhere/side", "x");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error:  Error, cannot open /opt/nowhere/side for writing."),
+    save_cfg_to_file("/opt/plainfile/side", "x");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error:  Error, cannot open /opt/plainfile/side for writing."),
               std::string::npos);
 }
 
@@ -188,7 +189,8 @@ TEST_F(StateNamesTest, WriteFileWholeKeepsTheModeOfAnExistingFile)
     struct stat st;
     ASSERT_EQ(stat(root_.at("/opt/smp86xx/config/secretish").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(cnt_write_file("/opt/nowhere/x", "new", 3), -1);
+    root_.write("/opt/plainfile", "x");
+    EXPECT_EQ(cnt_write_file("/opt/plainfile/x", "new", 3), -1);
 }
 
 }  // namespace
