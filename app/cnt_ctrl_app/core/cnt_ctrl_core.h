@@ -1,6 +1,8 @@
 // Control core: the settings and state store and the central control manager.
 #pragma once
 
+#include "app/cnt_ctrl_app/core/actuators.h"
+#include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/store_cfg.h"
 #include "app/cnt_ctrl_app/core/store_state.h"
 #include "app/cnt_ctrl_app/core/svc_msg.h"
