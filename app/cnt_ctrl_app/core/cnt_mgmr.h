@@ -2,13 +2,96 @@
 // its dispatcher.
 #pragma once
 
+#include <cstdint>
+
+#include "app/cnt_ctrl_app/core/mgmr_procs.h"
 #include "app/cnt_ctrl_app/core/mgmr_timers.h"
+#include "platform/vos/vos.h"
+
+typedef enum {
+    eAUTH_STATUS_REQ = 0,
+    eAUTH_STATUS_FAILED = 1,
+    eAUTH_STATUS_SUCC = 2,
+} eAuthStatus;
+
+typedef enum {
+    eUSER_AUTH_TYPE_NONE = 0,
+    eUSER_AUTH_TYPE_IC_CARD = 1,
+    eUSER_AUTH_TYPE_FINGER_PRNT = 2,
+    eUSER_AUTH_TYPE_FACE_USER = 3,
+    eUSER_AUTH_TYPE_CAMERA_QRCODE = 4,
+} eUserAuthType;
+
+// The user authentication in progress (card, face or QR code).
+struct icReadCtrlInfo {
+    char icId[31];  // card number text
+    eAuthStatus authSt;
+    uint32_t timeoutVal;  // seconds
+    char userId[31];
+    eUserAuthType curAuthType;
+    bool faceAuthFlag;
+    bool devOffLineModeFlag;
+};
+
+// One GPIO input event linkage record.
+struct IoEventCtrlInfo {
+    uint8_t curEnFlag;
+    uint8_t ioEventCntPwrActFlag;
+    uint8_t ioEventRfDevActFlag;
+    uint8_t curDectTime;
+};
+
+constexpr unsigned MGMR_QRCODE_BUF_LEN = 512;
+constexpr unsigned MGMR_RF_LINK_TIMER_NUM = 32;
 
 // All module state of the manager. The program has one (cnt_mgmr()); tests
-// reset it to a fresh one with cnt_mgmr_reset().
+// reset it to a fresh one with cnt_mgmr_reset(). Touched by the manager task
+// only, unless a member says otherwise.
 struct CntMgmr {
     tMgmrTimers timers;
+
+    // Hardware watchdog descriptor; -1 while not open (0 is a valid descriptor).
+    int wdg_fd = -1;
+    // Seconds until the first power-statistics report.
+    uint32_t cntReportPwrStCount = 0;
+    uint8_t qRcodeBuf[MGMR_QRCODE_BUF_LEN] = {};
+    // RF linkage countdowns, one per RF id.
+    uint32_t RfDevOpenLinkTimer[MGMR_RF_LINK_TIMER_NUM] = {};
+    uint32_t RfDevCloseLinkTimer[MGMR_RF_LINK_TIMER_NUM] = {};
+    icReadCtrlInfo gIcCardCtrlInfo = {};
+    // The inserted card has left the reader.
+    eOsBool gICcardLeaveFlag = eOS_FALSE;
+    IoEventCtrlInfo gIoHighEventCtrlInfo = {};
+    IoEventCtrlInfo gIoLowEventCtrlInfo = {};
+    // Armed PC power-button timer (runtime-layer timer id).
+    tVosTmId PcPowerTimerId = VOS_INVALID_TMID;
+
+    // The procedures the handlers call (tests replace entries).
+    tMgmrProcs procs = mgmr_real_procs();
 };
 
 CntMgmr& cnt_mgmr();
 void cnt_mgmr_reset();
+
+// ---- Module start, task bodies and dispatch ------------------------------------
+// Creates the manager queue and starts the manager task, the two card-reader
+// threads and the multi-screen thread. 0, or -1 after a failure text.
+int CntCtrlMgmrModuleInit();
+void* CntCtrlMgmrTask(void* arg);
+void* ICReaderThread(void* arg);
+void* PanelIcReaderThread(void* arg);
+void* CntMultiScnProcThread(void* arg);
+// Callback of the one-second periodic timer: posts the tick.
+int32_t watch_dog_time_proc(void* arg);
+
+// ---- Manager accessors ---------------------------------------------------------------
+void ResetAudSwitchTimeCnt();
+uint8_t* GetQrcodeBuf();
+eOsBool GetMicOpenDelayFlag();
+uint8_t GetClassOverTipsTime();
+eOsBool RfDevCmdSuportLocalAct(uint8_t cmd);
+eOsBool IsValidRfAirModeCmd(uint8_t cmd);
+void record_set_open_timer(uint32_t v);
+void record_set_close_timer(uint32_t v);
+void record_set_open_act_deadline_timer(uint32_t v);
+void record_set_close_act_deadline_timer(uint32_t v);

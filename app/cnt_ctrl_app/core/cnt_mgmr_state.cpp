@@ -1,5 +1,7 @@
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 
+#include <new>
+
 namespace {
 CntMgmr g_mgmr;
 }
@@ -11,5 +13,7 @@ CntMgmr& cnt_mgmr()
 
 void cnt_mgmr_reset()
 {
-    g_mgmr = CntMgmr();
+    // Rebuilt in place: the object holds atomics, which do not copy.
+    g_mgmr.~CntMgmr();
+    new (&g_mgmr) CntMgmr();
 }

@@ -2,11 +2,6 @@
 // answers the neutral value.
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 
-eOsBool GetMicOpenDelayFlag()
-{
-    return eOS_FALSE;
-}
-
 int CntGetSecDispCurInput()
 {
     return 0;

@@ -1,0 +1,3 @@
+#include "app/cnt_ctrl_app/core/brd_audio.h"
+
+void proc_aud_brd_switch_timer() {}

@@ -1,0 +1,10 @@
+// Class-over alarm.
+#pragma once
+
+// Arms the class-over alarm loop. Not built yet: does nothing.
+void class_over_alarm_loop_timer_init();
+
+// The alarm check of each tick, and the class-over power-off when its
+// countdown (gClassOverTime) ends. Not built yet: do nothing.
+void class_over_alarm_handler();
+void class_over_time_out_proc();

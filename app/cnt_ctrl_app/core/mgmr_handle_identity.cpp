@@ -1,0 +1,9 @@
+// Dispatch of identity, card, lock and PC messages.
+#include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
+
+// Not built yet: acts on nothing and publishes nothing.
+bool mgmr_on_identity_msg(const tSvcMsg* msg)
+{
+    (void)msg;
+    return false;
+}

@@ -1,0 +1,14 @@
+#include "app/cnt_ctrl_app/core/rf_linkage.h"
+
+void proc_rf_dev_linkage(int on)
+{
+    (void)on;
+}
+
+void proc_rf_dev_linkage_timer() {}
+
+void CntMakeRfTimeCal() {}
+
+void IoHighEventTimerProc() {}
+
+void IoLowEventTimerProc() {}

@@ -1,0 +1,3 @@
+#include "app/cnt_ctrl_app/lan/srv_announce.h"
+
+void AnnounceTimerProc() {}

@@ -1,0 +1,5 @@
+// Server announcements and server state.
+#pragma once
+
+// Announcement to the server, every 5 ticks. Not built yet: does nothing.
+void AnnounceTimerProc();

@@ -1,0 +1,10 @@
+#include "app/cnt_ctrl_app/lan/srv_reports.h"
+
+void SendPowerOffCmd() {}
+
+void SendInfoTolinkagePc(int cmd)
+{
+    (void)cmd;
+}
+
+void LinkagePcHbTimerProc() {}

@@ -1,0 +1,10 @@
+// Reports to the server and the linked PC over the LAN.
+#pragma once
+
+// The LAN power-off frame. Not built yet: does nothing.
+void SendPowerOffCmd();
+// A request to the linked PC (2: shut down). Not built yet: does nothing.
+void SendInfoTolinkagePc(int cmd);
+
+// Heartbeat to the linked PC, every tick. Not built yet: does nothing.
+void LinkagePcHbTimerProc();

@@ -1,0 +1,143 @@
+// A manager on a fresh simulated board and store, with its procedures
+// replaced by recorders that note each call.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/cnt_ctrl_app/core/cnt_ctrl_core.h"
+#include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
+#include "app/cnt_ctrl_app/core/mgmr_watchdog.h"
+#include "tests/app/cnt_ctrl_app/devices/devices_fixture.h"
+
+// Calls seen by the recorders, in order, e.g. "SendMsgToHuaWeiScreen(1,10,1)".
+inline std::vector<std::string>& mgmr_calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+inline std::string mgmr_calls_joined()
+{
+    std::string s;
+    for (const std::string& c : mgmr_calls()) s += (s.empty() ? "" : ",") + c;
+    return s;
+}
+
+// What the smart-class power key reports back.
+inline eOsBool& mgmr_smart_class_result()
+{
+    static eOsBool r = eOS_FALSE;
+    return r;
+}
+
+inline void mgmr_note(const std::string& call)
+{
+    mgmr_calls().push_back(call);
+}
+
+inline tMgmrProcs mgmr_recording_procs()
+{
+    tMgmrProcs p{};
+    p.sys_ctrl_power_on = [] { mgmr_note("sys_ctrl_power_on"); };
+    p.sys_ctrl_power_off = [] { mgmr_note("sys_ctrl_power_off"); };
+    p.proc_cnt_smart_class_pwr_on = [] {
+        mgmr_note("proc_cnt_smart_class_pwr_on");
+        return mgmr_smart_class_result();
+    };
+    p.proj_ctrl_power_on = [] { mgmr_note("proj_ctrl_power_on"); };
+    p.proj_ctrl_power_off = [] { mgmr_note("proj_ctrl_power_off"); };
+    p.hdbt_proj_ctrl_power_on = [] { mgmr_note("hdbt_proj_ctrl_power_on"); };
+    p.hdbt_proj_ctrl_power_off = [] { mgmr_note("hdbt_proj_ctrl_power_off"); };
+    p.CntCtrlSendCmdToPrj = [](const uint8_t*) { mgmr_note("CntCtrlSendCmdToPrj"); };
+    p.proc_cnt_pwr_st_report = [](uint16_t type, const uint8_t*, uint32_t len) {
+        mgmr_note("proc_cnt_pwr_st_report(" + std::to_string(type) + "," + std::to_string(len) + ")");
+    };
+    p.shield_device_ctrl_power_on = [] { mgmr_note("shield_device_ctrl_power_on"); };
+    p.shield_device_ctrl_power_off = [] { mgmr_note("shield_device_ctrl_power_off"); };
+    p.decoder_mcu_state_set = [](int on) { mgmr_note("decoder_mcu_state_set(" + std::to_string(on) + ")"); };
+    p.ext_pwr2_ctrl_off = [] { mgmr_note("ext_pwr2_ctrl_off"); };
+    p.cnt_local_ext_pwr3_ctrl_off = [] { mgmr_note("cnt_local_ext_pwr3_ctrl_off"); };
+    p.CntCtrlSetLed = [](int led, uint8_t v) {
+        mgmr_note("CntCtrlSetLed(" + std::to_string(led) + "," + std::to_string(v) + ")");
+    };
+    p.SendMsgToHuaWeiScreen = [](uint16_t type, uint16_t src, const void*, uint32_t len) {
+        mgmr_note("SendMsgToHuaWeiScreen(" + std::to_string(type) + "," + std::to_string(src) + "," +
+                  std::to_string(len) + ")");
+        return 0;
+    };
+    p.SendMsgToFaceAiMgmt = [](uint16_t type, const void*, uint32_t) {
+        mgmr_note("SendMsgToFaceAiMgmt(" + std::to_string(type) + ")");
+        return 0;
+    };
+    p.SendPowerOffCmd = [] { mgmr_note("SendPowerOffCmd"); };
+    p.SendInfoTolinkagePc = [](int cmd) { mgmr_note("SendInfoTolinkagePc(" + std::to_string(cmd) + ")"); };
+    p.proc_rf_dev_linkage = [](int on) { mgmr_note("proc_rf_dev_linkage(" + std::to_string(on) + ")"); };
+    p.ProcCntRecActReq = [](int act) { mgmr_note("ProcCntRecActReq(" + std::to_string(act) + ")"); };
+    p.sys_ctrl_timer_handler = [] {
+        mgmr_note("sys_ctrl_timer_handler");
+        return true;
+    };
+    p.PubDeviceAllStateToServer = [] { mgmr_note("PubDeviceAllStateToServer"); };
+    return p;
+}
+
+// One message built from its parts.
+struct OwnedMsg {
+    explicit OwnedMsg(uint16_t type, uint16_t src = eMSG_SRC_TYPE_MQTT, const std::vector<uint8_t>& data = {})
+        : msg(AllocSvcMsg(src, type, static_cast<uint32_t>(data.size())))
+    {
+        for (size_t i = 0; i < data.size(); ++i) msg->data[i] = data[i];
+    }
+    ~OwnedMsg() { FreeSvcMsg(msg); }
+    OwnedMsg(const OwnedMsg&) = delete;
+    OwnedMsg& operator=(const OwnedMsg&) = delete;
+    tSvcMsg* msg;
+};
+
+// Board (brought up once per process, as the program does), store and a
+// fresh manager; the store's start-up output is dropped.
+class MgmrTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static bool boardUp = false;
+        if (!boardUp) {
+            bring_up_board(root_);
+            boardUp = true;
+        }
+        SetCntGpioOut(eGPIO_OUT_TYPE_PROJ_PWR, 0);
+        SetCntGpioOut(eGPIO_OUT_TYPE_MON_VGA_OUT_CTRL, 0);
+        root_.write("/opt/smp86xx/devid", "2812345678");
+        testing::internal::CaptureStdout();
+        central_ctrl_init_sys_state();
+        testing::internal::GetCapturedStdout();
+        CntSetBoardVersion(0);
+        cnt_mgmr_reset();
+        cnt_mgmr().procs = mgmr_recording_procs();
+        mgmr_calls().clear();
+        mgmr_smart_class_result() = eOS_FALSE;
+    }
+    void TearDown() override
+    {
+        cnt_wdg_close();
+        cnt_mgmr_reset();
+        CntSetBoardVersion(0);
+    }
+
+    // Sets the power option (the server must count as reachable for it to
+    // apply, so offline panel power-on is disabled as well).
+    static void set_pwr_opt(uint8_t opt)
+    {
+        cnt_sys_adv_cfg adv = sys_cfg_get_adv_cfg_copy();
+        adv.offlinePanelPowerOnDis = 1;
+        save_sys_adv_cfg(&adv);
+        central_ctrl_cfg cfg = sys_cfg_get_sys_cfg_copy();
+        cfg.system_cfg = static_cast<uint8_t>((opt << 4) | (cfg.system_cfg & 0x0F));
+        set_sys_cfg(&cfg);
+    }
+
+    TempBoardRoot root_;
+};
