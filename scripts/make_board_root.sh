@@ -18,3 +18,10 @@ done
 mkdir -p "$ROOT/sim" "$ROOT/sys/class/net/eth0"
 [ -f "$ROOT/sim/board.conf" ] || cp "$top/tests/sim/simboard/board.conf" "$ROOT/sim/board.conf"
 [ -f "$ROOT/sys/class/net/eth0/address" ] || echo "02:00:00:00:01:00" > "$ROOT/sys/class/net/eth0/address"
+# Devices: the card reader's console is a FIFO a person can type card numbers
+# into (echo 1234567890 > "$ROOT/dev/tty0"); the watchdog is a FIFO the
+# controller kicks; random numbers come from the host.
+mkdir -p "$ROOT/dev"
+[ -e "$ROOT/dev/tty0" ] || mkfifo "$ROOT/dev/tty0"
+[ -e "$ROOT/dev/watchdog" ] || mkfifo "$ROOT/dev/watchdog"
+[ -e "$ROOT/dev/urandom" ] || ln -s /dev/urandom "$ROOT/dev/urandom"
