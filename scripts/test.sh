@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite, then the
-# concurrency tests again under ThreadSanitizer.
+# Installs what is missing, builds, and runs every test: the whole suite, then
+# the whole suite under AddressSanitizer (leaks included), then the concurrency
+# tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+top=$PWD
 bash scripts/install.sh
 bash scripts/build.sh
 (cd build && ctest --output-on-failure -j"$(nproc)" --timeout 300)
+BUILD_DIR=build-asan bash scripts/build.sh -DSANITIZE=address -DCC_BUILD_BENCH=OFF
+(cd build-asan && ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" \
+   ctest --output-on-failure -j"$(nproc)" --timeout 600)
 BUILD_DIR=build-tsan bash scripts/build.sh -DSANITIZE=thread -DCC_BUILD_BENCH=OFF
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
    ctest --output-on-failure -j"$(nproc)" --timeout 600 -L concurrency)
