@@ -14,3 +14,8 @@ eOsBool all_in_pc_act_timer_proc()
 void link_pc_wol_update_delay_time() {}
 
 void pc_led_flash_time_proc() {}
+
+void proc_ext_linkage_pc_status(uint8_t status)
+{
+    (void)status;
+}

@@ -14,3 +14,6 @@ int32_t PcPowerTimerProc(void* arg);
 eOsBool all_in_pc_act_timer_proc();
 void link_pc_wol_update_delay_time();
 void pc_led_flash_time_proc();
+// The linked PC's heartbeat came (non-zero) or stopped (0). Not built yet:
+// does nothing.
+void proc_ext_linkage_pc_status(uint8_t status);

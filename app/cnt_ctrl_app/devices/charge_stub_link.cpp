@@ -4,3 +4,18 @@ void SendKeepAliveToChargeStub(uint8_t sysState)
 {
     (void)sysState;
 }
+
+void CntSendDataToChargeStub(const uint8_t* p_dat, uint32_t dat_len)
+{
+    (void)p_dat;
+    (void)dat_len;
+}
+
+void SetDevMsgProcCallBack(tDevMsgProcCb cbFun)
+{
+    (void)cbFun;
+}
+
+void SendLockCfgToMicChargeStub() {}
+
+void SendDspEqCfgToMicChargeStub() {}

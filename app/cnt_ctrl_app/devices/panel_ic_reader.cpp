@@ -8,3 +8,9 @@ int getPanelIcId(uint8_t* buf, int size)
     (void)size;
     return 0;
 }
+
+void SendPn532RetDataToNfcLib(const uint8_t* data, uint32_t len)
+{
+    (void)data;
+    (void)len;
+}

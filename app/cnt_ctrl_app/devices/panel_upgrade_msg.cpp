@@ -1,9 +1,28 @@
 #include "app/cnt_ctrl_app/devices/panel_upgrade_msg.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "app/cnt_ctrl_app/core/svc_msg.h"
+
+std::atomic<tVosQid> PanelUpgradeQid{VOS_INVALID_QID};
+
 int SendMsgToPanelUpgrade(uint16_t type, const void* data, uint32_t length)
 {
-    (void)type;
-    (void)data;
-    (void)length;
-    return -1;
+    if (data == nullptr) length = 0;
+    tSvcMsg* msg = AllocSvcMsg(eMSG_SRC_TYPE_SERIAL, type, length);
+    if (msg == nullptr) {
+        printf("Error:  ");
+        printf("alloc memory fail!\r");
+        return -1;
+    }
+    if (length > 0) memcpy(msg->data, data, length);
+    tVosQid qid = PanelUpgradeQid.load();
+    if (qid == VOS_INVALID_QID || VosTxQueue(qid, msg) != eOD_RET_SUCCESS) {
+        printf("Error:  ");
+        printf("Send msg fail!\r");
+        FreeSvcMsg(msg);
+        return -1;
+    }
+    return 0;
 }

@@ -44,3 +44,10 @@ int CntCtrlInitEleClockSerial(int fd)
     }
     return 0;
 }
+
+int CntCtrlInitPrjSerialPara()
+{
+    return -1;
+}
+
+void AdjustLocalPrjPara() {}

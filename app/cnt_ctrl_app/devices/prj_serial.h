@@ -13,3 +13,8 @@ void CntCtrlSendHdbtPwrOnOffCmd(int prj, int on);
 // Sets a port up for the electric wall clock: raw, 19200 baud, 8 data bits,
 // 1 stop bit, no parity. 0, or -1.
 int CntCtrlInitEleClockSerial(int fd);
+// Opens the projector port when it is not open. Not built yet: -1.
+int CntCtrlInitPrjSerialPara();
+// Applies the first projector's stored speed and parity. Not built yet: does
+// nothing.
+void AdjustLocalPrjPara();

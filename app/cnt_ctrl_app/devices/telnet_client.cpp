@@ -1,7 +1,10 @@
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
+#include "app/cnt_ctrl_app/devices/telnet_client.h"
 
 // Not built yet: the recorder telnet client does nothing.
 int TelnetModuleInit()
 {
     return 0;
 }
+
+void SendReachRecLedToPanel() {}

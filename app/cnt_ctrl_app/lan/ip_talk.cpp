@@ -1,3 +1,9 @@
 #include "app/cnt_ctrl_app/lan/ip_talk.h"
 
 void ResetMicAlarmFile() {}
+
+void SendIpTalkDataToPeer(const uint8_t* data, uint32_t len)
+{
+    (void)data;
+    (void)len;
+}

@@ -6,3 +6,16 @@ eOsBool IsP2pSendDataFlag()
 }
 
 void DevP2PConnTimeTick() {}
+
+void UpdateP2PStatus(uint8_t rf_dev_id, uint8_t status)
+{
+    (void)rf_dev_id;
+    (void)status;
+}
+
+void SendP2PData(uint8_t devId, const uint8_t* data, uint32_t len)
+{
+    (void)devId;
+    (void)data;
+    (void)len;
+}

@@ -7,3 +7,8 @@
 // tick (not built yet: nothing).
 eOsBool IsP2pSendDataFlag();
 void DevP2PConnTimeTick();
+// The device side's answer to a channel request (1 closed, 2 open). Not built
+// yet: does nothing.
+void UpdateP2PStatus(uint8_t rf_dev_id, uint8_t status);
+// Data of a panel-side device for the PC peer. Not built yet: does nothing.
+void SendP2PData(uint8_t devId, const uint8_t* data, uint32_t len);

@@ -8,3 +8,8 @@ void SendInfoTolinkagePc(int cmd)
 }
 
 void LinkagePcHbTimerProc() {}
+
+eOsBool IsLinkPcOnLine()
+{
+    return eOS_FALSE;
+}

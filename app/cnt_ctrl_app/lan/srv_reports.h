@@ -1,6 +1,8 @@
 // Reports to the server and the linked PC over the LAN.
 #pragma once
 
+#include "platform/vos/vos.h"
+
 // The LAN power-off frame. Not built yet: does nothing.
 void SendPowerOffCmd();
 // A request to the linked PC (2: shut down). Not built yet: does nothing.
@@ -8,3 +10,5 @@ void SendInfoTolinkagePc(int cmd);
 
 // Heartbeat to the linked PC, every tick. Not built yet: does nothing.
 void LinkagePcHbTimerProc();
+// The linked PC answers its heartbeat. Not built yet: false.
+eOsBool IsLinkPcOnLine();

@@ -9,6 +9,9 @@
 // connect-time snapshot.
 extern std::atomic<uint8_t> gLocalServerConnetcCntStateSendFlag;
 
-// Tells the open-API service the class-over time left. Not built yet: does
-// nothing.
+// Tells the open-API service the class-over time left (0 cancels the notice).
 void CntCtrlSendClassOverTipsTimeNotifyToLocalServer(uint8_t classOverTime);
+// Tells the open-API service that a microphone is not on the charging stand
+// (flag set) or no longer missing (flag clear), then publishes the stand's
+// state.
+void CntCtrlSendChargeStubAlarmNotifyToLocalServer(uint8_t flag);

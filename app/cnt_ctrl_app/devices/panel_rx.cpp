@@ -1,0 +1,230 @@
+// Panel to centre commands: length check, then one handler per command.
+#include "app/cnt_ctrl_app/devices/panel_rx.h"
+
+#include <cstdio>
+
+#include "app/cnt_ctrl_app/core/store_state.h"
+#include "app/cnt_ctrl_app/core/svc_msg.h"
+#include "app/cnt_ctrl_app/devices/charge_stub_link.h"
+#include "app/cnt_ctrl_app/devices/panel_ic_reader.h"
+#include "app/cnt_ctrl_app/devices/panel_keys.h"
+#include "app/cnt_ctrl_app/devices/panel_link.h"
+#include "app/cnt_ctrl_app/devices/panel_send.h"
+#include "app/cnt_ctrl_app/devices/panel_upgrade_msg.h"
+#include "app/cnt_ctrl_app/lan/ip_talk.h"
+#include "app/cnt_ctrl_app/lan/p2p_channel.h"
+#include "app/cnt_ctrl_app/lan/panel_fw_push.h"
+
+namespace {
+
+constexpr uint8_t RF_STATUS_MIN_LEN = 12;
+constexpr uint8_t CHARGE_5G_PLAIN_N = 25;
+constexpr uint8_t CHARGE_5G_CRC_MIN_N = 27;
+
+// A received payload: p[0] N, p[1] the command, data() the N - 1 data bytes.
+struct Payload {
+    const uint8_t* p;
+    uint32_t n;
+    uint8_t cmd() const { return p[1]; }
+    const uint8_t* data() const { return p + 2; }
+    uint32_t data_len() const { return n - 1; }
+    uint32_t whole_len() const { return n + 1; }
+};
+
+void post_key_msg(uint16_t type, const uint8_t* data, uint32_t len)
+{
+    SendBntMsg(type, data, len);
+}
+
+// data[0] L, then L bytes; false when L runs past what arrived.
+bool embedded_block(const Payload& pl, const uint8_t** blockP, uint32_t* lenP)
+{
+    if (pl.data_len() < 1) return false;
+    uint32_t l = pl.data()[0];
+    if (l > pl.data_len() - 1) return false;
+    *blockP = pl.data() + 1;
+    *lenP = l;
+    return true;
+}
+
+eOsBool type_report(const Payload& pl)
+{
+    if (pl.n == 1) {
+        SetPanelType(PANEL_TYPE_WITHOUT_LCD);
+        SetPanelVx63Flag(eOS_FALSE);
+        return eOS_TRUE;
+    }
+    if (pl.n == 2) {
+        switch (pl.data()[0]) {
+        case 1:
+            SetPanelType(PANEL_TYPE_WITH_LCD);
+            SetPanelVx63Flag(eOS_FALSE);
+            return eOS_TRUE;
+        case 2:
+            SetPanelType(PANEL_TYPE_REACH);
+            SetPanelVx63Flag(eOS_FALSE);
+            return eOS_TRUE;
+        case 3:
+            IncPanelTypeStm32SwitchCnt();
+            SendMsgToPanelUpgrade(ePANEL_UPGRADE_MSG_REQ_DECODER_VERSION, nullptr, 0);
+            return eOS_TRUE;
+        case 4:
+            SetPanelType(PANEL_TYPE_WITH_LCD);
+            SetPanelVx63Flag(eOS_TRUE);
+            return eOS_TRUE;
+        default:
+            break;
+        }
+    }
+    SetPanelVx63Flag(eOS_FALSE);
+    return eOS_FALSE;
+}
+
+// 0x8B: 24 plain data bytes, or data followed by their CRC (high byte first).
+void charge_stub_5g_state(const Payload& pl)
+{
+    if (pl.n == CHARGE_5G_PLAIN_N) {
+        post_key_msg(eSVC_MSG_TYPE_5G_CHARGE_STUB_ST_REPORT, pl.data(), pl.data_len());
+        return;
+    }
+    if (pl.n < CHARGE_5G_CRC_MIN_N) return;
+    const uint32_t len = pl.n - 3;
+    const uint16_t got = static_cast<uint16_t>((pl.data()[len] << 8) | pl.data()[len + 1]);
+    if (CalCRC16(pl.data(), len) != got) return;
+    printf("rcv 5g charge stub message\n");
+    post_key_msg(eSVC_MSG_TYPE_5G_CHARGE_STUB_ST_REPORT, pl.data(), len);
+}
+
+void charge_stub_lock_req(const Payload& pl)
+{
+    if (pl.n < 3 || pl.data()[0] != 1) return;
+    if (pl.data()[1] == 1 || (pl.n > 3 && (pl.data()[2] == 1 || pl.data()[2] == 2))) SendLockCfgToMicChargeStub();
+}
+
+// 0xA0: data[0] channel, data[1] S, then S status bytes.
+void rf_dev_status(const Payload& pl)
+{
+    if (pl.data_len() < 2) return;
+    const uint8_t ch = pl.data()[0];
+    const uint8_t s = pl.data()[1];
+    if (ch >= CNT_RF_DEV_MAX || s < RF_STATUS_MIN_LEN) return;
+    if (s > pl.data_len() - 2) return;
+    const uint8_t* status = pl.data() + 2;
+    // The messages carry the channel and the S status bytes, without S.
+    uint8_t buf[1 + 255];
+    buf[0] = ch;
+    for (uint32_t i = 0; i < s; ++i) buf[1 + i] = status[i];
+    if (sendMsgToMgmr(eSVC_MSG_TYPE_RF_DEV_STATUS_UPDATE, eMSG_SRC_TYPE_SERIAL, buf, 1u + s) != 0) return;
+    Rf_Dev_Timeout_Num[ch] = 0;
+    const uint16_t pwrIdx = static_cast<uint16_t>((status[2] << 8) | status[3]);
+    if (pwrIdx != sys_state_get_rf_dev_pwr_st_idx(ch)) {
+        sendMsgToMgmr(eSVC_MSG_TYPE_RF_DEV_PWR_ST_REPORT, eMSG_SRC_TYPE_SERIAL, buf, 1u + s);
+    }
+}
+
+void p2p_data(const Payload& pl)
+{
+    if (pl.data_len() < 1) return;
+    if (IsPanelFwUpgradeTaskActive() == eOS_TRUE) {
+        SendMsgToPanelUpgrade(ePANEL_UPGRADE_MSG_P2P_DATA_INFO, pl.p, pl.whole_len());
+        return;
+    }
+    SendP2PData(pl.data()[0], pl.data() + 1, pl.data_len() - 1);
+}
+
+void p2p_state(const Payload& pl)
+{
+    if (pl.n != 3) return;
+    if (IsPanelFwUpgradeTaskActive() == eOS_TRUE) {
+        SendMsgToPanelUpgrade(ePANEL_UPGRADE_MSG_P2P_XCONN_INFO, pl.p, pl.whole_len());
+        return;
+    }
+    UpdateP2PStatus(pl.data()[0], pl.data()[1]);
+}
+
+}  // namespace
+
+uint16_t CalCRC16(const uint8_t* data, uint32_t size)
+{
+    uint16_t crc = 0;
+    for (uint32_t i = 0; data != nullptr && i < size; ++i) {
+        crc = static_cast<uint16_t>(crc ^ (data[i] << 8));
+        for (int b = 0; b < 8; ++b) {
+            crc = static_cast<uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+        }
+    }
+    return crc;
+}
+
+eOsBool process_msg(const uint8_t* p_msg, uint32_t pkg_len)
+{
+    if (p_msg == nullptr || pkg_len < 2) return eOS_FALSE;
+    const Payload pl{p_msg, p_msg[0]};
+    if (pl.n + 1 != pkg_len) {
+        printf("rcv data error, len:%d, cmd:%x\n", static_cast<int>(pl.n), pl.cmd());
+        return eOS_FALSE;
+    }
+    const uint8_t* block = nullptr;
+    uint32_t blockLen = 0;
+    switch (pl.cmd()) {
+    case 0x04:
+        post_key_msg(eSVC_MSG_TYPE_HDBT_PRJ_ST_REPORT, pl.p, pl.whole_len());
+        break;
+    case 0x80:
+        return type_report(pl);
+    case 0x81:
+        if (pl.n == 3) PanelKeyReport(pl.data()[0], pl.data()[1] != 0 ? eOS_TRUE : eOS_FALSE);
+        break;
+    case 0x83:
+        if (embedded_block(pl, &block, &blockLen)) SendIpTalkDataToPeer(block, blockLen);
+        break;
+    case 0x84:
+        if (embedded_block(pl, &block, &blockLen)) SendPn532RetDataToNfcLib(block, blockLen);
+        break;
+    case 0x85:
+        if (pl.n == 2) SetCntSupportIpTalk(pl.data()[0] == 1 ? eOS_TRUE : eOS_FALSE);
+        break;
+    case 0x86:
+        SendMsgToPanelUpgrade(ePANEL_UPGRADE_MSG_REQ_PANEL_VERSION, nullptr, 0);
+        DevPanelConfigSetting();
+        break;
+    case 0x87:
+        post_key_msg(eSVC_MSG_TYPE_WIRELESS_MIC_ONLINE_ST, pl.data(), pl.data_len());
+        break;
+    case 0x89:
+        post_key_msg(eSVC_MSG_TYPE_CHARGE_STUB_ST_REPORT, pl.data(), pl.data_len());
+        break;
+    case 0x8A:
+        if (embedded_block(pl, &block, &blockLen)) {
+            post_key_msg(eSVC_MSG_TYPE_CAMARE_QRCODE_SCANNING_AUTH_REQ, block, blockLen);
+        }
+        break;
+    case 0x8B:
+        charge_stub_5g_state(pl);
+        break;
+    case 0x8C:
+        charge_stub_lock_req(pl);
+        break;
+    case 0x8D:
+        if (pl.n == 3 && pl.data()[0] == 1 && pl.data()[1] <= 1) SendDspEqCfgToMicChargeStub();
+        break;
+    case 0x91:
+        if (pl.n == 4) post_key_msg(eSVC_MSG_TYPE_DEV_CTRL_EXT_ACT, pl.data(), 3);
+        break;
+    case 0x92:
+        if (pl.n == 5) post_key_msg(eSVC_MSG_TYPE_USER_FEEDBACK_ACT, pl.data(), 4);
+        break;
+    case 0xA0:
+        rf_dev_status(pl);
+        break;
+    case 0xA4:
+        p2p_data(pl);
+        break;
+    case 0xA5:
+        p2p_state(pl);
+        break;
+    default:
+        break;
+    }
+    return eOS_FALSE;
+}
