@@ -4,11 +4,12 @@
 #include <thread>
 
 #include "app/cnt_ctrl_app/devices/serial_locks.h"
-#include "pty_peer.h"
+#include "actuator_ports_fixture.h"
 
 TEST_F(ActuatorPortTest, ClockFrameWaitsForTheUsbSerialLock)
 {
     PtyPeer clock(root_, "/dev/ttyUSB0");
+    ASSERT_TRUE(clock.ok());
     usb_com_use(3);
     pthread_mutex_lock(&MutexComSerial);
     std::thread sender(SendEleClockDisplayTimeCmd);

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "actuators_fixture.h"
-#include "pty_peer.h"
+#include "actuator_ports_fixture.h"
 
 TEST_F(ActuatorPortTest, BeeperTogglesOnlyTheCapsLockLed)
 {
@@ -36,6 +36,7 @@ TEST_F(ActuatorPortTest, BeeperWithoutAConsoleSaysSoAndFails)
 TEST_F(ActuatorPortTest, ClockFrameGoesToTheFirstUsbPortAt19200)
 {
     PtyPeer clock(root_, "/dev/ttyUSB0");
+    ASSERT_TRUE(clock.ok());
     usb_com_use(3);
     SendEleClockDisplayTimeCmd();
     EXPECT_EQ(hex_of(clock.read_all()), kFrame);
@@ -52,6 +53,7 @@ TEST_F(ActuatorPortTest, ClockFrameFallsBackToTheSecondUsbPort)
     usb_com_use(3);
     SendEleClockDisplayTimeCmd();  // neither port: nothing, no fault
     PtyPeer clock(root_, "/dev/ttyUSB1");
+    ASSERT_TRUE(clock.ok());
     SendEleClockDisplayTimeCmd();
     EXPECT_EQ(hex_of(clock.read_all()), kFrame);
 }
