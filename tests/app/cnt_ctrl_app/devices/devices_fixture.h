@@ -2,6 +2,11 @@
 // queue read back as messages.
 #pragma once
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -70,4 +75,23 @@ inline std::string hex_of(const std::vector<uint8_t>& bytes)
         s += b;
     }
     return s;
+}
+
+// One command line to the simulated board's control socket; its reply line.
+inline std::string socket_ask(const std::string& path, const std::string& line)
+{
+    struct sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return "no socket";
+    }
+    std::string out = line + "\n", reply;
+    if (write(fd, out.data(), out.size()) < 0) reply = "write failed";
+    char c;
+    while (read(fd, &c, 1) == 1 && c != '\n') reply.push_back(c);
+    close(fd);
+    return reply;
 }

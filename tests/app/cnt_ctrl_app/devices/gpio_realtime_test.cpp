@@ -11,24 +11,6 @@
 
 namespace {
 
-std::string socket_ask(const std::string& path, const std::string& line)
-{
-    struct sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return "no socket";
-    }
-    std::string out = line + "\n", reply;
-    if (write(fd, out.data(), out.size()) < 0) reply = "write failed";
-    char c;
-    while (read(fd, &c, 1) == 1 && c != '\n') reply.push_back(c);
-    close(fd);
-    return reply;
-}
-
 // Waits up to timeoutMs for a message of the type, skipping others.
 bool wait_for(uint16_t type, int timeoutMs)
 {
