@@ -8,7 +8,8 @@
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/lan/cnt_lan.h"
 #include "app/cnt_ctrl_app/server/cnt_server.h"
-#include "app/main/app_main.h"
+#include "lib/sys_services/sys_services.h"
+#include "app/main/module_hooks.h"
 #include "app/multi_media_app/multi_media.h"
 #include "platform/sys/sys.h"
 #include "platform/vos/vos.h"
@@ -18,6 +19,9 @@ int main(int /*argc*/, char** /*argv*/)
     if (board_root_check() != 0) return EXIT_FAILURE;
     // A peer that closes a socket must not end the process.
     signal(SIGPIPE, SIG_IGN);
+
+    // Lower modules reach the ones above them through hooks.
+    RegisterModuleHooks();
 
     // No result is examined: a failed step leaves its module out.
     VosInit();

@@ -2,10 +2,6 @@
 
 std::atomic<tVosQid> BrdReceiverQid{VOS_INVALID_QID};
 
-namespace {
-stream_descr_info_t BrdSessionInfo;
-}
-
 // Not built yet: the receiver queue and task are not created.
 int BrdReceiverModuleInit()
 {
@@ -16,9 +12,4 @@ int SendMsgToBrdReceiver(tBrdReceiverMsg* msg)
 {
     if (msg == nullptr || BrdReceiverQid.load() == VOS_INVALID_QID) return -1;
     return VosTxQueue(BrdReceiverQid, msg) == eOD_RET_SUCCESS ? 0 : -1;
-}
-
-stream_descr_info_t* GetBrdSessionInfo()
-{
-    return &BrdSessionInfo;
 }

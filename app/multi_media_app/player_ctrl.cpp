@@ -1,10 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/multi_media_app/multi_media.h"
-
-tArvoMediaPlayCtrlInfo gTarvoMediaPlayCtrlInfo;
 
 namespace {
 
@@ -39,6 +36,6 @@ eAvOpRet InitTarvoMediaPlayCrtlInfo()
     gTarvoMediaPlayCtrlInfo.pMainAudioContext = ctx[1];
     gTarvoMediaPlayCtrlInfo.pRunMainVideoContext = ctx[2];
     gTarvoMediaPlayCtrlInfo.pRunMainAudioContext = ctx[3];
-    sigma_init_sys_time();
+    InitSysTimeFromBoard();
     return eAV_OP_RET_SUCCESS;
 }

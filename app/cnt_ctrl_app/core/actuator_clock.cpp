@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "app/cnt_ctrl_app/core/actuators.h"
-#include "app/cnt_ctrl_app/core/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/devices/prj_serial.h"
 #include "app/cnt_ctrl_app/devices/serial_locks.h"
 #include "platform/sys/sys.h"

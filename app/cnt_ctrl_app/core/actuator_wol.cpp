@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/cnt_ctrl_app/core/actuators.h"
-#include "app/cnt_ctrl_app/core/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "platform/sys/sys.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
-#include "app/cnt_ctrl_app/core/store_state.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 
 // ---- Locks and the decoder board ----------------------------------------------------
 // All-in-one PC door lock (boards 3 and 5): output 14 = 1 when on is 1, else 0.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
+#include "app/cnt_ctrl_app/store/rf_cmd.h"
 #include "app/cnt_ctrl_app/core/mgmr_procs.h"
 #include "app/cnt_ctrl_app/core/mgmr_timers.h"
 #include "platform/vos/vos.h"
@@ -41,7 +43,6 @@ struct IoEventCtrlInfo {
     uint8_t curDectTime;
 };
 
-constexpr unsigned MGMR_QRCODE_BUF_LEN = 512;
 constexpr unsigned MGMR_RF_LINK_TIMER_NUM = 32;
 
 // All module state of the manager. The program has one (cnt_mgmr()); tests
@@ -89,8 +90,6 @@ void ResetAudSwitchTimeCnt();
 uint8_t* GetQrcodeBuf();
 eOsBool GetMicOpenDelayFlag();
 uint8_t GetClassOverTipsTime();
-eOsBool RfDevCmdSuportLocalAct(uint8_t cmd);
-eOsBool IsValidRfAirModeCmd(uint8_t cmd);
 void record_set_open_timer(uint32_t v);
 void record_set_close_timer(uint32_t v);
 void record_set_open_act_deadline_timer(uint32_t v);

@@ -21,16 +21,6 @@ uint8_t GetClassOverTipsTime()
     return cnt_mgmr().timers.gClassOverTime;
 }
 
-eOsBool RfDevCmdSuportLocalAct(uint8_t cmd)
-{
-    return (cmd & 0x40) != 0 ? eOS_TRUE : eOS_FALSE;
-}
-
-eOsBool IsValidRfAirModeCmd(uint8_t cmd)
-{
-    return (cmd & 0x08) != 0 && (cmd & 0x07) != 0 ? eOS_TRUE : eOS_FALSE;
-}
-
 void record_set_open_timer(uint32_t v)
 {
     cnt_mgmr().timers.RecordOpenTimer = v;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/cnt_ctrl_app/core/svc_msg.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 
 // A handler acts on one message whose length has been checked against its
 // entry; true when the whole device state is to be published after it.

@@ -5,12 +5,12 @@
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
 #include "app/cnt_ctrl_app/core/prj_input.h"
-#include "app/cnt_ctrl_app/core/store_cfg.h"
-#include "app/cnt_ctrl_app/core/store_state.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/server/huawei_screen_queue.h"
-#include "app/main/app_main.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 

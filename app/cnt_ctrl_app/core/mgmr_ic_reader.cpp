@@ -1,6 +1,6 @@
 #include "app/cnt_ctrl_app/core/mgmr_ic_reader.h"
 
-#include "app/cnt_ctrl_app/core/svc_msg.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 
 int ic_reader_feed(tIcLineBuf* line, const uint8_t* data, size_t n)
 {

@@ -1,6 +1,6 @@
 #include "app/cnt_ctrl_app/core/pwr_stat.h"
 
-#include "app/cnt_ctrl_app/core/store_state.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 
 void proc_cnt_pwr_st_report(uint16_t type, const uint8_t* data, uint32_t length)
 {

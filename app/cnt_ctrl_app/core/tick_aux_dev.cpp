@@ -1,6 +1,6 @@
 // One-second work for the auxiliary devices found on the network: a device
 // that has not announced itself for 15 s is forgotten.
-#include "app/cnt_ctrl_app/core/store_state.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/core/tick_steps.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
 

@@ -2,8 +2,8 @@
 // missing-microphone alarm, link time-outs and the state debounce.
 #include <cstring>
 
-#include "app/cnt_ctrl_app/core/store_cfg.h"
-#include "app/cnt_ctrl_app/core/store_state.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/core/tick_steps.h"
 #include "app/cnt_ctrl_app/devices/charge_stub_link.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"

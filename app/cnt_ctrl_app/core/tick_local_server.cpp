@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
-#include "app/cnt_ctrl_app/core/store_state.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/core/tick_steps.h"
 #include "app/cnt_ctrl_app/server/local_server_link.h"
 #include "app/cnt_ctrl_app/server/publishers.h"

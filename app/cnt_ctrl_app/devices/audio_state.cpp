@@ -2,8 +2,9 @@
 // and the HDMI audio decision.
 #include <cstring>
 
-#include "app/cnt_ctrl_app/core/store_cfg.h"
-#include "app/cnt_ctrl_app/core/store_state.h"
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 
 namespace {
@@ -91,7 +92,7 @@ void CntAudioReadState(tAudioCtrlState* st)
     st->brdGain = sys_state_get_brd_gain();
     st->brdSesId = sys_state_get_brd_ses_id();
     st->onlyAmp = sys_state_get_only_aud_amp_on_flag();
-    st->micOpenDelay = GetMicOpenDelayFlag();
+    st->micOpenDelay = up::GetMicOpenDelayFlag();
     st->extAudio = sys_state_get_ext_audio_state();
     st->angPcAudio = sys_state_get_ang_pc_audio_state();
     for (int src = 1; src <= 3; ++src) st->hdmiAudio[src] = DevNeedUseHdmiAudio(src);

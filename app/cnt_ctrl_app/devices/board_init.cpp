@@ -1,9 +1,8 @@
 #include <cstdio>
+#include <cstring>
 
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
-#include "app/multi_media_app/multi_media.h"
-
-struct RUA* gpRUAP = nullptr;
+#include "app/cnt_ctrl_app/store/media_ctrl_info.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ void fill_bus(struct ruai2c_device* bus, RMuint32 moduleId, RMuint32 clockPin, R
 void InitSigmaFirstInfo()
 {
     tArvoMediaPlayCtrlInfo& info = gTarvoMediaPlayCtrlInfo;
-    RMMemset(&info, 0, sizeof info);
+    memset(&info, 0, sizeof info);
     gpRUAP = nullptr;
     RMstatus status = RUACreateInstance(&gpRUAP, 0);
     if (status != RM_OK) {
@@ -33,6 +32,7 @@ void InitSigmaFirstInfo()
         return;
     }
     MutexCreate(&info.hardMutex);
+    SetBoardSysTimeSource(sigma_init_sys_time);
 
     info.pllad = llad_open("0");
     if (info.pllad == nullptr) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/cnt_ctrl_app/devices/board_type.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
 #include "platform/vos/vos.h"
 
 extern const uint8_t amp_para[4];
@@ -64,8 +64,5 @@ void CntAudioApplyVolume(const tAudioCtrlState* st);
 void CntAudioApplyBrdVolume(const tAudioCtrlState* st);
 void CntAudioApplyMinVolume(const tAudioCtrlState* st, int src);
 
-// From the manager's audio procedures: true while the microphone routing is
-// still to be applied after a power-on.
-eOsBool GetMicOpenDelayFlag();
 // The secondary display's current input (ePrjInputType), 0 when none.
 int CntGetSecDispCurInput();

@@ -2,12 +2,12 @@
 // devices behind them.
 #pragma once
 
-#include "app/cnt_ctrl_app/devices/board_type.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/cnt_audio.h"
 #include "app/cnt_ctrl_app/devices/cnt_gpio.h"
 #include "app/cnt_ctrl_app/devices/ep9442.h"
 #include "app/cnt_ctrl_app/devices/frame_codec.h"
-#include "app/cnt_ctrl_app/devices/module_bus_table.h"
+#include "app/cnt_ctrl_app/store/module_bus_table.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/panel_rx.h"
@@ -21,11 +21,9 @@
 #include "app/cnt_ctrl_app/devices/serial_port.h"
 #include "app/cnt_ctrl_app/devices/sigma_board.h"
 #include "app/cnt_ctrl_app/devices/transparent_trans.h"
+#include "app/cnt_ctrl_app/store/media_ctrl_info.h"
 #include "platform/media_sdk/media_sdk.h"
 #include "platform/vos/vos.h"
-
-// The media processor instance, created at board start.
-extern struct RUA* gpRUAP;
 
 // Board bring-up: the media processor instance and the board access paths.
 void InitSigmaFirstInfo();

@@ -76,8 +76,6 @@ void gpio_scrn_scroll_up();
 void gpio_scrn_scroll_down();
 void gpio_scrn_scroll_stop();
 
-// Board version (0..15) -> board type and flags; sets the board state.
-void CntSetBoardVersion(uint8_t version);
 // Reads the version inputs; the version, or 0 when they cannot be read.
 uint8_t CntReadBoardVersion();
 

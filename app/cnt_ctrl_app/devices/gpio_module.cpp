@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <sys/select.h>
 
-#include "app/cnt_ctrl_app/core/store_cfg.h"
-#include "app/cnt_ctrl_app/core/store_state.h"
-#include "app/cnt_ctrl_app/core/svc_msg.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 
 namespace {
@@ -242,4 +242,16 @@ int CntGpioModuleInit()
         printf("Start CntGpioInputReadTask fail! \r");
     }
     return 0;
+}
+
+uint8_t CntReadBoardVersion()
+{
+    uint8_t version = 0;
+    for (int i = 0; i < 4; ++i) {
+        int v = 0;
+        if (GetCntCtrlGpioValue(eGPIO_INOUT_TYPE_HW_VER_0 + i, &v) == 0 && v != 0) {
+            version = static_cast<uint8_t>(version | (1 << i));
+        }
+    }
+    return version;
 }

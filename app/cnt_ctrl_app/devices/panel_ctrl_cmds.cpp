@@ -1,17 +1,16 @@
 // Audio levels (0x29), microphone DSP (0x31), environment readings (0x43),
 // alarm action (0x44), class-over countdown (0x48), card results (0x41).
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_ctrl_cmds.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/cnt_ctrl_app/core/store_cfg.h"
-#include "app/cnt_ctrl_app/devices/board_type.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/env_sensor_rep.h"
-#include "app/cnt_ctrl_app/devices/module_bus_table.h"
+#include "app/cnt_ctrl_app/store/module_bus_table.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_common.h"
-#include "app/cnt_ctrl_app/server/local_server_link.h"
-#include "app/cnt_ctrl_app/server/pub_notify.h"
 
 namespace
 {
@@ -133,7 +132,7 @@ void CntCtrlSendAlarmActToPanel()
     const uint8_t act = (micAct != 0 || sys_state_get_class_over_alarm_act_flag() != 0) ? 1 : 0;
     const uint8_t payload[3] = {2, 0x44, act};
     panel_tx_send(payload, sizeof payload);
-    CntCtrlSendChargeStubAlarmNotifyToLocalServer(micAct);
+    up::CntCtrlSendChargeStubAlarmNotifyToLocalServer(micAct);
     printf("send alarm act to panel, act:%d\n", act);
 }
 
@@ -142,7 +141,7 @@ void CntCtrlSendClassOverTipsTimeToPanel(uint8_t time)
     if (!panel_tx_lcd_or_vx70()) return;
     const uint8_t payload[3] = {2, 0x48, time};
     panel_tx_send(payload, sizeof payload);
-    CntCtrlSendClassOverTipsTimeNotifyToLocalServer(time);
+    up::CntCtrlSendClassOverTipsTimeNotifyToLocalServer(time);
     printf("send class over tips time to panel, time:%d\n", time);
 }
 
@@ -160,5 +159,5 @@ void CntCtrlSendIcAuthResultToPanel(uint8_t type, uint8_t result, uint32_t dataL
     tDevNotifyReport report{};
     report.type = eNOTIFY_REPORT_TYPE_SYS_IC_CARD_AUTH_RESULT;
     snprintf(report.text, sizeof report.text, "IC卡认证失败，IC卡号：%s", card);
-    PubDevNotifyReportToLocalServer(report);
+    up::PubDevNotifyReportToLocalServer(report);
 }

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/cnt_ctrl_app/core/store_cfg.h"
-#include "app/cnt_ctrl_app/core/store_state.h"
-#include "app/cnt_ctrl_app/core/svc_msg.h"
-#include "app/cnt_ctrl_app/devices/board_type.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_keys_internal.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
-#include "app/main/app_main.h"
+#include "lib/sys_services/sys_services.h"
 
 std::atomic<uint32_t> TimerProcArg{0};
 std::atomic<bool> pcPwrLongPressOk{false};

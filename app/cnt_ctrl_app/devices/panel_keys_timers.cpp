@@ -1,11 +1,11 @@
 // Callbacks of the key timer: they run on the timer task and only post.
-#include "app/cnt_ctrl_app/core/store_cfg.h"
-#include "app/cnt_ctrl_app/core/store_state.h"
-#include "app/cnt_ctrl_app/core/svc_msg.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_keys_internal.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
-#include "app/main/app_main.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 // The full LED refresh: every LED from the current room state.
-#include "app/cnt_ctrl_app/core/cnt_mgmr.h"
-#include "app/cnt_ctrl_app/core/pc_ctrl.h"
-#include "app/cnt_ctrl_app/core/store_state.h"
-#include "app/cnt_ctrl_app/devices/board_type.h"
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
+#include "app/cnt_ctrl_app/store/rf_cmd.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
-#include "app/cnt_ctrl_app/lan/dev_online.h"
-#include "app/cnt_ctrl_app/lan/srv_reports.h"
+#include "app/cnt_ctrl_app/store/dev_online.h"
 
 namespace
 {
@@ -134,7 +133,7 @@ void refresh_powered()
     }
     for (int led : {LED_VIDEO, LED_SAME_DISP, LED_COMMON_CLASS, LED_SMART_CLASS}) resend(led);
     InitRecDevLedState();
-    proc_ext_linkage_pc_status(IsLinkPcOnLine() == eOS_TRUE ? 1 : 0);
+    up::proc_ext_linkage_pc_status(up::IsLinkPcOnLine() == eOS_TRUE ? 1 : 0);
     SetCntTrbShotState();
 }
 

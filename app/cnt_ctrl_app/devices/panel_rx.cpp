@@ -1,19 +1,17 @@
 // Panel to centre commands: length check, then one handler per command.
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_rx.h"
 
 #include <cstdio>
 
-#include "app/cnt_ctrl_app/core/store_state.h"
-#include "app/cnt_ctrl_app/core/svc_msg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "app/cnt_ctrl_app/devices/charge_stub_link.h"
 #include "app/cnt_ctrl_app/devices/panel_ic_reader.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 #include "app/cnt_ctrl_app/devices/panel_upgrade_msg.h"
-#include "app/cnt_ctrl_app/lan/ip_talk.h"
-#include "app/cnt_ctrl_app/lan/p2p_channel.h"
-#include "app/cnt_ctrl_app/lan/panel_fw_push.h"
 
 namespace {
 
@@ -125,21 +123,21 @@ void rf_dev_status(const Payload& pl)
 void p2p_data(const Payload& pl)
 {
     if (pl.data_len() < 1) return;
-    if (IsPanelFwUpgradeTaskActive() == eOS_TRUE) {
+    if (up::IsPanelFwUpgradeTaskActive() == eOS_TRUE) {
         SendMsgToPanelUpgrade(ePANEL_UPGRADE_MSG_P2P_DATA_INFO, pl.p, pl.whole_len());
         return;
     }
-    SendP2PData(pl.data()[0], pl.data() + 1, pl.data_len() - 1);
+    up::SendP2PData(pl.data()[0], pl.data() + 1, pl.data_len() - 1);
 }
 
 void p2p_state(const Payload& pl)
 {
     if (pl.n != 3) return;
-    if (IsPanelFwUpgradeTaskActive() == eOS_TRUE) {
+    if (up::IsPanelFwUpgradeTaskActive() == eOS_TRUE) {
         SendMsgToPanelUpgrade(ePANEL_UPGRADE_MSG_P2P_XCONN_INFO, pl.p, pl.whole_len());
         return;
     }
-    UpdateP2PStatus(pl.data()[0], pl.data()[1]);
+    up::UpdateP2PStatus(pl.data()[0], pl.data()[1]);
 }
 
 }  // namespace
@@ -176,7 +174,7 @@ eOsBool process_msg(const uint8_t* p_msg, uint32_t pkg_len)
         if (pl.n == 3) PanelKeyReport(pl.data()[0], pl.data()[1] != 0 ? eOS_TRUE : eOS_FALSE);
         break;
     case 0x83:
-        if (embedded_block(pl, &block, &blockLen)) SendIpTalkDataToPeer(block, blockLen);
+        if (embedded_block(pl, &block, &blockLen)) up::SendIpTalkDataToPeer(block, blockLen);
         break;
     case 0x84:
         if (embedded_block(pl, &block, &blockLen)) SendPn532RetDataToNfcLib(block, blockLen);

@@ -1,10 +1,10 @@
 // Room description (0x01), panel settings (0x38) and the configuration push.
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 
 #include <cstring>
 
-#include "app/cnt_ctrl_app/core/cnt_mgmr.h"
-#include "app/cnt_ctrl_app/core/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/devices/panel_ctrl_cmds.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_brd.h"
@@ -12,7 +12,7 @@
 #include "app/cnt_ctrl_app/devices/panel_tx_misc.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_rf.h"
 #include "app/cnt_ctrl_app/devices/telnet_client.h"
-#include "app/cnt_ctrl_app/lan/dev_online.h"
+#include "app/cnt_ctrl_app/store/dev_online.h"
 
 namespace
 {
@@ -108,6 +108,6 @@ void DevPanelConfigSetting()
     CntCtrlSendAlarmActToPanel();
     CntCtrlSetLedState();
     if (sys_state_get_class_over_alarm_flag() != 0 && sys_state_get_sys_power() == eOS_TRUE) {
-        CntCtrlSendClassOverTipsTimeToPanel(GetClassOverTipsTime());
+        CntCtrlSendClassOverTipsTimeToPanel(up::GetClassOverTipsTime());
     }
 }

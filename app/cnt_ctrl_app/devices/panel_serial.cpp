@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/charge_stub_link.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/cnt_gpio.h"
@@ -16,7 +17,6 @@
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 #include "app/cnt_ctrl_app/devices/panel_upgrade_msg.h"
 #include "app/cnt_ctrl_app/devices/prj_serial.h"
-#include "app/cnt_ctrl_app/server/publishers.h"
 #include "platform/sys/sys.h"
 
 extern std::atomic<eOsBool> isCntSupportIpTalk;
@@ -117,7 +117,7 @@ void PanelLinkSecondTick()
     eOsBool ip = isCntSupportIpTalk.load();
     if (ip != rs.IpStaTemp) {
         rs.IpStaTemp = ip;
-        PubDeviceStateUpdateToServer(eDEV_ST_REP_TYPE_IP_CALL_ST);
+        up::PubDeviceStateUpdateToServer(eDEV_ST_REP_TYPE_IP_CALL_ST);
     }
 }
 

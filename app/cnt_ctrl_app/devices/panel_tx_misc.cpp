@@ -1,14 +1,14 @@
 // Identity (0x22), card reader (0x28), intercom (0x2C, 0x2D), VLAN (0x33,
 // 0x34), decoder board (0x35, 0x36), QR code (0x37), projector types (0x40).
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_misc.h"
 
 #include <cstring>
 
-#include "app/cnt_ctrl_app/core/cnt_mgmr.h"
-#include "app/cnt_ctrl_app/core/store_cfg.h"
-#include "app/cnt_ctrl_app/devices/board_type.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_common.h"
-#include "app/cnt_ctrl_app/lan/dev_online.h"
+#include "app/cnt_ctrl_app/store/dev_online.h"
 
 namespace
 {
@@ -105,7 +105,8 @@ void CntCtrlSendQrcodeToToPanel()
 {
     if (!panel_tx_lcd()) return;
     uint8_t payload[PANEL_QRCODE_MAX + 2] = {0, 0x37};
-    const uint8_t* qr = GetQrcodeBuf();
+    const uint8_t* qr = up::GetQrcodeBuf();
+    if (qr == nullptr) return;
     const size_t len = strnlen(reinterpret_cast<const char*>(qr), MGMR_QRCODE_BUF_LEN);
     if (len == 0 || len > PANEL_QRCODE_MAX) return;
     payload[0] = static_cast<uint8_t>(len + 1);

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/cnt_ctrl_app/devices/panel_tx_common.h"
-#include "app/cnt_ctrl_app/lan/dev_online.h"
-#include "app/main/app_main.h"
+#include "app/cnt_ctrl_app/store/dev_online.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
 // Device-to-PC channel commands (0x24, 0x25).
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_xconn.h"
 
 #include <cstring>
 
 #include "app/cnt_ctrl_app/devices/charge_stub_link.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_common.h"
-#include "app/cnt_ctrl_app/lan/p2p_channel.h"
 
 namespace
 {
@@ -32,7 +32,7 @@ void XconnSendData(uint8_t devId, uint32_t dat_len, const uint8_t* p_dat)
 void ReqDevSetupXconn(uint8_t devId, uint8_t action)
 {
     if (devId == XCONN_DEV_SELF) {
-        UpdateP2PStatus(XCONN_DEV_SELF, (action == 1 || action == 3) ? 2 : 1);
+        up::UpdateP2PStatus(XCONN_DEV_SELF, (action == 1 || action == 3) ? 2 : 1);
         return;
     }
     const uint8_t payload[4] = {3, 0x25, devId, action};

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/cnt_ctrl_app/core/svc_msg.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 
 std::atomic<tVosQid> PanelUpgradeQid{VOS_INVALID_QID};
 

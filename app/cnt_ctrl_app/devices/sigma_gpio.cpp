@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
-#include "app/multi_media_app/multi_media.h"
+#include "app/cnt_ctrl_app/store/media_ctrl_info.h"
 
 const uint8_t gSigmaGpioBit[32] = {
     14, 5, 9, 12, 27, 8, 60, 2, 52, 28, 6, 23, 53, 65, 3, 4,

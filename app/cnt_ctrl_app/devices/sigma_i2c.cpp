@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
-#include "app/multi_media_app/multi_media.h"
+#include "app/cnt_ctrl_app/store/media_ctrl_info.h"
 
 namespace {
 

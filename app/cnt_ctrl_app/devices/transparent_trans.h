@@ -3,13 +3,7 @@
 
 #include <cstdint>
 
-// RS485 line settings: parity code, baud index, data-bit and stop-bit codes.
-struct SerialPortCfgInfo {
-    uint8_t verifySerialOddEven;
-    uint8_t baudRate;
-    uint8_t dataBit;
-    uint8_t stopBit;
-};
+#include "app/cnt_ctrl_app/store/srv_port_cfg_json.h"
 
 void set_third_rf_dev_cfg_enable(uint8_t able);
 void set_rs485_Serial_cfg_enable(uint8_t able);

@@ -1,20 +1,9 @@
 // LAN services: the UDP LAN protocol, settings datagrams, discovery, time and upgrade.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-#include "app/cnt_ctrl_app/lan/dev_online.h"
+#include "app/cnt_ctrl_app/store/dev_online.h"
+#include "app/cnt_ctrl_app/store/mac_reader.h"
 
 int CtrlNetIfModuleInit();
 int CtrlAppFwModuleInit();
 int LsspdModuleInit();
-
-// ---- The box's own interface ---------------------------------------------------
-// Name of the box's network interface ("eth0" unless set); names longer than
-// 15 characters or holding '/' are refused.
-void SetDevNetIfName(const char* ifName);
-std::string GetDevNetIfName();
-// Copies the interface's six-byte MAC address into bufP, read from
-// /sys/class/net/<if>/address. 0, or -1 (null bufP, file missing or malformed).
-int GetDevLocalMacAddr(uint8_t* bufP);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/cnt_ctrl_app/core/store_cfg.h"
-#include "app/cnt_ctrl_app/core/store_state.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 #include "tests/app/cnt_ctrl_app/devices/devices_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cnt_ctrl_app/core/svc_msg.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/multi_media_app/multi_media.h"
 #include "platform/board/sim/sim_board.h"

@@ -2,7 +2,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
-#include "app/cnt_ctrl_app/core/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "tests/app/cnt_ctrl_app/devices/devices_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "app/cnt_ctrl_app/core/store_state.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 #include "tests/app/cnt_ctrl_app/devices/devices_fixture.h"
 
 namespace {

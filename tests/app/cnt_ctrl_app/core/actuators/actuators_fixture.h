@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/cnt_ctrl_app/core/actuators.h"
-#include "app/cnt_ctrl_app/core/store_cfg.h"
-#include "app/cnt_ctrl_app/core/store_state.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 #include "tests/app/cnt_ctrl_app/devices/devices_fixture.h"
 
 void load_device_id();  // store start-up step (device_id.cpp)

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "app/cnt_ctrl_app/core/mgmr_startup.h"
-#include "app/cnt_ctrl_app/core/state_internal.h"
+#include "app/cnt_ctrl_app/store/state_internal.h"
 #include "tests/app/cnt_ctrl_app/core/mgmr/mgmr_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/cnt_ctrl_app/core/state_internal.h"
+#include "app/cnt_ctrl_app/store/state_internal.h"
 #include "tests/app/cnt_ctrl_app/core/mgmr/mgmr_fixture.h"
 
 namespace {

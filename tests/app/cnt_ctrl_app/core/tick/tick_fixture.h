@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/cnt_ctrl_app/core/cnt_ctrl_core.h"
-#include "app/cnt_ctrl_app/core/state_internal.h"
+#include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/cnt_ctrl_app/core/tick_handler.h"
 #include "app/cnt_ctrl_app/lan/cnt_lan.h"
 #include "app/cnt_ctrl_app/server/local_server_link.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/cnt_ctrl_app/core/store_cfg.h"
-#include "app/cnt_ctrl_app/core/store_state.h"
-#include "app/cnt_ctrl_app/core/svc_msg.h"
-#include "app/cnt_ctrl_app/devices/board_type.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/cnt_gpio.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"

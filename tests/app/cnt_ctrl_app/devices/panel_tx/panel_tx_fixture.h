@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cnt_ctrl_app/core/store_cfg.h"
-#include "app/cnt_ctrl_app/core/store_state.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "tests/support/pty_peer.h"

@@ -1,7 +1,0 @@
-#include "app/cnt_ctrl_app/lan/dev_online.h"
-
-// The LAN services fill this in; until then the server counts as offline.
-eOsBool IsDevOnLine()
-{
-    return eOS_FALSE;
-}

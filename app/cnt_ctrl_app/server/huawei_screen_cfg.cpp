@@ -1,8 +1,0 @@
-#include "app/cnt_ctrl_app/server/huawei_screen_cfg.h"
-
-huaWeiScreenCfgInfo_t sys_cfg_get_huawei_screen_cfg()
-{
-    return huaWeiScreenCfgInfo_t{};
-}
-
-void proc_huawei_screen_timer() {}

@@ -1,8 +1,0 @@
-#include "app/cnt_ctrl_app/server/srv_rf_cfg_json.h"
-
-// Not built yet: the JSON side file is not read.
-int LoadRfModelNameCfgJson(tRfDevCfg* cfgP)
-{
-    (void)cfgP;
-    return -1;
-}

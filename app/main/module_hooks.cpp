@@ -1,0 +1,53 @@
+// The calls that go up: the store and the device layer reach the panel, the LAN
+// services, the server link and the manager through the hooks set here.
+#include "app/main/module_hooks.h"
+
+#include "app/cnt_ctrl_app/core/cnt_mgmr.h"
+#include "app/cnt_ctrl_app/core/pc_ctrl.h"
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
+#include "app/cnt_ctrl_app/devices/panel_send.h"
+#include "app/cnt_ctrl_app/devices/transparent_trans.h"
+#include "app/cnt_ctrl_app/lan/ip_talk.h"
+#include "app/cnt_ctrl_app/lan/p2p_channel.h"
+#include "app/cnt_ctrl_app/lan/panel_fw_push.h"
+#include "app/cnt_ctrl_app/lan/srv_reports.h"
+#include "app/cnt_ctrl_app/server/local_server_link.h"
+#include "app/cnt_ctrl_app/server/pub_notify.h"
+#include "app/cnt_ctrl_app/server/publishers.h"
+#include "app/cnt_ctrl_app/store/store_hooks.h"
+
+namespace
+{
+// The panel takes its part of changed main settings.
+void panel_take_sys_cfg()
+{
+    CntCtrlSetPanelCfg();
+    CntCtrlSendPanelAdvCfgToToPanel();
+}
+}  // namespace
+
+void RegisterModuleHooks()
+{
+    StoreHooks store = {};
+    store.sysCfgChanged = panel_take_sys_cfg;
+    store.setThirdRfDevCfgEnable = set_third_rf_dev_cfg_enable;
+    store.setRs485SerialCfgEnable = set_rs485_Serial_cfg_enable;
+    store.setRs485SerialPortCfg = set_rs485_serial_port_cfg;
+    store_set_hooks(store);
+
+    DeviceHooks dev = {};
+    dev.IsLinkPcOnLine = IsLinkPcOnLine;
+    dev.IsPanelFwUpgradeTaskActive = IsPanelFwUpgradeTaskActive;
+    dev.SendIpTalkDataToPeer = SendIpTalkDataToPeer;
+    dev.SendP2PData = SendP2PData;
+    dev.UpdateP2PStatus = UpdateP2PStatus;
+    dev.PubDeviceStateUpdateToServer = PubDeviceStateUpdateToServer;
+    dev.PubDevNotifyReportToLocalServer = PubDevNotifyReportToLocalServer;
+    dev.CntCtrlSendChargeStubAlarmNotifyToLocalServer = CntCtrlSendChargeStubAlarmNotifyToLocalServer;
+    dev.CntCtrlSendClassOverTipsTimeNotifyToLocalServer = CntCtrlSendClassOverTipsTimeNotifyToLocalServer;
+    dev.GetMicOpenDelayFlag = GetMicOpenDelayFlag;
+    dev.GetClassOverTipsTime = GetClassOverTipsTime;
+    dev.GetQrcodeBuf = GetQrcodeBuf;
+    dev.proc_ext_linkage_pc_status = proc_ext_linkage_pc_status;
+    device_set_hooks(dev);
+}
