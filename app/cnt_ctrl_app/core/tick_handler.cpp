@@ -49,7 +49,7 @@ bool is_on(eOsBool v)
     return v == eOS_TRUE;
 }
 
-// Step 4: the display settings take effect.
+// The display settings take effect.
 void tick_display_cfg()
 {
     int res = sys_cfg_get_vga_resolution();
@@ -62,7 +62,7 @@ void tick_display_cfg()
     }
 }
 
-// Step 5: the panel logo.
+// The panel logo.
 void tick_panel_logo()
 {
     if (is_on(sys_state_get_req_logo_sync_flag())) {
@@ -78,7 +78,7 @@ void tick_panel_logo()
     SendMsgToPanelUpgrade(ePANEL_UPGRADE_MSG_REQ_PANEL_LOGO_SYNC_VALUE, nullptr, 0);
 }
 
-// Step 6: the fan of a qm74 box runs while the room or a broadcast is on.
+// The fan of a qm74 box runs while the room or a broadcast is on.
 void qm74_fan_ctrl_proc(tMgmrTimers& t)
 {
     if (!is_on(IsQm74DevType())) return;
@@ -88,7 +88,7 @@ void qm74_fan_ctrl_proc(tMgmrTimers& t)
     SetCntGpioOut(eGPIO_OUT_TYPE_PROJ_PWR, is_on(want) ? 0 : 1);
 }
 
-// Step 7: the embedded-EDID setting takes effect.
+// The embedded-EDID setting takes effect.
 void tick_embedded_edid()
 {
     eOsBool cfg = sys_cfg_get_cnt_embedid_cfg() != 0 ? eOS_TRUE : eOS_FALSE;
@@ -110,7 +110,7 @@ void tick_running_times(eCntArchType arch)
     sys_state_set_sys_time(sys_state_get_sys_time() + 1);
 }
 
-// Step 14: external power goes off after its delay while the room is off
+// External power goes off after its delay while the room is off
 // (and, when linked to broadcast, no broadcast is playing).
 void tick_ext_pwr(const cnt_power_interface_cfg& pi)
 {
@@ -123,7 +123,7 @@ void tick_ext_pwr(const cnt_power_interface_cfg& pi)
     TICK_CALL(CntStartExtPwrOffDelayTimer);
 }
 
-// Step 16: the electric lock closes when its open time ends. Boards 1 and 3
+// The electric lock closes when its open time ends. Boards 1 and 3
 // have no lock; with the broadcast-audio switch on, the relay is the speaker
 // switch and stays as it is.
 bool tick_ele_lock(tMgmrTimers& t, eCntArchType arch)
@@ -140,7 +140,7 @@ bool tick_ele_lock(tMgmrTimers& t, eCntArchType arch)
     return true;
 }
 
-// Step 18: projector and recorder countdowns, in their fixed order.
+// Projector and recorder countdowns, in their fixed order.
 bool tick_prj_rec_timers(tMgmrTimers& t)
 {
     bool changed = false;
@@ -169,7 +169,7 @@ bool tick_prj_rec_timers(tMgmrTimers& t)
     return changed;
 }
 
-// Step 22: the 5-second keep-alive; the PC-link heartbeat runs every tick.
+// The 5-second keep-alive; the PC-link heartbeat runs every tick.
 void tick_keep_alive(tMgmrTimers& t)
 {
     bool running = t.gKeepAliveTimeNum != 0;
@@ -188,7 +188,7 @@ void tick_keep_alive(tMgmrTimers& t)
     if (running) TICK_CALL(LinkagePcHbTimerProc);
 }
 
-// Step 23: panel time calibration every 5 ticks.
+// Panel time calibration every 5 ticks.
 void tick_rf_time_cal(tMgmrTimers& t)
 {
     if (!mgmr_countdown(t.KEEP_RF_TIME_CAL_NUM)) return;
@@ -200,7 +200,7 @@ void tick_rf_time_cal(tMgmrTimers& t)
     }
 }
 
-// Step 25: class-over alarm, unless the room is powered by an inserted card.
+// Class-over alarm, unless the room is powered by an inserted card.
 void tick_class_over(tMgmrTimers& t)
 {
     uint8_t pwrOpt;
@@ -214,7 +214,7 @@ void tick_class_over(tMgmrTimers& t)
     if (mgmr_countdown(t.gClassOverTime)) TICK_CALL(class_over_time_out_proc);
 }
 
-// Step 26: work of the board variant, then the cable electric clock.
+// Work of the board variant, then the cable electric clock.
 bool tick_board_work(eCntArchType arch)
 {
     bool changed = false;
@@ -263,32 +263,32 @@ eOsBool sys_ctrl_timer_handler()
     bool changed = false;
     const eCntArchType arch = GetCntArchType();
 
-    // 1. Huawei-screen settings, for step 20.
+    // Conference-screen settings, read once for the screens' step below.
     const huaWeiScreenCfgInfo_t huaweiCfg = sys_cfg_get_huawei_screen_cfg();
 
-    // 2. Watchdog.
+    // Watchdog.
     cnt_wdg_kick();
 
-    // 3. Settings write-back.
+    // Settings write-back.
     flush_cfg_eeprom();
 
-    // 4, 5, 6, 7.
+    // Display settings, panel logo, fan and embedded EDID.
     tick_display_cfg();
     tick_panel_logo();
     qm74_fan_ctrl_proc(t);
     tick_embedded_edid();
 
-    // 8. Audio routing after power-on.
+    // Audio routing after power-on.
     if (mgmr_countdown(t.gMicOpenDelayTime)) {
         if (sys_state_get_cur_audio() != eAUDIO_TYPE_AUDIO_BRDCST && is_on(sys_state_get_mic_state())) {
             TICK_CALL(CntCtrlSetAudio);
         }
     }
 
-    // 9. Projector video output after an input change.
+    // Projector video output after an input change.
     if (mgmr_countdown(t.VideoChSwitchTimer)) TICK_CALL(proj_video_channel_switch_time_proc);
 
-    // 10, 11, 12.
+    // Running-time counters.
     tick_running_times(arch);
 
     cnt_power_interface_cfg powerIf;
@@ -297,84 +297,84 @@ eOsBool sys_ctrl_timer_handler()
         powerIf = *pi;
     }
 
-    // 13. Screen stop after a scroll.
+    // Screen stop after a scroll.
     if (powerIf.screenPowerInterface == ePOWER_INTERFACE_SCREEN && arch != CNT_ARCH_TYPE_ALL_IN_PC &&
         arch != CNT_ARCH_TYPE_QM_XX && mgmr_countdown(t.ScrnTimer)) {
         TICK_CALL(scrn_ctrl_auto_scroll_stop);
         changed = true;
     }
 
-    // 14, 15. External power.
+    // External power.
     tick_ext_pwr(powerIf);
     changed |= is_on(TICK_CALL(ext_pwr_off_delay_time_proc));
 
-    // 16. Electric lock.
+    // Electric lock.
     changed |= tick_ele_lock(t, arch);
 
-    // 17. Screen state report, once per change.
+    // Screen state report, once per change.
     uint8_t screenSt = static_cast<uint8_t>(sys_state_get_screen_state());
     if (screenSt != t.screenStateTemp) {
         t.screenStateTemp = screenSt;
         tick_pub_state(eDEV_ST_REP_TYPE_PRJ_PWR);
     }
 
-    // 18.
+    // Projector and recorder countdowns.
     changed |= tick_prj_rec_timers(t);
 
-    // 19. Card keep-alive.
+    // Card keep-alive.
     TICK_CALL(proc_ic_id_keep_alive);
 
-    // 20. Huawei screens.
+    // Conference screens.
     if (huaweiCfg.screenNum != 0) TICK_CALL(proc_huawei_screen_timer);
 
-    // 21. Periodic work of other modules.
+    // Periodic work of other modules.
     TICK_CALL(offline_ctrl_proc_timer);
     TICK_CALL(DevP2PConnTimeTick);
     TICK_CALL(RfDevHbTimerProc);
     TICK_CALL(dev_pwr_st_report_proc_timer);
 
-    // 22, 23.
+    // Keep-alive and panel time calibration.
     tick_keep_alive(t);
     tick_rf_time_cal(t);
 
-    // 24. Local card check when the server did not answer.
+    // Local card check when the server did not answer.
     if (mgmr_countdown(t.IcDataAuthTimer)) TICK_CALL(proc_ic_info_auth_after_time_out);
 
-    // 25, 26.
+    // Class-over alarm and the board variant's own work.
     tick_class_over(t);
     changed |= tick_board_work(arch);
 
-    // 27, 28. Wake-on-LAN to the linked PC and its retry.
+    // Wake-on-LAN to the linked PC and its retry.
     if (mgmr_countdown(t.LinkPcWolTimer)) TICK_CALL(cnt_send_wol_to_pc);
     TICK_CALL(link_pc_wol_update_delay_time);
 
-    // 29. RF linkage delays.
+    // RF linkage delays.
     TICK_CALL(proc_rf_dev_linkage_timer);
 
-    // 30. Recorder power-on after the room's power-on.
+    // Recorder power-on after the room's power-on.
     if (mgmr_countdown(t.RecPwrOnTimer)) {
         tick_note_arg("ProcCntRecActReq", eHOST_TO_REC_CMD_TYPE_PWR_ON);
         ProcCntRecActReq(eHOST_TO_REC_CMD_TYPE_PWR_ON);
     }
 
-    // 31. Broadcast audio relay.
+    // Broadcast audio relay.
     TICK_CALL(proc_aud_brd_switch_timer);
 
-    // 32. Give up waiting for the PC.
+    // Give up waiting for the PC.
     if (mgmr_countdown(t.gPcLedFlashTimer)) TICK_CALL(pc_led_flash_time_proc);
 
-    // 33, 34.
+    // Charging stand and auxiliary devices.
     tick_charge_stub_step(t);
     tick_aux_dev_step();
 
-    // 35. HDMI signal detection.
+    // HDMI signal detection.
     TICK_CALL(cnt_hdmi_signal_auto_detect_proc);
 
-    // 36. I/O-input events.
+    // I/O-input events.
     TICK_CALL(IoHighEventTimerProc);
     TICK_CALL(IoLowEventTimerProc);
 
-    // 37. Local-link snapshot.
+    // Local-link snapshot.
     tick_local_server_step();
 
     return changed ? eOS_TRUE : eOS_FALSE;

@@ -108,18 +108,18 @@ void initSystemTelnetAction()
 
 int central_ctrl_init_sys_state()
 {
-    // 1. Clear the runtime record and its tables (the store's locks need no set-up).
+    // Clear the runtime record and its tables (the store's locks need no set-up).
     state_record_clear();
     state_rf_clear();
     state_86box_clear();
     state_mic_filter_clear();
     sys_state_set_charge_stub_exist_flag(eOS_FALSE);
 
-    // 2, 3. Identity and watchdog.
+    // Identity and watchdog.
     load_device_id();
     load_wdg_enable();
 
-    // 4, 5. Settings records.
+    // Settings records.
     load_config();
     load_offline_ctrl_table();
     load_linkage_pc_cfg();
@@ -143,14 +143,14 @@ int central_ctrl_init_sys_state()
     init_rs485_serial_port_cfg();
     init_transparent_transmission_enable();
 
-    // 6. No schedule entry ahead: the system is enabled.
+    // No schedule entry ahead: the system is enabled.
     if (offline_table_is_out_of_date()) central_ctrl_set_sys_enable_stat_at_start(1);
 
-    // 7. RF device names.
+    // RF device names.
     sys_state_reset_rf_dev_name_map();
     load_rf_dev_name_map();
 
-    // 8, 9. Runtime defaults.
+    // Runtime defaults.
     set_runtime_defaults();
     load_cnt_dsp_cfg();
     sys_state_set_cnt_local_pc_state(eCNT_CTRL_PC_PWR_STAT_OFF);
@@ -159,14 +159,14 @@ int central_ctrl_init_sys_state()
     sys_state_set_cnt_ip_talk_port(0);
     sys_state_set_cnt_ip_talk_ip(0);
 
-    // 10. Trouble state and face-recognition access.
+    // Trouble state and face-recognition access.
     load_sys_cnt_trouble_state();
     init_face_ai_uri_info();
 
-    // 11. IGMP version.
+    // IGMP version.
     apply_igmp_version();
 
-    // 12. External devices and the remaining name tables.
+    // External devices and the remaining name tables.
     load_sys_third_rec_cfg();
     sys_state_reset_charge_stub_st();
     load_rf_air_model_name_cfg();
