@@ -1,7 +1,7 @@
 // The default EDID files, one per output resolution, with and without audio.
 #include <cstdio>
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/cfg_main.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "platform/sys/sys.h"
 

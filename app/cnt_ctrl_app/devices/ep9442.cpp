@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/cfg_main.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 
 namespace {

@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/cfg_main.h"
+#include "app/cnt_ctrl_app/store/cfg_adv.h"
+#include "app/cnt_ctrl_app/store/state_record.h"
+#include "app/cnt_ctrl_app/store/state_charge_stub.h"
+#include "app/cnt_ctrl_app/store/state_86box.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/env_sensor_rep.h"
 #include "app/cnt_ctrl_app/store/module_bus_table.h"

@@ -1,7 +1,8 @@
 // The LED state table, the wire codes and the LED command (0x02).
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/cfg_adv.h"
+#include "app/cnt_ctrl_app/store/state_record.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_common.h"
 

@@ -1,7 +1,9 @@
 // The full LED refresh: every LED from the current room state.
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/store/rf_cmd.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/state_types.h"
+#include "app/cnt_ctrl_app/store/state_record.h"
+#include "app/cnt_ctrl_app/store/state_rf.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"

@@ -1,7 +1,9 @@
 // RF heartbeat: a channel without a status report for 120 s goes offline.
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/store/rf_cmd.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/state_rf.h"
+#include "app/cnt_ctrl_app/store/state_86box.h"
+#include "app/cnt_ctrl_app/store/state_rf_names.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_rx.h"

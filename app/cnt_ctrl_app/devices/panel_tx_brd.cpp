@@ -1,4 +1,5 @@
 // Broadcast titles to the panel (0x23, 0x26).
+#include "app/cnt_ctrl_app/store/state_record.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_brd.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/state_aux_dev.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
 
 // The link runs the new protocol (LEDs and most settings go out only then).

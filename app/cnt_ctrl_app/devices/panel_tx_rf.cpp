@@ -1,5 +1,7 @@
 // RF devices to the panel: control maps (0x20, 0x30), names (0x27, 0x47,
 // 0x49, 0x4A) and time calibration (0x32).
+#include "app/cnt_ctrl_app/store/state_rf.h"
+#include "app/cnt_ctrl_app/store/state_rf_names.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_rf.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "app/cnt_ctrl_app/store/cfg_internal.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/state_identity.h"
 #include "lib/records/record_file.h"
 
 void cfg_err_read(const char* absPath)

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/cnt_ctrl_app/store/cfg_internal.h"
-#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/cfg_net_room.h"
 #include "lib/records/record_file.h"
 #include "lib/records/records_defaults.h"
 

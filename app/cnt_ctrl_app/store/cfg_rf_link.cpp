@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "app/cnt_ctrl_app/store/cfg_internal.h"
-#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/cfg_adv.h"
+#include "app/cnt_ctrl_app/store/cfg_rf_link.h"
 #include "lib/records/record_file.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app/cnt_ctrl_app/store/cfg_env_para.h"
 #include "app/cnt_ctrl_app/store/cfg_internal.h"
-#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/cfg_server_fed.h"
 #include "lib/records/record_file.h"
 #include "platform/sys/sys.h"
 

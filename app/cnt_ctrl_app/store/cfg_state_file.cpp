@@ -2,8 +2,10 @@
 #include <cstring>
 
 #include "app/cnt_ctrl_app/store/cfg_internal.h"
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/cfg_main.h"
+#include "app/cnt_ctrl_app/store/cfg_server_fed.h"
+#include "app/cnt_ctrl_app/store/state_record.h"
+#include "app/cnt_ctrl_app/store/state_rf.h"
 #include "lib/records/record_file.h"
 #include "platform/sys/sys.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/cnt_ctrl_app/store/cfg_internal.h"
-#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/cfg_third_dev.h"
 #include "lib/records/record_file.h"
 #include "lib/records/records_defaults.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/state_identity.h"
 #include "app/cnt_ctrl_app/store/mac_reader.h"
 #include "platform/sys/sys.h"
 #include "platform/vos/vos.h"

@@ -1,3 +1,4 @@
+#include "app/cnt_ctrl_app/store/state_rf_names.h"
 #include "app/cnt_ctrl_app/store/srv_rf_cfg_json.h"
 
 // Not built yet: the JSON side file is not read.

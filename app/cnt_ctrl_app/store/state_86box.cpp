@@ -5,7 +5,8 @@
 #include <mutex>
 
 #include "app/cnt_ctrl_app/store/state_internal.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/state_rf.h"
+#include "app/cnt_ctrl_app/store/state_86box.h"
 
 namespace
 {

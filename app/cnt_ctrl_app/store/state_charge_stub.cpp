@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "app/cnt_ctrl_app/store/state_internal.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/state_charge_stub.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/state_face_ai.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // Power statistics of up to 33 devices and of the controller itself.
 #include <atomic>
 
-#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/state_pwr_st.h"
 
 namespace
 {

@@ -4,8 +4,10 @@
 #include <mutex>
 
 #include "app/cnt_ctrl_app/store/state_internal.h"
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/cfg_main.h"
+#include "app/cnt_ctrl_app/store/cfg_adv.h"
+#include "app/cnt_ctrl_app/store/state_types.h"
+#include "app/cnt_ctrl_app/store/state_record.h"
 #include "platform/sys/sys.h"
 
 namespace

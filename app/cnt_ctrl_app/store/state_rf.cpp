@@ -4,8 +4,9 @@
 #include <mutex>
 
 #include "app/cnt_ctrl_app/store/state_internal.h"
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/cfg_net_room.h"
+#include "app/cnt_ctrl_app/store/state_rf.h"
+#include "app/cnt_ctrl_app/store/state_rf_names.h"
 
 namespace
 {

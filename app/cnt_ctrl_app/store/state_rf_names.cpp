@@ -8,7 +8,8 @@
 
 #include "app/cnt_ctrl_app/store/state_internal.h"
 #include "lib/records/record_file.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/state_rf.h"
+#include "app/cnt_ctrl_app/store/state_rf_names.h"
 #include "app/cnt_ctrl_app/store/srv_rf_cfg_json.h"
 #include "platform/sys/sys.h"
 

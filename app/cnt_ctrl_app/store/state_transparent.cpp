@@ -1,7 +1,7 @@
 // Start-up switches of the transparent serial transmission, from the side files.
 #include <cstring>
 
-#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/state_text_file.h"
 #include "app/cnt_ctrl_app/store/srv_port_cfg_json.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
 
