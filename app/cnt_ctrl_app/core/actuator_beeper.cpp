@@ -1,7 +1,7 @@
 // The card reader's beeper, on the console's Caps Lock LED line.
 #include <cstdio>
 
-#include "app/cnt_ctrl_app/core/actuator_console_led.h"
+#include "platform/sys/console_led.h"
 #include "app/cnt_ctrl_app/core/actuators.h"
 
 namespace {

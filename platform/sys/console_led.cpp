@@ -1,6 +1,6 @@
 // Keyboard LEDs of the console: the LED control requests, or the LED byte of a
 // plain file standing in for the console.
-#include "app/cnt_ctrl_app/core/actuator_console_led.h"
+#include "platform/sys/console_led.h"
 
 #include <fcntl.h>
 #include <linux/kd.h>
