@@ -10,6 +10,7 @@
 #include "app/cnt_ctrl_app/store/state_record.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
+#include "app/cnt_ctrl_app/devices/panel_key_rules.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_keys_internal.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
@@ -41,24 +42,9 @@ bool on(uint32_t v)
     return v != 0;
 }
 
-bool sys_enabled()
-{
-    return central_ctrl_get_sys_enable_stat() != 0;
-}
-
 bool lcd_panel()
 {
     return GetPanelType() == PANEL_TYPE_WITH_LCD;
-}
-
-void post(uint16_t type)
-{
-    SendBntMsg(type, nullptr, 0);
-}
-
-void post_byte(uint16_t type, uint8_t b)
-{
-    SendBntMsg(type, &b, 1);
 }
 
 void arm(uint32_t ms, tVosTimerFunc func, uint32_t arg, uint32_t ttype)
@@ -76,69 +62,40 @@ void key_release_actions(uint32_t code)
     if (code == KEY_CODE_PC_PWR && GetCntArchType() == CNT_ARCH_TYPE_NEW_V30_VTX) {
         if (pcPwrLongPressOk.exchange(false)) return;
         uint8_t cmd = CntCtrlGetLed(LED_ALL_IN_ONE_PC_PWR) != 0 ? 0 : 1;
-        if (sys_cfg_get_sys_log_enable_flag() != 0) {
+        if (key_events_logged()) {
             WriteStringInfoToSysLogFile("[PC Ctrl Events] in %s: panel send PC pwr action cmd: %d",
                                         "ProcCntPwrShortPress", cmd);
         }
         sendPcCtrlMsgToMgmt(cmd);
-    } else if (code == KEY_CODE_CNT_PWR && lcd_panel() && on(sys_state_get_sys_power())) {
+    } else if (code == KEY_CODE_CNT_PWR && lcd_panel() && key_room_on()) {
         CntCtrlSetLed(LED_CNT_SHORT_PRESS, 1);
     }
 }
 
 void prj_pwr_key()
 {
-    uint32_t action = 0;
-    switch (sys_state_get_project_state()) {
-    case eCNT_CTRL_PRJ_PWR_STAT_OFF: {
-        uint8_t opt = central_ctrl_get_sys_pwr_opt();
-        if (on(IsQm74DevType()) && (opt == 1 || opt == 2)) return;
-        action = eSVC_MSG_TYPE_OPEN_PRJ;
-        break;
-    }
-    case eCNT_CTRL_PRJ_PWR_STAT_WORKING:
-    case eCNT_CTRL_PRJ_PWR_STAT_OPENING:
-        action = eSVC_MSG_TYPE_CLOSE_PRJ;
-        break;
-    default:
-        return;
-    }
+    uint16_t action = key_prj_msg();
+    if (action == 0) return;
     if (lcd_panel()) {
-        if (sys_cfg_get_sys_log_enable_flag() != 0) {
+        if (key_events_logged()) {
             WriteStringInfoToSysLogFile(action == eSVC_MSG_TYPE_OPEN_PRJ ? "[First-Proj Open Events]: panel send"
                                                                          : "[First-Proj Close Events]: panel send");
         }
-        post(static_cast<uint16_t>(action));
+        key_post(action);
     } else {
         arm(PRJ_PWR_HOLD_MS, PrjPowerCtrlTimerProc, action, VOS_TIMER_ONE_SHOT);
     }
 }
 
-// No volume change while a forced broadcast holds the volume, or while only
-// the amplifier runs on a local source.
-bool volume_keys_locked()
-{
-    if (on(sys_state_is_brd_forced()) && sys_cfg_get_is_force_brd_vol_adj() != 0) return true;
-    return sys_state_get_cur_audio() != eAUDIO_TYPE_AUDIO_BRDCST && sys_state_get_only_aud_amp_on_flag() == 1;
-}
-
-// A source to change the volume of.
-bool volume_source_ready(bool noneAllowed)
-{
-    eAudiotType src = sys_state_get_cur_audio();
-    if (src == eAUDIO_TYPE_AUDIO_NONE && !noneAllowed) return false;
-    return !(src == eAUDIO_TYPE_AUDIO_BRDCST && sys_state_get_brd_ses_id() == 0);
-}
-
 void vol_key(bool up, bool pressed)
 {
-    if (volume_keys_locked()) return;
+    if (key_volume_locked()) return;
     const int led = up ? LED_VOL_UP : LED_VOL_DOWN;
     if (!pressed) {
         CntCtrlSetLed(led, 0);
         return;
     }
-    if (!volume_source_ready(on(IsQm74DevType()))) return;
+    if (!key_volume_source_ready(on(IsQm74DevType()))) return;
     CntCtrlSetLed(led, 1);
     TimerProcArg = up ? 1 : 0;
     VolCtrlTimerProc(&TimerProcArg);
@@ -147,7 +104,7 @@ void vol_key(bool up, bool pressed)
 
 void mic_vol_key(bool up)
 {
-    if (!volume_source_ready(false)) return;
+    if (!key_volume_source_ready(false)) return;
     TimerProcArg = up ? 1 : 0;
     MicVolCtrlTimerProc(&TimerProcArg);
     arm(VOL_REPEAT_MS, MicVolCtrlTimerProc, up ? 1 : 0, VOS_TIMER_PERIODIC);
@@ -155,37 +112,32 @@ void mic_vol_key(bool up)
 
 void hdbt_prj_key()
 {
-    eCntCtrlPrjPwrStat st = sys_state_get_hdbt_project_state();
-    if (st == eCNT_CTRL_PRJ_PWR_STAT_CLOSING) return;
-    bool open = st == eCNT_CTRL_PRJ_PWR_STAT_OFF;
-    if (sys_cfg_get_sys_log_enable_flag() != 0) {
-        WriteStringInfoToSysLogFile(open ? "[Hdbt-Proj Open Events]: panel send" : "[Hdbt-Proj Close Events]: panel send");
+    uint16_t action = key_hdbt_prj_msg();
+    if (action == 0) return;
+    if (key_events_logged()) {
+        WriteStringInfoToSysLogFile(action == eSVC_MSG_TYPE_OPEN_HDBT_PRJ ? "[Hdbt-Proj Open Events]: panel send"
+                                                                          : "[Hdbt-Proj Close Events]: panel send");
     }
-    post(open ? eSVC_MSG_TYPE_OPEN_HDBT_PRJ : eSVC_MSG_TYPE_CLOSE_HDBT_PRJ);
+    key_post(action);
 }
 
 void ip_talk_key()
 {
-    if (!on(IsCntSupportIpTalk())) return;
-    cntIpTalkStatus st = sys_state_get_cnt_ip_talk_st();
-    if (st == eCNT_IP_TALK_ST_IDLE) {
-        post(eSVC_MSG_TYPE_IP_TALK_CALL_ON_REQ);
-    } else if (st != eCNT_IP_TALK_ST_LISTENER) {
-        post(eSVC_MSG_TYPE_IP_TALK_CALL_OFF_REQ);
-    }
+    uint16_t action = key_ip_talk_msg();
+    if (action != 0) key_post(action);
 }
 
 void pc_pwr_key()
 {
     arm(PC_PWR_HOLD_MS, PcCtrlTimerProc, CntCtrlGetLed(LED_ALL_IN_ONE_PC_PWR) != 0 ? 2 : 1, VOS_TIMER_ONE_SHOT);
     if (GetCntArchType() == CNT_ARCH_TYPE_NEW_V30_VTX && sys_cfg_is_ext_pc_linked() != 0) {
-        post(eSVC_MSG_TYPE_PRJ_MEDIA_SELECT_VEDIO);
+        key_post(eSVC_MSG_TYPE_PRJ_MEDIA_SELECT_VEDIO);
     }
 }
 
 void source_key(uint16_t type, uint8_t src)
 {
-    post_byte(type, src);
+    key_post_byte(type, src);
 }
 
 void key_action(ePanelKeyType key, bool pressed)
@@ -196,39 +148,38 @@ void key_action(ePanelKeyType key, bool pressed)
     }
     if (!pressed) return;
     if (key >= PANEL_KEY_TYPE_LOCAL_AC1_CTRL && key <= PANEL_KEY_TYPE_LOCAL_AC8_CTRL) {
-        post_byte(eSVC_MSG_TYPE_LOCAL_AC_ACT, GetRfDevIdFromLocalAcKeyType(key));
+        key_post_byte(eSVC_MSG_TYPE_LOCAL_AC_ACT, GetRfDevIdFromLocalAcKeyType(key));
         return;
     }
     if (key >= PANEL_KEY_TYPE_LOCAL_AC9_CTRL && key <= PANEL_KEY_TYPE_LOCAL_AC14_CTRL) {
-        post_byte(eSVC_MSG_TYPE_LOCAL_AC_ACT, GetRfDevIdFromLocalAcKeyType(key));
+        key_post_byte(eSVC_MSG_TYPE_LOCAL_AC_ACT, GetRfDevIdFromLocalAcKeyType(key));
         return;
     }
     const eCntArchType board = GetCntArchType();
     switch (key) {
     case PANEL_KEY_TYPE_SCRN_UP:
-        if (on(sys_state_get_sys_power())) post(eSVC_MSG_TYPE_SCR_SCROLL_UP_START);
+        if (key_room_on()) key_post(eSVC_MSG_TYPE_SCR_SCROLL_UP_START);
         break;
     case PANEL_KEY_TYPE_SCRN_DOWN:
-        if (on(sys_state_get_sys_power())) post(eSVC_MSG_TYPE_SCR_SCROLL_DOWN_START);
+        if (key_room_on()) key_post(eSVC_MSG_TYPE_SCR_SCROLL_DOWN_START);
         break;
     case PANEL_KEY_TYPE_VIDEO:
-        post(eSVC_MSG_TYPE_PRJ_MEDIA_SELECT_VEDIO);
+        key_post(eSVC_MSG_TYPE_PRJ_MEDIA_SELECT_VEDIO);
         break;
     case PANEL_KEY_TYPE_CNT_PWR:
-        arm(CNT_PWR_HOLD_MS, PowerCtrlTimerProc, on(sys_state_get_sys_power()) ? 0 : 1, VOS_TIMER_ONE_SHOT);
+        arm(CNT_PWR_HOLD_MS, PowerCtrlTimerProc, key_power_want(), VOS_TIMER_ONE_SHOT);
         break;
     case PANEL_KEY_TYPE_PRJ_PWR:
         prj_pwr_key();
         break;
     case PANEL_KEY_TYPE_BRDCST:
-        post(sys_state_get_cur_audio() == eAUDIO_TYPE_AUDIO_BRDCST ? eSVC_MSG_TYPE_BRDCST_OFF
-                                                                   : eSVC_MSG_TYPE_BRDCST_ON);
+        key_post(key_brdcst_msg());
         break;
     case PANEL_KEY_TYPE_MUTE:
-        post(on(sys_state_get_mute()) ? eSVC_MSG_TYPE_AUDIO_MUTE_OFF : eSVC_MSG_TYPE_AUDIO_MUTE_ON);
+        key_post(key_mute_msg());
         break;
     case PANEL_KEY_TYPE_MIC_AUDIO:
-        post(on(sys_state_get_mic_state()) ? eSVC_MSG_TYPE_MIC_SET_OFF : eSVC_MSG_TYPE_MIC_SET_ON);
+        key_post(key_mic_msg());
         break;
     case PANEL_KEY_TYPE_PC:
         source_key(eSVC_MSG_TYPE_VGA_PRJ_SELECT, 1);
@@ -242,28 +193,28 @@ void key_action(ePanelKeyType key, bool pressed)
         break;
     }
     case PANEL_KEY_TYPE_MON:
-        post(eSVC_MSG_TYPE_VGA_MON_SWITCH);
+        key_post(eSVC_MSG_TYPE_VGA_MON_SWITCH);
         break;
     case PANEL_KEY_TYPE_REC_START:
-        post_byte(eSVC_MSG_TYPE_RECORD_CTRL, 2);
+        key_post_byte(eSVC_MSG_TYPE_RECORD_CTRL, 2);
         break;
     case PANEL_KEY_TYPE_REC_STOP:
-        post_byte(eSVC_MSG_TYPE_RECORD_CTRL, 3);
+        key_post_byte(eSVC_MSG_TYPE_RECORD_CTRL, 3);
         break;
     case PANEL_KEY_TYPE_REC_PAUSE:
-        post_byte(eSVC_MSG_TYPE_RECORD_CTRL, CntCtrlGetLed(LED_REC_PAUSE) != 0 ? 5 : 4);
+        key_post_byte(eSVC_MSG_TYPE_RECORD_CTRL, CntCtrlGetLed(LED_REC_PAUSE) != 0 ? 5 : 4);
         break;
     case PANEL_KEY_TYPE_REC_PWR_ON:
-        post_byte(eSVC_MSG_TYPE_RECORD_CTRL, 0);
+        key_post_byte(eSVC_MSG_TYPE_RECORD_CTRL, 0);
         break;
     case PANEL_KEY_TYPE_REC_PWR_OFF:
-        post_byte(eSVC_MSG_TYPE_RECORD_CTRL, 1);
+        key_post_byte(eSVC_MSG_TYPE_RECORD_CTRL, 1);
         break;
     case PANEL_KEY_TYPE_ALL_IN_ONE_PC_PWR:
         pc_pwr_key();
         break;
     case PANEL_KEY_TYPE_ALL_IN_ONE_PC_DOOR_LOCK:
-        post(eSVC_MSG_TYPE_ALL_IN_ONE_PC_DOOR_OPEN);
+        key_post(eSVC_MSG_TYPE_ALL_IN_ONE_PC_DOOR_OPEN);
         break;
     case PANEL_KEY_TYPE_IP_TALK:
         ip_talk_key();
@@ -276,7 +227,7 @@ void key_action(ePanelKeyType key, bool pressed)
         hdbt_prj_key();
         break;
     case PANEL_KEY_TYPE_ELE_LOCK:
-        post(eSVC_MSG_TYPE_ELE_LOCK);
+        key_post(eSVC_MSG_TYPE_ELE_LOCK);
         break;
     case PANEL_KEY_TYPE_SEC_DISP_PC:
         source_key(eSVC_MSG_TYPE_SEC_DISP_SELECT, 1);
@@ -288,39 +239,39 @@ void key_action(ePanelKeyType key, bool pressed)
         source_key(eSVC_MSG_TYPE_SEC_DISP_SELECT, 2);
         break;
     case PANEL_KEY_TYPE_CNT_TRB_CNT:
-        post_byte(eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT, 0);
+        key_post_byte(eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT, 0);
         break;
     case PANEL_KEY_TYPE_CNT_TRB_PC:
-        post_byte(eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT, 1);
+        key_post_byte(eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT, 1);
         break;
     case PANEL_KEY_TYPE_CNT_TRB_PRJ:
-        post_byte(eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT, 3);
+        key_post_byte(eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT, 3);
         break;
     case PANEL_KEY_TYPE_CNT_TRB_AUD:
-        post_byte(eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT, 2);
+        key_post_byte(eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT, 2);
         break;
     case PANEL_KEY_TYPE_ONLY_AUDIO_AMP:
-        if (sys_enabled() && sys_state_get_only_aud_amp_on_flag() != 1) post(eSVC_MSG_TYPE_ONLY_AUDIO_AMP_ON);
+        if (key_sys_enabled() && sys_state_get_only_aud_amp_on_flag() != 1) key_post(eSVC_MSG_TYPE_ONLY_AUDIO_AMP_ON);
         break;
     case PANEL_KEY_TYPE_MULT_SCN_DISP_ACT:
-        if (sys_cfg_get_class_type() == 1) post(eSVC_MSG_TYPE_MULTI_SCN_SWITCH);
+        if (sys_cfg_get_class_type() == 1) key_post(eSVC_MSG_TYPE_MULTI_SCN_SWITCH);
         break;
     case PANEL_KEY_TYPE_COMMON_CLASS_PWR:
     case PANEL_KEY_TYPE_SMART_CLASS_PWR:
-        if (sys_enabled() && sys_cfg_get_class_type() == 2) {
+        if (key_sys_enabled() && sys_cfg_get_class_type() == 2) {
             sys_state_set_cnt_all_pwr_on_flag(key == PANEL_KEY_TYPE_SMART_CLASS_PWR ? eOS_TRUE : eOS_FALSE);
-            post(eSVC_MSG_TYPE_SMART_CLASS_SYS_PWR_ON);
+            key_post(eSVC_MSG_TYPE_SMART_CLASS_SYS_PWR_ON);
         }
         break;
     case PANEL_KEY_TYPE_CLASS_OVER_PWR:
-        if (sys_enabled()) arm(CLASS_OVER_HOLD_MS, CntBeforeAndAfterClasstimerProc, 0, VOS_TIMER_ONE_SHOT);
+        if (key_sys_enabled()) arm(CLASS_OVER_HOLD_MS, CntBeforeAndAfterClasstimerProc, 0, VOS_TIMER_ONE_SHOT);
         break;
     case PANEL_KEY_TYPE_ATTEND_CLASS_PWR:
-        if (sys_enabled()) {
-            if (sys_cfg_get_sys_log_enable_flag() != 0) {
+        if (key_sys_enabled()) {
+            if (key_events_logged()) {
                 WriteStringInfoToSysLogFile("[Sys Pwron Events]: panel send, key_val:54.");
             }
-            post(eSVC_MSG_TYPE_PWR_ON);
+            key_post(eSVC_MSG_TYPE_PWR_ON);
         }
         break;
     default:  // recorder VGA lock, clock, interactive, aux stream, RF control
