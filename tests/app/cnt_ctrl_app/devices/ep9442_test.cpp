@@ -4,14 +4,9 @@
 
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "tests/app/cnt_ctrl_app/devices/devices_fixture.h"
+#include "tests/support/source_files.h"
 
 namespace {
-
-std::string source_file(const std::string& rel)
-{
-    std::ifstream in(std::string(getenv("CC_SOURCE_DIR")) + "/" + rel, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::vector<uint8_t> bytes(const std::string& s)
 {
@@ -20,15 +15,7 @@ std::vector<uint8_t> bytes(const std::string& s)
 
 std::string golden(const std::string& name)
 {
-    std::string text = source_file("tests/app/cnt_ctrl_app/devices/golden/" + name), out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        std::string line = text.substr(pos, nl - pos);
-        if (!line.empty() && line[0] != '#') out += line + "\n";
-        pos = nl == std::string::npos ? text.size() : nl + 1;
-    }
-    return out;
+    return golden_text("tests/app/cnt_ctrl_app/devices/golden/" + name);
 }
 
 std::string switch_log()

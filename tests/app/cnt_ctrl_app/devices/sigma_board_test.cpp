@@ -7,17 +7,13 @@
 #include <unistd.h>
 
 #include "tests/app/cnt_ctrl_app/devices/devices_fixture.h"
+#include "tests/support/source_files.h"
 
 namespace {
 
 std::string golden(const std::string& name)
 {
-    std::ifstream in(std::string(getenv("CC_SOURCE_DIR")) + "/tests/app/cnt_ctrl_app/devices/golden/" + name);
-    std::string out, line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] != '#') out += line + "\n";
-    }
-    return out;
+    return golden_text("tests/app/cnt_ctrl_app/devices/golden/" + name);
 }
 
 std::string reg_log_text()
