@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 bash scripts/install.sh
+# The tree stays formatted (scripts/format.sh formats it).
+bash scripts/format.sh --check
 bash scripts/build.sh
 (cd build && ctest --output-on-failure -j"$(nproc)" --timeout 300)
 BUILD_DIR=build-asan bash scripts/build.sh -DSANITIZE=address -DCC_BUILD_BENCH=OFF

@@ -1,8 +1,8 @@
 // The card reader's beeper, on the console's Caps Lock LED line.
 #include <cstdio>
 
-#include "platform/sys/console_led.h"
 #include "app/cnt_ctrl_app/core/actuators.h"
+#include "platform/sys/console_led.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // and the HDMI audio decision.
 #include <cstring>
 
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
-#include "app/cnt_ctrl_app/store/cfg_main.h"
-#include "app/cnt_ctrl_app/store/cfg_adv.h"
-#include "app/cnt_ctrl_app/store/state_record.h"
-#include "app/cnt_ctrl_app/store/state_disp_port.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
+#include "app/cnt_ctrl_app/store/cfg_adv.h"
+#include "app/cnt_ctrl_app/store/cfg_main.h"
+#include "app/cnt_ctrl_app/store/state_disp_port.h"
+#include "app/cnt_ctrl_app/store/state_record.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // GPIO inputs and outputs by name, over the board pin layer.
 #include <cstdio>
 
-#include "app/cnt_ctrl_app/store/state_types.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
+#include "app/cnt_ctrl_app/store/state_types.h"
 
 namespace {
 

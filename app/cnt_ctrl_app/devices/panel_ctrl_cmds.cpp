@@ -1,23 +1,22 @@
 // Audio levels (0x29), microphone DSP (0x31), environment readings (0x43),
 // alarm action (0x44), class-over countdown (0x48), card results (0x41).
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_ctrl_cmds.h"
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/cnt_ctrl_app/store/cfg_main.h"
-#include "app/cnt_ctrl_app/store/cfg_adv.h"
-#include "app/cnt_ctrl_app/store/state_record.h"
-#include "app/cnt_ctrl_app/store/state_charge_stub.h"
-#include "app/cnt_ctrl_app/store/state_86box.h"
-#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/env_sensor_rep.h"
-#include "app/cnt_ctrl_app/store/module_bus_table.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_common.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
+#include "app/cnt_ctrl_app/store/cfg_adv.h"
+#include "app/cnt_ctrl_app/store/cfg_main.h"
+#include "app/cnt_ctrl_app/store/module_bus_table.h"
+#include "app/cnt_ctrl_app/store/state_86box.h"
+#include "app/cnt_ctrl_app/store/state_charge_stub.h"
+#include "app/cnt_ctrl_app/store/state_record.h"
 
-namespace
-{
+namespace {
 
 constexpr int kUsbComEnvSensors = 4;
 

@@ -8,8 +8,7 @@
 #include "app/cnt_ctrl_app/store/state_types.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 
-namespace
-{
+namespace {
 
 constexpr uint8_t VOL_LEVEL_LIMIT = 64;
 

@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/cnt_ctrl_app/store/cfg_main.h"
-#include "app/cnt_ctrl_app/store/cfg_adv.h"
-#include "app/cnt_ctrl_app/store/cfg_net_room.h"
-#include "app/cnt_ctrl_app/store/state_types.h"
-#include "app/cnt_ctrl_app/store/state_record.h"
-#include "app/cnt_ctrl_app/store/svc_msg.h"
-#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/panel_key_rules.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_keys_internal.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
+#include "app/cnt_ctrl_app/store/cfg_adv.h"
+#include "app/cnt_ctrl_app/store/cfg_main.h"
+#include "app/cnt_ctrl_app/store/cfg_net_room.h"
+#include "app/cnt_ctrl_app/store/state_record.h"
+#include "app/cnt_ctrl_app/store/state_types.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "lib/sys_services/sys_services.h"
 
 std::atomic<uint32_t> TimerProcArg{0};

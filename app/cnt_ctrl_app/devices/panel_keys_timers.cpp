@@ -35,8 +35,7 @@ int32_t PcCtrlTimerProc(void* arg)
     uint8_t cmd = static_cast<uint8_t>(arg_of(arg));
     pcPwrLongPressOk = true;
     if (key_events_logged()) {
-        WriteStringInfoToSysLogFile("[PC Ctrl Events] in %s: panel send PC pwr action cmd: %d", "PcCtrlTimerProc",
-                                    cmd);
+        WriteStringInfoToSysLogFile("[PC Ctrl Events] in %s: panel send PC pwr action cmd: %d", "PcCtrlTimerProc", cmd);
     }
     return sendPcCtrlMsgToMgmt(cmd);
 }

@@ -1,18 +1,18 @@
 // Panel to centre commands: length check, then one handler per command.
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_rx.h"
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
 
 #include <cstdio>
 
-#include "app/cnt_ctrl_app/store/state_rf.h"
-#include "app/cnt_ctrl_app/store/state_pwr_st.h"
-#include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "app/cnt_ctrl_app/devices/charge_stub_link.h"
 #include "app/cnt_ctrl_app/devices/panel_ic_reader.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 #include "app/cnt_ctrl_app/devices/panel_upgrade_msg.h"
+#include "app/cnt_ctrl_app/store/state_pwr_st.h"
+#include "app/cnt_ctrl_app/store/state_rf.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 
 namespace {
 

@@ -1,16 +1,9 @@
 // Room description (0x01), panel settings (0x38) and the configuration push.
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
 
 #include <cstring>
 
-#include "app/cnt_ctrl_app/store/cfg_main.h"
-#include "app/cnt_ctrl_app/store/cfg_adv.h"
-#include "app/cnt_ctrl_app/store/cfg_rf_link.h"
-#include "app/cnt_ctrl_app/store/cfg_third_dev.h"
-#include "app/cnt_ctrl_app/store/cfg_net_room.h"
-#include "app/cnt_ctrl_app/store/state_identity.h"
-#include "app/cnt_ctrl_app/store/state_record.h"
 #include "app/cnt_ctrl_app/devices/panel_ctrl_cmds.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_brd.h"
@@ -18,10 +11,16 @@
 #include "app/cnt_ctrl_app/devices/panel_tx_misc.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_rf.h"
 #include "app/cnt_ctrl_app/devices/telnet_client.h"
+#include "app/cnt_ctrl_app/store/cfg_adv.h"
+#include "app/cnt_ctrl_app/store/cfg_main.h"
+#include "app/cnt_ctrl_app/store/cfg_net_room.h"
+#include "app/cnt_ctrl_app/store/cfg_rf_link.h"
+#include "app/cnt_ctrl_app/store/cfg_third_dev.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
+#include "app/cnt_ctrl_app/store/state_identity.h"
+#include "app/cnt_ctrl_app/store/state_record.h"
 
-namespace
-{
+namespace {
 
 constexpr size_t kDescLen = 32;
 constexpr size_t kDevIdLen = 10;

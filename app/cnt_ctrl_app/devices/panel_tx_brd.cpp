@@ -1,14 +1,13 @@
 // Broadcast titles to the panel (0x23, 0x26).
-#include "app/cnt_ctrl_app/store/state_record.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_brd.h"
+#include "app/cnt_ctrl_app/store/state_record.h"
 
 #include <cstring>
 
 #include "app/cnt_ctrl_app/devices/panel_tx_common.h"
 #include "app/cnt_ctrl_app/store/media_ctrl_info.h"
 
-namespace
-{
+namespace {
 
 constexpr uint8_t kBrdNameMax = 32;
 

@@ -1,8 +1,8 @@
 // RF devices to the panel: control maps (0x20, 0x30), names (0x27, 0x47,
 // 0x49, 0x4A) and time calibration (0x32).
+#include "app/cnt_ctrl_app/devices/panel_tx_rf.h"
 #include "app/cnt_ctrl_app/store/state_rf.h"
 #include "app/cnt_ctrl_app/store/state_rf_names.h"
-#include "app/cnt_ctrl_app/devices/panel_tx_rf.h"
 
 #include <cstring>
 
@@ -10,8 +10,7 @@
 #include "app/cnt_ctrl_app/store/dev_online.h"
 #include "lib/sys_services/sys_services.h"
 
-namespace
-{
+namespace {
 
 constexpr uint32_t kRfNameMax = 16;
 constexpr uint32_t kModeNameMax = 32;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/cnt_ctrl_app/store/cfg_adv.h"
 #include "app/cnt_ctrl_app/store/cfg_internal.h"
 #include "app/cnt_ctrl_app/store/cfg_main.h"
-#include "app/cnt_ctrl_app/store/cfg_adv.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "lib/records/record_file.h"

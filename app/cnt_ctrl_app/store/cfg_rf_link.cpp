@@ -2,8 +2,8 @@
 // settings.
 #include <cstring>
 
-#include "app/cnt_ctrl_app/store/cfg_internal.h"
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
+#include "app/cnt_ctrl_app/store/cfg_internal.h"
 #include "app/cnt_ctrl_app/store/cfg_rf_link.h"
 #include "lib/records/record_file.h"
 
@@ -86,9 +86,9 @@ StoreGuard<const cnt_rf_link_cfg> sys_cfg_get_rf_link_cfg()
     return gRfLinkCfg.guard();
 }
 
-#define RF_GETTER(fn, field)                                                       \
-    uint32_t fn()                                                                  \
-    {                                                                              \
+#define RF_GETTER(fn, field)                                                      \
+    uint32_t fn()                                                                 \
+    {                                                                             \
         return gRfLinkCfg.with([](const cnt_rf_link_cfg& c) { return c.field; }); \
     }
 

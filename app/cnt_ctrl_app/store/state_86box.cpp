@@ -4,12 +4,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "app/cnt_ctrl_app/store/state_86box.h"
 #include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/cnt_ctrl_app/store/state_rf.h"
-#include "app/cnt_ctrl_app/store/state_86box.h"
 
-namespace
-{
+namespace {
 
 std::mutex g_86boxMutex;
 tRfDev86BoxRepTable g86BoxRepInfo;

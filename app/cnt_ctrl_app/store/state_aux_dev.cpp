@@ -4,8 +4,7 @@
 
 #include "app/cnt_ctrl_app/store/state_aux_dev.h"
 
-namespace
-{
+namespace {
 
 std::mutex g_auxMutex;
 tAuxDevsData gAuxDevicesData[CNT_AUX_DEV_MAX];

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/cnt_ctrl_app/store/state_identity.h"
-#include "app/cnt_ctrl_app/store/state_aux_dev.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
+#include "app/cnt_ctrl_app/store/state_aux_dev.h"
+#include "app/cnt_ctrl_app/store/state_identity.h"
 
 tMqttDevBaseInfo sys_state_get_base_info()
 {

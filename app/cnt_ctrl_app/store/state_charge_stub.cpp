@@ -3,11 +3,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/cnt_ctrl_app/store/state_charge_stub.h"
+#include "app/cnt_ctrl_app/store/state_internal.h"
 
-namespace
-{
+namespace {
 std::mutex g_chargeStubMutex;
 ChargeStubInfo g_chargeStubSt;
 std::atomic<uint32_t> g_chargeStubExtF{0};

@@ -4,8 +4,7 @@
 
 #include "app/cnt_ctrl_app/store/state_face_ai.h"
 
-namespace
-{
+namespace {
 
 std::mutex g_faceAiMutex;
 face_ai_uri_info gFaceAiUriInfo;

@@ -3,15 +3,14 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/cnt_ctrl_app/store/state_internal.h"
-#include "app/cnt_ctrl_app/store/cfg_main.h"
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
-#include "app/cnt_ctrl_app/store/state_types.h"
+#include "app/cnt_ctrl_app/store/cfg_main.h"
+#include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
+#include "app/cnt_ctrl_app/store/state_types.h"
 #include "platform/sys/sys.h"
 
-namespace
-{
+namespace {
 
 // Single values of the record; each is read and written whole.
 struct tStateValues {

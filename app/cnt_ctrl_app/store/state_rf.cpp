@@ -3,13 +3,12 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/cnt_ctrl_app/store/cfg_net_room.h"
+#include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/cnt_ctrl_app/store/state_rf.h"
 #include "app/cnt_ctrl_app/store/state_rf_names.h"
 
-namespace
-{
+namespace {
 
 // One lock for the five arrays, so that one holder may use several of them.
 struct tRfDevArrays {

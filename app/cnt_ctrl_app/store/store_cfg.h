@@ -8,10 +8,10 @@
 // (temporary file and rename).
 #pragma once
 
-#include "app/cnt_ctrl_app/store/cfg_main.h"
-#include "app/cnt_ctrl_app/store/cfg_projector.h"
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
-#include "app/cnt_ctrl_app/store/cfg_rf_link.h"
-#include "app/cnt_ctrl_app/store/cfg_third_dev.h"
+#include "app/cnt_ctrl_app/store/cfg_main.h"
 #include "app/cnt_ctrl_app/store/cfg_net_room.h"
+#include "app/cnt_ctrl_app/store/cfg_projector.h"
+#include "app/cnt_ctrl_app/store/cfg_rf_link.h"
 #include "app/cnt_ctrl_app/store/cfg_server_fed.h"
+#include "app/cnt_ctrl_app/store/cfg_third_dev.h"

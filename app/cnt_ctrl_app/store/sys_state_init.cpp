@@ -6,30 +6,29 @@
 #include <cstring>
 #include <string>
 
-#include "app/cnt_ctrl_app/store/cfg_main.h"
-#include "app/cnt_ctrl_app/store/cfg_projector.h"
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
-#include "app/cnt_ctrl_app/store/cfg_rf_link.h"
-#include "app/cnt_ctrl_app/store/cfg_third_dev.h"
+#include "app/cnt_ctrl_app/store/cfg_main.h"
 #include "app/cnt_ctrl_app/store/cfg_net_room.h"
+#include "app/cnt_ctrl_app/store/cfg_projector.h"
+#include "app/cnt_ctrl_app/store/cfg_rf_link.h"
 #include "app/cnt_ctrl_app/store/cfg_server_fed.h"
-#include "app/cnt_ctrl_app/store/state_types.h"
+#include "app/cnt_ctrl_app/store/cfg_third_dev.h"
+#include "app/cnt_ctrl_app/store/mac_reader.h"
+#include "app/cnt_ctrl_app/store/state_aux_dev.h"
+#include "app/cnt_ctrl_app/store/state_charge_stub.h"
+#include "app/cnt_ctrl_app/store/state_disp_port.h"
+#include "app/cnt_ctrl_app/store/state_face_ai.h"
 #include "app/cnt_ctrl_app/store/state_identity.h"
+#include "app/cnt_ctrl_app/store/state_internal.h"
+#include "app/cnt_ctrl_app/store/state_pwr_st.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
 #include "app/cnt_ctrl_app/store/state_rf.h"
-#include "app/cnt_ctrl_app/store/state_pwr_st.h"
-#include "app/cnt_ctrl_app/store/state_disp_port.h"
-#include "app/cnt_ctrl_app/store/state_charge_stub.h"
-#include "app/cnt_ctrl_app/store/state_aux_dev.h"
-#include "app/cnt_ctrl_app/store/state_face_ai.h"
 #include "app/cnt_ctrl_app/store/state_rf_names.h"
 #include "app/cnt_ctrl_app/store/state_text_file.h"
-#include "app/cnt_ctrl_app/store/state_internal.h"
-#include "app/cnt_ctrl_app/store/mac_reader.h"
+#include "app/cnt_ctrl_app/store/state_types.h"
 #include "platform/sys/sys.h"
 
-namespace
-{
+namespace {
 
 constexpr int8_t BRD_GAIN_START = -64;
 
