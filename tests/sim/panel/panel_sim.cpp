@@ -30,6 +30,7 @@ PanelSim::PanelSim(const std::string& linkPath) : link_(linkPath)
         unlink(link_.c_str());
         if (symlink(slaveName_.c_str(), link_.c_str()) != 0) perror("panel_sim: symlink");
     }
+    startSpeed_ = speed();
     thread_ = std::thread(&PanelSim::run, this);
 }
 
@@ -37,6 +38,7 @@ PanelSim::PanelSim(int masterFd) : master_(masterFd)
 {
     if (master_ < 0) return;
     slaveName_ = ptsname(master_) != nullptr ? ptsname(master_) : "";
+    startSpeed_ = speed();
     thread_ = std::thread(&PanelSim::run, this);
 }
 
@@ -174,7 +176,7 @@ void PanelSim::run()
     // The panel's own assembler: 0x7E delimits, 0x7D escapes the next byte.
     std::vector<uint8_t> cur;
     bool esc = false;
-    speed_t lastSpeed = speed();
+    speed_t lastSpeed = startSpeed_;
     while (!stop_) {
         speed_t now = speed();
         if (now != lastSpeed) {

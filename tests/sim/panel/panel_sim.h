@@ -52,13 +52,16 @@ public:
     int queries() const { return queries_.load(); }
     // The line speed the controller set on its end.
     speed_t speed() const;
+    // The line speed when the simulator started.
+    speed_t start_speed() const { return startSpeed_; }
 
     // Called on the simulator's thread for every payload received.
     void set_on_frame(std::function<void(const std::vector<uint8_t>&)> cb);
     // Called for every payload sent (the answers to queries included).
     void set_on_send(std::function<void(const std::vector<uint8_t>&)> cb);
     // Called on the simulator's thread when the controller changes the line
-    // speed (checked every 20 ms).
+    // speed from the one it had when the simulator started (checked every
+    // 20 ms).
     void set_on_speed(std::function<void(speed_t)> cb);
 
     static std::vector<uint8_t> encode(const std::vector<uint8_t>& payload);
@@ -77,6 +80,7 @@ private:
     std::atomic<bool> answer_{true};
     std::atomic<bool> stop_{false};
     std::atomic<int> queries_{0};
+    speed_t startSpeed_ = 0;
     std::mutex mu_;
     std::mutex writeMu_;
     std::condition_variable cv_;

@@ -99,7 +99,7 @@ public:
             if (!(is_type_report(p) && lastWasQuery->exchange(false)) || g_showQueries) show(">>", p);
         });
         sim->set_on_speed([](speed_t s) { say(std::string("-- line speed ") + speed_name(s)); });
-        say(std::string("-- line speed ") + speed_name(sim->speed()));
+        say(std::string("-- line speed ") + speed_name(sim->start_speed()));
         std::lock_guard<std::mutex> lk(mu_);
         sim_ = std::move(sim);
         if (opt_.report) sim_->send_type_report();
