@@ -147,8 +147,8 @@ void serve(Uarts& u)
                 (void)dropped;
             }
             if (f[2].revents != 0 && p.peer >= 0) {
-                // The peer sends nothing on the socket: data or an end both
-                // mean it is gone or misbehaving.
+                // The peer has nothing to say on the socket: what it sends is
+                // dropped, and its end (or an error) gives the port back.
                 ssize_t n = recv(p.peer, buf, sizeof buf, MSG_DONTWAIT);
                 if (n <= 0) {
                     std::lock_guard<std::mutex> lock(u.mutex);
