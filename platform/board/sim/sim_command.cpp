@@ -80,7 +80,8 @@ std::string cmd_gpio(SimBoard& b, const Words& w, bool byIndex)
 
 std::string cmd_i2c(SimBoard& b, const Words& w)
 {
-    const char* usage = "ERR usage: I2C LOG bus addr | I2C FAIL bus addr n | I2C ABSENT bus addr 0|1 | I2C COLLISIONS bus";
+    const char* usage =
+        "ERR usage: I2C LOG bus addr | I2C FAIL bus addr n | I2C ABSENT bus addr 0|1 | I2C COLLISIONS bus";
     size_t want = w[1] == "COLLISIONS" ? 3 : w[1] == "LOG" ? 4 : (w[1] == "FAIL" || w[1] == "ABSENT") ? 5 : 0;
     if (want == 0 || w.size() != want) return usage;
     long bus = 0, addr = 0, v = 0;

@@ -72,7 +72,8 @@ std::string decode_known(const Bytes& p)
     case 0x24: return "device data to " + num(p, 2) + ": " + hex(p, 3, end);
     case 0x25: return "device link to " + num(p, 2) + " action " + num(p, 3);
     case 0x26: return "broadcast programme " + text(p, 3, p.size() > 2 ? p[2] : 0);
-    case 0x27: return "RF device " + num(p, 2) + " type " + num(p, 3) + " name " + text(p, 5, p.size() > 4 ? p[4] : 0);
+    case 0x27:
+        return "RF device " + num(p, 2) + " type " + num(p, 3) + " name " + text(p, 5, p.size() > 4 ? p[4] : 0);
     case 0x28: return "card reader data: " + hex(p, 3, end);
     case 0x29: {
         static const char* kinds[] = {"main", "mic", "broadcast"};
@@ -89,11 +90,14 @@ std::string decode_known(const Bytes& p)
     case 0x37: return "QR code " + text(p, 2, p.size() - 2);
     case 0x38: return "panel settings: " + hex(p, 2, end);
     case 0x40: return "projector types " + hex(p, 2, 7) + " " + text(p, 7, 31) + " " + text(p, 39, 31);
-    case 0x41: return "card check type " + num(p, 2) + " result " + num(p, 3) + " card " + text(p, 5, p.size() > 4 ? p[4] : 0);
+    case 0x41:
+        return "card check type " + num(p, 2) + " result " + num(p, 3) + " card " +
+               text(p, 5, p.size() > 4 ? p[4] : 0);
     case 0x43: {
         int t = p.size() > 3 ? (p[2] << 8 | p[3]) : 0;
         int h = p.size() > 5 ? (p[4] << 8 | p[5]) : 0;
-        return "environment temperature " + std::to_string(t) + " humidity " + std::to_string(h) + " rest " + hex(p, 6, end);
+        return "environment temperature " + std::to_string(t) + " humidity " + std::to_string(h) + " rest " +
+               hex(p, 6, end);
     }
     case 0x44: return "alarm action " + num(p, 2);
     case 0x47: return name_cmd("air-mode name", p);
