@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/cnt_ctrl_app/store/cfg_internal.h"
-#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "lib/records/record_file.h"
 #include "lib/records/records_defaults.h"
@@ -91,8 +91,8 @@ const char* take_good_copy()
         cfg_err_read(REC_PATH_DEVCFG_FALLBACK);
         return nullptr;
     }
-    bool whole = m == static_cast<long>(sizeof image.sysCfg) ||
-                 (m == static_cast<long>(sizeof image) && dev_cfg_sum_ok(image));
+    bool whole =
+        m == static_cast<long>(sizeof image.sysCfg) || (m == static_cast<long>(sizeof image) && dev_cfg_sum_ok(image));
     if (!whole) {
         std::printf("Error:  Read Error\n");
         return nullptr;

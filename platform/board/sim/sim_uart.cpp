@@ -20,9 +20,9 @@ namespace {
 struct Port {
     std::string dev;  // board path
     int master = -1;
-    int slave = -1;   // held open: the master never sees a hang-up
+    int slave = -1;  // held open: the master never sees a hang-up
     int listen = -1;
-    int peer = -1;    // connection of the attached peer
+    int peer = -1;  // connection of the attached peer
 };
 
 // The board's ports and the thread that serves them. Replaced as a whole by

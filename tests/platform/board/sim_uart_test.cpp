@@ -82,7 +82,7 @@ bool write_all(int fd, const std::string& bytes, int timeoutMs = 3000)
 }
 
 class SimUartTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         root.write("/dev/ttyS1", "a stale file");

@@ -57,10 +57,14 @@ std::string decode_known(const Bytes& p)
     // p[0] = N, p[1] = command, data from p[2].
     size_t end = p.size();
     switch (p[1]) {
-    case 0x00: return "type query";
-    case 0x01: return "room description " + text(p, 2, 32);
-    case 0x02: return "LED " + num(p, 2) + " = " + num(p, 3);
-    case 0x20: return "RF local actions: " + hex(p, 4, end);
+    case 0x00:
+        return "type query";
+    case 0x01:
+        return "room description " + text(p, 2, 32);
+    case 0x02:
+        return "LED " + num(p, 2) + " = " + num(p, 3);
+    case 0x20:
+        return "RF local actions: " + hex(p, 4, end);
     case 0x22:
         return "box info id " + text(p, 2, 10) + " ip " + ip(p, 12) + " server " +
                (p.size() > 16 && p[16] ? "online " + ip(p, 17) : std::string("offline"));
@@ -69,45 +73,66 @@ std::string decode_known(const Bytes& p)
         size_t len = p.size() > 4 ? p[4] : 0;
         return "broadcast session " + std::to_string(id) + " " + text(p, 5, len);
     }
-    case 0x24: return "device data to " + num(p, 2) + ": " + hex(p, 3, end);
-    case 0x25: return "device link to " + num(p, 2) + " action " + num(p, 3);
-    case 0x26: return "broadcast programme " + text(p, 3, p.size() > 2 ? p[2] : 0);
+    case 0x24:
+        return "device data to " + num(p, 2) + ": " + hex(p, 3, end);
+    case 0x25:
+        return "device link to " + num(p, 2) + " action " + num(p, 3);
+    case 0x26:
+        return "broadcast programme " + text(p, 3, p.size() > 2 ? p[2] : 0);
     case 0x27:
         return "RF device " + num(p, 2) + " type " + num(p, 3) + " name " + text(p, 5, p.size() > 4 ? p[4] : 0);
-    case 0x28: return "card reader data: " + hex(p, 3, end);
+    case 0x28:
+        return "card reader data: " + hex(p, 3, end);
     case 0x29: {
         static const char* kinds[] = {"main", "mic", "broadcast"};
         std::string kind = p.size() > 2 && p[2] < 3 ? kinds[p[2]] : "type " + num(p, 2);
         return "audio " + kind + " level " + num(p, 3);
     }
-    case 0x2C: return "IP talk state " + num(p, 2);
-    case 0x2D: return "IP talk audio, " + std::to_string(p.size() - 2) + " bytes";
-    case 0x30: return "RF control map: " + hex(p, 4, end);
-    case 0x31: return "microphone DSP mode " + num(p, 2) + ": " + hex(p, 3, 9);
-    case 0x32: return "RF time calibration: " + hex(p, 2, end);
-    case 0x33: return "VLAN table: " + hex(p, 2, end);
-    case 0x34: return "VLAN reset";
-    case 0x37: return "QR code " + text(p, 2, p.size() - 2);
-    case 0x38: return "panel settings: " + hex(p, 2, end);
-    case 0x40: return "projector types " + hex(p, 2, 7) + " " + text(p, 7, 31) + " " + text(p, 39, 31);
+    case 0x2C:
+        return "IP talk state " + num(p, 2);
+    case 0x2D:
+        return "IP talk audio, " + std::to_string(p.size() - 2) + " bytes";
+    case 0x30:
+        return "RF control map: " + hex(p, 4, end);
+    case 0x31:
+        return "microphone DSP mode " + num(p, 2) + ": " + hex(p, 3, 9);
+    case 0x32:
+        return "RF time calibration: " + hex(p, 2, end);
+    case 0x33:
+        return "VLAN table: " + hex(p, 2, end);
+    case 0x34:
+        return "VLAN reset";
+    case 0x37:
+        return "QR code " + text(p, 2, p.size() - 2);
+    case 0x38:
+        return "panel settings: " + hex(p, 2, end);
+    case 0x40:
+        return "projector types " + hex(p, 2, 7) + " " + text(p, 7, 31) + " " + text(p, 39, 31);
     case 0x41:
-        return "card check type " + num(p, 2) + " result " + num(p, 3) + " card " +
-               text(p, 5, p.size() > 4 ? p[4] : 0);
+        return "card check type " + num(p, 2) + " result " + num(p, 3) + " card " + text(p, 5, p.size() > 4 ? p[4] : 0);
     case 0x43: {
         int t = p.size() > 3 ? (p[2] << 8 | p[3]) : 0;
         int h = p.size() > 5 ? (p[4] << 8 | p[5]) : 0;
         return "environment temperature " + std::to_string(t) + " humidity " + std::to_string(h) + " rest " +
                hex(p, 6, end);
     }
-    case 0x44: return "alarm action " + num(p, 2);
-    case 0x47: return name_cmd("air-mode name", p);
-    case 0x48: return "class-over countdown " + num(p, 2);
-    case 0x49: return name_cmd("brightness name", p);
-    case 0x4A: return name_cmd("channel name", p);
+    case 0x44:
+        return "alarm action " + num(p, 2);
+    case 0x47:
+        return name_cmd("air-mode name", p);
+    case 0x48:
+        return "class-over countdown " + num(p, 2);
+    case 0x49:
+        return name_cmd("brightness name", p);
+    case 0x4A:
+        return name_cmd("channel name", p);
     // The panel's own commands.
-    case 0x80: return p.size() > 2 ? "type report " + num(p, 2) : "type report";
-    case 0x81: return "key " + num(p, 2) + (p.size() > 3 && p[3] ? " pressed" : " released");
-    default: break;
+    case 0x80:
+        return p.size() > 2 ? "type report " + num(p, 2) : "type report";
+    case 0x81:
+        return "key " + num(p, 2) + (p.size() > 3 && p[3] ? " pressed" : " released");
+    default:
+        break;
     }
     char buf[32];
     snprintf(buf, sizeof buf, "command 0x%02X", p[1]);

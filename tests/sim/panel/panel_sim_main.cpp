@@ -73,16 +73,20 @@ void show(const char* dir, const std::vector<uint8_t>& p)
 const char* speed_name(speed_t s)
 {
     switch (s) {
-    case B19200: return "19200";
-    case B115200: return "115200";
-    case B9600: return "9600";
-    default: return "another speed";
+    case B19200:
+        return "19200";
+    case B115200:
+        return "115200";
+    case B9600:
+        return "9600";
+    default:
+        return "another speed";
     }
 }
 
 // The panel now playing, replaced when the board comes and goes.
 class Panel {
-public:
+   public:
     explicit Panel(const Options& o) : opt_(o) {}
 
     void start(std::unique_ptr<PanelSim> sim)
@@ -127,7 +131,7 @@ public:
     std::atomic<int> type_{0};
     std::atomic<bool> answer_{true};
 
-private:
+   private:
     Options opt_;
     std::mutex mu_;
     std::unique_ptr<PanelSim> sim_;

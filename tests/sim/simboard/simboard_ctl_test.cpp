@@ -32,9 +32,10 @@ TEST(SimboardCtl, HelpListsEveryCommandAndBadArgumentsAreNamed)
     const std::string ctl = std::string(getenv("CC_BINARY_DIR")) + "/bin/simboard_ctl";
     std::string out;
     EXPECT_EQ(proc_run({ctl, "help"}, &out, 5000), 0);
-    for (const char* c : {"GPIO GET", "GPIO SET", "GPIO HISTORY", "PIN GET", "PIN SET", "REG GET", "I2C LOG",
-                          "I2C FAIL", "I2C ABSENT", "I2C COLLISIONS", "LOG CLEAR", "RTC GET", "RTC SET",
-                          "PT2314 GET", "HDMI SIGNAL", "HDMI EDID", "HDMI CORRUPT", "HDMI REG", "UART LIST", "CONF"}) {
+    for (const char* c :
+         {"GPIO GET",    "GPIO SET",   "GPIO HISTORY",   "PIN GET",   "PIN SET",   "REG GET", "I2C LOG",
+          "I2C FAIL",    "I2C ABSENT", "I2C COLLISIONS", "LOG CLEAR", "RTC GET",   "RTC SET", "PT2314 GET",
+          "HDMI SIGNAL", "HDMI EDID",  "HDMI CORRUPT",   "HDMI REG",  "UART LIST", "CONF"}) {
         EXPECT_NE(out.find(c), std::string::npos) << c;
     }
     struct Case {

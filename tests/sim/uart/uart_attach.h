@@ -5,7 +5,7 @@
 #include <string>
 
 class UartAttachment {
-public:
+   public:
     UartAttachment() = default;
     ~UartAttachment() { detach(); }
     UartAttachment(const UartAttachment&) = delete;
@@ -25,7 +25,7 @@ public:
     // attachment itself stays until detach.
     int take_master();
 
-private:
+   private:
     int conn_ = -1;
     int master_ = -1;
 };
