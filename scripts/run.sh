@@ -9,4 +9,42 @@ ROOT=${BOARD_ROOT:-$PWD/run/board}
 bash scripts/make_board_root.sh "$ROOT"
 export BOARD_ROOT="$ROOT"
 echo "run: BOARD_ROOT=$BOARD_ROOT"
-exec build/bin/central_controller
+bin=$PWD/build/bin
+"$bin/central_controller" &
+cc=$!
+trap 'kill "$cc" 2>/dev/null || true' INT TERM
+
+# Up once this controller holds the board root and serves its control socket.
+up=0
+for _ in $(seq 100); do
+  kill -0 "$cc" 2>/dev/null || break
+  if [ "$(cat "$ROOT/run/central_controller.lock" 2>/dev/null)" = "$cc" ] &&
+    "$bin/simboard_ctl" UART LIST >/dev/null 2>&1; then
+    up=1
+    break
+  fi
+  sleep 0.1
+done
+if [ $up -eq 1 ]; then
+  cat <<EOF
+------------------------------------------------------------------------------
+The controller runs on a simulated board (Ctrl-C stops it).
+  board root      $ROOT
+  control socket  $ROOT/run/simboard.sock
+  panel port      $ROOT/dev/ttyS1 (a peer attaches through $ROOT/run/uart/ttyS1.sock)
+Next, in another terminal:
+  export BOARD_ROOT=$ROOT
+  $bin/panel_sim                  # the wall panel; type: key 3 1, then a second later key 3 0 (power key)
+  $bin/simboard_ctl GPIO GET 13   # read an output (13 = run LED); simboard_ctl help lists the rest
+------------------------------------------------------------------------------
+EOF
+fi
+set +e
+wait "$cc"
+rc=$?
+# Interrupted: wait for the controller to end.
+while kill -0 "$cc" 2>/dev/null; do
+  wait "$cc"
+  rc=$?
+done
+exit $rc

@@ -16,7 +16,12 @@
 
 int main(int /*argc*/, char** /*argv*/)
 {
+    // Lines reach a pipe or a file as they are printed, not at the first flush.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    setvbuf(stderr, nullptr, _IOLBF, 0);
     if (board_root_check() != 0) return EXIT_FAILURE;
+    // One controller per board root.
+    if (board_instance_lock("central_controller") != 0) return EXIT_FAILURE;
     // A peer that closes a socket must not end the process.
     signal(SIGPIPE, SIG_IGN);
 

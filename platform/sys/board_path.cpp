@@ -14,6 +14,13 @@ int board_root_check()
         fflush(stdout);
         return -1;
     }
+    // A root that is not there would be made as an empty tree.
+    struct stat st;
+    if (stat(root, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        printf("Error:  BOARD_ROOT %s is not a directory\n", root);
+        fflush(stdout);
+        return -1;
+    }
 #endif
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "platform/sys/sys.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -10,11 +13,22 @@ std::mutex g_secretMutex;
 bool g_loaded = false;
 std::map<std::string, std::string> g_secrets;
 
+// A secrets file others may read is still used, with one warning per load.
+void warn_if_readable(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || (st.st_mode & (S_IRGRP | S_IROTH)) == 0) return;
+    printf("Error:  secrets file %s is readable by group or others (mode %04o), should be 0600\n", path.c_str(),
+           static_cast<unsigned>(st.st_mode & 07777));
+}
+
 void load_locked()
 {
     g_loaded = true;
     g_secrets.clear();
-    std::ifstream in(board_path("/opt/smp86xx/config/secrets"));
+    std::string path = board_path("/opt/smp86xx/config/secrets");
+    warn_if_readable(path);
+    std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

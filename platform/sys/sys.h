@@ -12,7 +12,8 @@
 // through board_path(). In the simulated build the prefix is $BOARD_ROOT.
 
 // Returns 0 when the program may run; otherwise prints
-// "Error:  BOARD_ROOT is not set" and returns -1. Programs call it first.
+// "Error:  BOARD_ROOT is not set" (or "Error:  BOARD_ROOT <path> is not a
+// directory") and returns -1. Programs call it first.
 int board_root_check();
 // The prefix ("" on the real board). Read from the environment on each call;
 // in the simulated build an unset BOARD_ROOT gives a prefix under which
@@ -24,6 +25,13 @@ bool board_root_set();
 std::string board_path(const std::string& absPath);
 // mkdir -p of a board path (prefix applied); 0 or -1.
 int board_mkdirs(const std::string& absPath);
+
+// ---- One instance per board root ----------------------------------------------
+// Takes an exclusive lock on /run/<name>.lock (board path) for the life of
+// the process and writes the pid into it. 0; or -1 after printing
+// "Error:  " and a line naming the holder's pid when another process holds it
+// (or the file cannot be made).
+int board_instance_lock(const std::string& name);
 
 // ---- System actions --------------------------------------------------------
 // Actions that would change the host. In the simulated build each is appended

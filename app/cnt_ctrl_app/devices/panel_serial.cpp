@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "app/cnt_ctrl_app/devices/charge_stub_link.h"
@@ -29,6 +31,8 @@ namespace {
 
 // Pause between attempts to reopen a missing port.
 constexpr uint32_t kReopenRetryMs = 20;
+// Shortest pause after a read that failed or found the port hung up.
+constexpr uint32_t kHangUpMinWaitMs = 20;
 // The type query: N = 1, command 0x00.
 const uint8_t kTypeQuery[] = {0x01, 0x00};
 
@@ -85,6 +89,25 @@ void link_timeout()
         printf("serial port is timeout, close panel uart first!\n");
         PanelLinkClosePort();
     }
+}
+
+uint64_t steady_ms()
+{
+    return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A read that gave nothing before the read timing ran out (a hung-up port, a
+// read error) would be retried at once: the rest of the read timing is waited
+// first, so the loop runs as it does on a silent port.
+void wait_after_empty_read(uint64_t readStartMs)
+{
+    uint64_t spent = steady_ms() - readStartMs;
+    uint64_t timing = (uint64_t)PANEL_READ_TIMEOUT_DS * 100;
+    if (spent >= timing) return;  // a true time-out
+    uint64_t rest = timing - spent;
+    VosSleep((uint32_t)(rest > kHangUpMinWaitMs ? rest : kHangUpMinWaitMs));
 }
 
 }  // namespace
@@ -145,8 +168,13 @@ int PanelLinkRcvStep()
         return 0;
     }
     uint8_t buf[PANEL_PAYLOAD_MAX];
+    uint64_t start = steady_ms();
     ssize_t n = read(fd, buf, sizeof buf);
-    if (n > 0) PanelLinkFeed(buf, (int)n);
+    if (n > 0) {
+        PanelLinkFeed(buf, (int)n);
+    } else if (!(n < 0 && errno == EINTR)) {
+        wait_after_empty_read(start);
+    }
     PanelLinkClockCheck();
     return n > 0 ? (int)n : 0;
 }

@@ -71,6 +71,37 @@ int with_cfg(F f)
     return f(system_cfg);
 }
 
+bool dev_cfg_sum_ok(const dev_cfg& image)
+{
+    return static_cast<uint32_t>(image.sysCfgCrc) == record_byte_sum(&image.sysCfg, sizeof image.sysCfg);
+}
+
+// The first valid copy of the main record after devcfg: /var/config (record
+// and byte sum), then /home/devcfg (the record alone, or the record and a
+// right byte sum). Fills system_cfg and returns the copy's path, or nullptr.
+const char* take_good_copy()
+{
+    dev_cfg image;
+    if (record_file_read(REC_PATH_VAR_CONFIG, &image, sizeof image) == static_cast<long>(sizeof image) &&
+        dev_cfg_sum_ok(image)) {
+        std::memcpy(&system_cfg, &image.sysCfg, sizeof system_cfg);
+        return REC_PATH_VAR_CONFIG;
+    }
+    long m = record_file_read(REC_PATH_DEVCFG_FALLBACK, &image, sizeof image);
+    if (m < 0) {
+        cfg_err_read(REC_PATH_DEVCFG_FALLBACK);
+        return nullptr;
+    }
+    bool whole =
+        m == static_cast<long>(sizeof image.sysCfg) || (m == static_cast<long>(sizeof image) && dev_cfg_sum_ok(image));
+    if (!whole) {
+        std::printf("Error:  Read Error\n");
+        return nullptr;
+    }
+    std::memcpy(&system_cfg, &image.sysCfg, sizeof system_cfg);
+    return REC_PATH_DEVCFG_FALLBACK;
+}
+
 // A byte of the state file, or -1 when it cannot be read.
 int state_file_byte(size_t offset)
 {
@@ -85,25 +116,30 @@ void load_config()
     CfgLock lock;
     dev_cfg image;
     long n = record_file_read(REC_PATH_DEVCFG, &image, sizeof image);
-    if (n < 0) {
+    bool missing = n < 0;
+    bool loaded = false;
+    if (missing) {
         cfg_err_read(REC_PATH_DEVCFG);
-        long m = record_file_read(REC_PATH_DEVCFG_FALLBACK, &system_cfg, sizeof system_cfg);
-        if (m < 0) {
-            cfg_err_read(REC_PATH_DEVCFG_FALLBACK);
-            reset_record();
-        } else if (m < static_cast<long>(sizeof system_cfg)) {
-            std::printf("Error:  Read Error\n");
-            reset_record();
-        }
-        save_config_locked(true);
     } else if (n < static_cast<long>(sizeof image)) {
         std::printf("Error:  Read Error\n");
-        reset_record();
+    } else if (!dev_cfg_sum_ok(image)) {
+        std::printf("Error:  System configuration CRC error\n");
     } else {
         std::memcpy(&system_cfg, &image.sysCfg, sizeof system_cfg);
-        if (static_cast<uint32_t>(image.sysCfgCrc) != record_byte_sum(&system_cfg, sizeof system_cfg)) {
-            std::printf("Error:  System configuration CRC error\n");
+        loaded = true;
+    }
+    if (!loaded) {
+        // The last good copy goes before the reset values, and devcfg is
+        // rewritten from it.
+        const char* from = take_good_copy();
+        if (from != nullptr) {
+            std::printf("System configuration taken from %s\n", from);
+            save_config_locked(true);
+        } else {
             reset_record();
+            // A missing devcfg is created at once; a damaged one keeps its
+            // bytes until the next write-back.
+            if (missing) save_config_locked(true);
         }
     }
     // The copy the settings pages read.

@@ -4,6 +4,7 @@
 
 #include "platform/board/board.h"
 #include "platform/board/sim/sim_board.h"
+#include "platform/board/sim/sim_uart.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -40,6 +41,8 @@ int board_start()
     if (sim_socket_start(board_path("/run/simboard.sock")) != 0) {
         printf("simboard: cannot open the control socket\n");
     }
+    // The UARTs exist from power-on, whether or not a peer is attached.
+    sim_uart_start(sim_uart_default_ports());
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/sys/sys.h"
 #include "tests/support/temp_board_root.h"
@@ -93,4 +94,60 @@ TEST(BoardPath, WithoutBoardRootNothingReachesTheHost)
     EXPECT_EQ(board_path("/run/actions.log").rfind("/dev/null/", 0), 0u);
     EXPECT_EQ(sys_action_reboot(), -1);
     EXPECT_EQ(board_mkdirs("/opt/log"), -1);
+}
+
+TEST(BoardPath, RootThatIsNotADirectoryIsRefused)
+{
+    TempBoardRoot root;
+    root.write("/file", "x");
+    for (const std::string& bad : {root.at("/missing"), root.at("/file")}) {
+        setenv("BOARD_ROOT", bad.c_str(), 1);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(board_root_check(), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error:  BOARD_ROOT " + bad + " is not a directory\n");
+    }
+    struct stat st;
+    EXPECT_NE(stat(root.at("/missing").c_str(), &st), 0) << "nothing is created";
+    setenv("BOARD_ROOT", root.path().c_str(), 1);
+}
+
+TEST(InstanceLock, SecondHolderIsRefusedWithTheFirstOnesPid)
+{
+    TempBoardRoot root;
+    ASSERT_EQ(board_instance_lock("cc_test"), 0);
+    EXPECT_EQ(root.read("/run/cc_test.lock"), std::to_string(getpid()) + "\n");
+    // Another process on the same root.
+    std::string out;
+    std::string script = "exec 9<>'" + root.at("/run/cc_test.lock") + "'; flock -n 9 && echo got || echo busy";
+    EXPECT_EQ(proc_run({"sh", "-c", script}, &out), 0);
+    EXPECT_EQ(out, "busy\n");
+    // A second lock in this process is a second open file: refused too.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(board_instance_lock("cc_test"), -1);
+    std::string msg = testing::internal::GetCapturedStdout();
+    EXPECT_NE(msg.find("Error:  cc_test already runs on this board root (pid " + std::to_string(getpid())),
+              std::string::npos)
+        << msg;
+}
+
+TEST(Secrets, FileReadableByOthersIsUsedWithOneWarning)
+{
+    TempBoardRoot root;
+    root.write("/opt/smp86xx/config/secrets", "md5_salt=TestSalt12345\n", 0644);
+    secret_reload();
+    testing::internal::CaptureStdout();
+    std::string v;
+    EXPECT_EQ(secret_get("md5_salt", &v), 0);
+    EXPECT_EQ(secret_get("md5_salt", &v), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Error:  secrets file " + root.at("/opt/smp86xx/config/secrets") +
+                       " is readable by group or others (mode 0644), should be 0600\n");
+    EXPECT_EQ(out.find("TestSalt"), std::string::npos);
+
+    root.write("/opt/smp86xx/config/secrets", "md5_salt=TestSalt12345\n", 0600);
+    secret_reload();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(secret_get("md5_salt", &v), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    secret_reload();
 }

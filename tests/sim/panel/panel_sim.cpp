@@ -30,6 +30,15 @@ PanelSim::PanelSim(const std::string& linkPath) : link_(linkPath)
         unlink(link_.c_str());
         if (symlink(slaveName_.c_str(), link_.c_str()) != 0) perror("panel_sim: symlink");
     }
+    startSpeed_ = speed();
+    thread_ = std::thread(&PanelSim::run, this);
+}
+
+PanelSim::PanelSim(int masterFd) : master_(masterFd)
+{
+    if (master_ < 0) return;
+    slaveName_ = ptsname(master_) != nullptr ? ptsname(master_) : "";
+    startSpeed_ = speed();
     thread_ = std::thread(&PanelSim::run, this);
 }
 
@@ -81,6 +90,12 @@ void PanelSim::send_raw(const std::vector<uint8_t>& bytes)
 
 void PanelSim::send_payload(const std::vector<uint8_t>& payload)
 {
+    std::function<void(const std::vector<uint8_t>&)> cb;
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        cb = onSend_;
+    }
+    if (cb) cb(payload);
     send_raw(encode(payload));
 }
 
@@ -128,6 +143,18 @@ void PanelSim::set_on_frame(std::function<void(const std::vector<uint8_t>&)> cb)
     onFrame_ = std::move(cb);
 }
 
+void PanelSim::set_on_send(std::function<void(const std::vector<uint8_t>&)> cb)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    onSend_ = std::move(cb);
+}
+
+void PanelSim::set_on_speed(std::function<void(speed_t)> cb)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    onSpeed_ = std::move(cb);
+}
+
 void PanelSim::on_payload(const std::vector<uint8_t>& p)
 {
     std::function<void(const std::vector<uint8_t>&)> cb;
@@ -149,7 +176,18 @@ void PanelSim::run()
     // The panel's own assembler: 0x7E delimits, 0x7D escapes the next byte.
     std::vector<uint8_t> cur;
     bool esc = false;
+    speed_t lastSpeed = startSpeed_;
     while (!stop_) {
+        speed_t now = speed();
+        if (now != lastSpeed) {
+            lastSpeed = now;
+            std::function<void(speed_t)> cb;
+            {
+                std::lock_guard<std::mutex> lk(mu_);
+                cb = onSpeed_;
+            }
+            if (cb) cb(now);
+        }
         struct pollfd p = {master_, POLLIN, 0};
         if (poll(&p, 1, 20) <= 0) continue;
         uint8_t buf[512];

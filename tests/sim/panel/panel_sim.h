@@ -19,6 +19,9 @@ class PanelSim {
     // Opens a pseudo-terminal; when linkPath is not empty the slave is linked
     // there (e.g. $BOARD_ROOT/dev/ttyS1), replacing what was there.
     explicit PanelSim(const std::string& linkPath);
+    // Plays the panel on a master side it is handed (a port of the simulated
+    // board, see tests/sim/uart); the descriptor becomes the simulator's.
+    explicit PanelSim(int masterFd);
     ~PanelSim();
     PanelSim(const PanelSim&) = delete;
     PanelSim& operator=(const PanelSim&) = delete;
@@ -49,9 +52,17 @@ class PanelSim {
     int queries() const { return queries_.load(); }
     // The line speed the controller set on its end.
     speed_t speed() const;
+    // The line speed when the simulator started.
+    speed_t start_speed() const { return startSpeed_; }
 
     // Called on the simulator's thread for every payload received.
     void set_on_frame(std::function<void(const std::vector<uint8_t>&)> cb);
+    // Called for every payload sent (the answers to queries included).
+    void set_on_send(std::function<void(const std::vector<uint8_t>&)> cb);
+    // Called on the simulator's thread when the controller changes the line
+    // speed from the one it had when the simulator started (checked every
+    // 20 ms).
+    void set_on_speed(std::function<void(speed_t)> cb);
 
     static std::vector<uint8_t> encode(const std::vector<uint8_t>& payload);
     static std::string hex(const std::vector<uint8_t>& bytes);
@@ -69,10 +80,13 @@ class PanelSim {
     std::atomic<bool> answer_{true};
     std::atomic<bool> stop_{false};
     std::atomic<int> queries_{0};
+    speed_t startSpeed_ = 0;
     std::mutex mu_;
     std::mutex writeMu_;
     std::condition_variable cv_;
     std::vector<std::vector<uint8_t>> frames_;
     std::function<void(const std::vector<uint8_t>&)> onFrame_;
+    std::function<void(const std::vector<uint8_t>&)> onSend_;
+    std::function<void(speed_t)> onSpeed_;
     std::thread thread_;
 };

@@ -1,6 +1,7 @@
 // Client of the simulated board's control socket.
 //   simboard_ctl [-s SOCKET] COMMAND WORDS...   one command, prints the reply
 //   simboard_ctl [-s SOCKET]                    one command per line from stdin
+//   simboard_ctl help                           the commands and their arguments
 // The socket defaults to $BOARD_ROOT/run/simboard.sock. Exit status 1 when a
 // reply starts with "ERR", 2 when the socket cannot be reached.
 // Examples: simboard_ctl GPIO SET 20 1; simboard_ctl GPIO GET 8; simboard_ctl RTC GET
@@ -14,6 +15,31 @@
 #include <string>
 
 namespace {
+
+const char kHelp[] =
+    "usage: simboard_ctl [-s SOCKET] COMMAND...   (or commands on standard input, one a line)\n"
+    "The socket is $BOARD_ROOT/run/simboard.sock unless -s names one.\n"
+    "\n"
+    "  GPIO GET n | GPIO SET n 0|1 | GPIO HISTORY n   box GPIO n (0..31): read, drive an input, changes\n"
+    "  PIN GET p | PIN SET p 0|1 | PIN HISTORY p      processor pin p (0..73)\n"
+    "  REG GET addr                                   register at hex address addr\n"
+    "  I2C LOG bus addr                               transfers seen by a device (bus 0|1, hex 8-bit addr)\n"
+    "  I2C FAIL bus addr n                            the device fails its next n transfers\n"
+    "  I2C ABSENT bus addr 0|1                        the device stops / starts answering\n"
+    "  I2C COLLISIONS bus                             transfers that overlapped on the bus\n"
+    "  LOG CLEAR                                      clear the register, pin and I2C logs\n"
+    "  RTC GET | RTC SET YYYY-MM-DD HH:MM:SS          clock chip\n"
+    "  PT2314 GET A|B                                 bytes the audio processor received\n"
+    "  HDMI SIGNAL port 0|1 | HDMI EDID port          HDMI switch receive port 0..3\n"
+    "  HDMI CORRUPT n | HDMI REG r                    damage the next n EDID reads; a switch register (hex)\n"
+    "  UART LIST                                      serial ports and whether a peer is attached\n"
+    "  CONF key value                                 any board.conf setting (hw_version, gpio.N, rtc, mac, ...)\n"
+    "\n"
+    "Main outputs: 8 projector power, 9/10 screen up/down, 11/12 device power (PC, LCD), 13 run LED,\n"
+    "14 door lock / main amplifier, 15 power amplifier, 16 broadcast audio, 17 electric lock.\n"
+    "Main inputs: 18 broadcast audio, 20 lock, 24 IP reset key, 25..28 board version, 29 PC power,\n"
+    "30 lock (new boards), 31 external audio.\n"
+    "Replies: a value, OK, or ERR and what was wrong. Exit status 1 after an ERR, 2 without the socket.\n";
 
 int connect_to(const std::string& path)
 {
@@ -51,6 +77,10 @@ int main(int argc, char** argv)
 {
     std::string path;
     int first = 1;
+    if (argc == 2 && (strcmp(argv[1], "help") == 0 || strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
+        fputs(kHelp, stdout);
+        return 0;
+    }
     if (argc > 2 && strcmp(argv[1], "-s") == 0) {
         path = argv[2];
         first = 3;
@@ -64,7 +94,7 @@ int main(int argc, char** argv)
     }
     int fd = connect_to(path);
     if (fd < 0) {
-        fprintf(stderr, "cannot connect to %s\n", path.c_str());
+        fprintf(stderr, "cannot connect to %s (is central_controller running on this board root?)\n", path.c_str());
         return 2;
     }
     int status = 0;
@@ -77,6 +107,10 @@ int main(int argc, char** argv)
         if (reply.rfind("ERR", 0) == 0) status = 1;
     } else {
         for (std::string line; std::getline(std::cin, line);) {
+            if (line == "help") {
+                fputs(kHelp, stdout);
+                continue;
+            }
             if (!ask(fd, line, &reply)) {
                 status = 2;
                 break;

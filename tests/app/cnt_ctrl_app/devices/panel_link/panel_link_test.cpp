@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "app/cnt_ctrl_app/devices/panel_link_state.h"
 #include "tests/app/cnt_ctrl_app/devices/panel_link/panel_link_fixture.h"
 #include "tests/support/pty_peer.h"
 
@@ -205,4 +206,29 @@ TEST_F(PanelLinkTest, MissingPortIsRetriedEvery20MsUntilItAppears)
     const uint8_t q[] = {0x01, 0x00};
     CntCtrlSendCmdToCtrlPanel(q, sizeof q);
     ASSERT_TRUE(sim->wait_frames(1, 2000));
+}
+
+TEST_F(PanelLinkTest, HungUpPortIsReadAtTheReadTimingNotInALoop)
+{
+    // A panel whose end goes away while the port stays open: every read
+    // returns at once.
+    sim.reset();
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    ::unlink(root.at("/dev/ttyS1").c_str());
+    ASSERT_EQ(symlink(ptsname(master), root.at("/dev/ttyS1").c_str()), 0);
+    ASSERT_EQ(PanelLinkOpenPort(), 0);
+    close(master);
+
+    int steps = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < end) {
+        EXPECT_EQ(PanelLinkRcvStep(), 0);
+        steps++;
+    }
+    // About one read per read timing (1 s); a retry at once makes thousands.
+    EXPECT_LE(steps, 4);
+    EXPECT_GE(PanelLinkPortFd(), 0) << "the time-out rules, not the hang-up, close the port";
 }

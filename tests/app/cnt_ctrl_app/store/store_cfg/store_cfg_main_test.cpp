@@ -54,6 +54,7 @@ TEST_F(MainCfgTest, MissingDevcfgTakesTheFallbackFile)
     // A short fallback file gives the reset record.
     root_.write("/home/devcfg", bytes_of(c).substr(0, 100));
     ::unlink(root_.at("/opt/smp86xx/devcfg").c_str());
+    ::unlink(root_.at("/var/config").c_str());
     load_config();
     EXPECT_EQ(root_.read("/opt/smp86xx/devcfg"), devcfg_image(reset_record()));
 }
@@ -63,11 +64,49 @@ TEST_F(MainCfgTest, BadByteSumResetsAndRewritesOnlyTheCopy)
     std::string rec = bytes_of(sample_record());
     std::string bad = rec + le32(sum_of(rec) + 1) + "tail";
     root_.write("/opt/smp86xx/devcfg", bad);
-    root_.write("/var/config", devcfg_image(rec));
+    root_.write("/var/config", rec + le32(sum_of(rec) + 2));
     load_config();
     EXPECT_EQ(bytes_of(sys_cfg_get_sys_cfg_copy()), reset_record());
     EXPECT_EQ(root_.read("/var/config"), devcfg_image(reset_record()));
     EXPECT_EQ(root_.read("/opt/smp86xx/devcfg"), bad);
+}
+
+// A damaged devcfg: the first valid copy (full length, right byte sum) of
+// /var/config and /home/devcfg is used and devcfg rewritten from it; with
+// none the reset record applies and devcfg keeps its bytes.
+TEST_F(MainCfgTest, DamagedDevcfgTakesTheFirstGoodCopy)
+{
+    std::string good = bytes_of(sample_record());
+    central_ctrl_cfg other = sample_record();
+    std::strcpy(other.name, "room 202");
+    std::string home = bytes_of(other);
+    std::string badSum = good + le32(sum_of(good) + 1);
+    const std::string kAbsent = "<absent>";
+    struct Case {
+        const char* what;
+        std::string devcfg, varConfig, homeDevcfg;
+        std::string expect;  // the record loaded; empty: the reset record
+    } cases[] = {
+        {"bad sum, good /var/config", badSum, devcfg_image(good), devcfg_image(home), good},
+        {"short, good /var/config", good.substr(0, 300), devcfg_image(good), kAbsent, good},
+        {"both bad, good /home/devcfg", badSum, badSum, devcfg_image(home), home},
+        {"both bad, /home/devcfg without its sum", badSum, good.substr(0, 479), home, home},
+        {"all bad", badSum, badSum, home + le32(sum_of(home) + 1), ""},
+        {"all bad, no fallback file", good.substr(0, 10), kAbsent, kAbsent, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* p : {"/opt/smp86xx/devcfg", "/var/config", "/home/devcfg"}) ::unlink(root_.at(p).c_str());
+        root_.write("/opt/smp86xx/devcfg", c.devcfg);
+        if (c.varConfig != kAbsent) root_.write("/var/config", c.varConfig);
+        if (c.homeDevcfg != kAbsent) root_.write("/home/devcfg", c.homeDevcfg);
+        load_config();
+        std::string expect = c.expect.empty() ? reset_record() : c.expect;
+        EXPECT_EQ(bytes_of(sys_cfg_get_sys_cfg_copy()), expect);
+        EXPECT_EQ(root_.read("/var/config"), devcfg_image(expect));
+        EXPECT_EQ(root_.read("/opt/smp86xx/devcfg"), c.expect.empty() ? c.devcfg : devcfg_image(expect));
+        EXPECT_EQ(sys_cfg_write_back_pending(), 0);
+    }
 }
 
 TEST_F(MainCfgTest, ShortDevcfgResetsAndGoodOneLoadsWithDescFilled)
