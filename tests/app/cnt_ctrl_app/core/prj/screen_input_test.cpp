@@ -9,8 +9,9 @@
 namespace
 {
 
-class ScreenTest : public PrjRoomTest {
-protected:
+class ScreenTest : public PrjRoomTest
+{
+   protected:
     void SetUp() override
     {
         PrjRoomTest::SetUp();
@@ -46,10 +47,9 @@ protected:
 
 TEST_F(ScreenTest, ReversalsNeverDriveBothRelays)
 {
-    const std::vector<void (*)()> steps = {scrn_ctrl_auto_scroll_down, scrn_ctrl_auto_scroll_up,
-                                           scrn_ctrl_auto_scroll_down, scrn_ctrl_auto_scroll_down,
-                                           scrn_ctrl_auto_scroll_up,   scrn_ctrl_auto_scroll_stop,
-                                           scrn_ctrl_auto_scroll_up,   scrn_ctrl_auto_scroll_down};
+    const std::vector<void (*)()> steps = {
+        scrn_ctrl_auto_scroll_down, scrn_ctrl_auto_scroll_up,   scrn_ctrl_auto_scroll_down, scrn_ctrl_auto_scroll_down,
+        scrn_ctrl_auto_scroll_up,   scrn_ctrl_auto_scroll_stop, scrn_ctrl_auto_scroll_up,   scrn_ctrl_auto_scroll_down};
     for (auto step : steps) {
         step();
         tick();
@@ -95,8 +95,9 @@ TEST_F(ScreenTest, RollsWithTheProjector)
     EXPECT_TRUE(relays_never_both_on());
 }
 
-class InputTest : public PrjRoomTest {
-protected:
+class InputTest : public PrjRoomTest
+{
+   protected:
     void SetUp() override
     {
         PrjRoomTest::SetUp();
@@ -109,9 +110,9 @@ TEST_F(InputTest, ChannelMapPicksTheSlot)
     struct Case {
         int input;
         int chn;
-    } cases[] = {{ePRJ_INPUT_TYPE_NONE, ePRJ_CMD_CHNN1}, {ePRJ_INPUT_TYPE_PC, ePRJ_CMD_CHNN1},
+    } cases[] = {{ePRJ_INPUT_TYPE_NONE, ePRJ_CMD_CHNN1},   {ePRJ_INPUT_TYPE_PC, ePRJ_CMD_CHNN1},
                  {ePRJ_INPUT_TYPE_LAPTOP, ePRJ_CMD_CHNN4}, {ePRJ_INPUT_TYPE_VDP, ePRJ_CMD_CHNN2},
-                 {ePRJ_INPUT_TYPE_VEDIO, ePRJ_CMD_CHNN3}, {ePRJ_INPUT_TYPE_MAINBOARD_VGA, ePRJ_CMD_CHNN1}};
+                 {ePRJ_INPUT_TYPE_VEDIO, ePRJ_CMD_CHNN3},  {ePRJ_INPUT_TYPE_MAINBOARD_VGA, ePRJ_CMD_CHNN1}};
     for (const Case& c : cases) EXPECT_EQ(cnt_get_prj_input_channel(ePRJ_TYPE_PRIMARY, c.input), c.chn) << c.input;
 }
 
