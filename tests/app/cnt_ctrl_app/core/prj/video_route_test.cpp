@@ -186,3 +186,87 @@ TEST_F(EdidTest, ValidityRule)
 }
 
 }  // namespace
+
+namespace
+{
+
+class MonitorTest : public PrjRoomTest
+{
+   protected:
+    static void class_type(uint8_t t)
+    {
+        cnt_smart_class_cfg c = *sys_cfg_get_smart_class_cfg();
+        c.clasType = t;
+        save_smart_class_cfg(&c);
+    }
+};
+
+TEST_F(MonitorTest, SecondDisplayInputAndItsLeds)
+{
+    CntSetBoardVersion(4);
+    quiet([] { proc_sec_disp_input(ePRJ_INPUT_TYPE_LAPTOP); });
+    EXPECT_EQ(sys_state_get_cur_cnt_mon(), ePRJ_INPUT_TYPE_LAPTOP);
+    EXPECT_EQ(led(LED_SEC_DISP_LAPTOP), 1);
+    EXPECT_EQ(led(LED_MON), 0);
+    quiet([] { proc_sec_disp_input(ePRJ_INPUT_TYPE_VDP); });
+    EXPECT_EQ(led(LED_SEC_DISP_VDP), 1);
+    EXPECT_EQ(led(LED_SEC_DISP_LAPTOP), 0);
+    EXPECT_EQ(led(LED_MON), 1);
+
+    // The re-apply takes PC and VDP only.
+    sys_state_set_cur_cnt_mon(ePRJ_INPUT_TYPE_LAPTOP);
+    testing::internal::CaptureStdout();
+    cnt_mon_ctrl_set_input();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error:  Monitor input is error 2 \n");
+
+    // No second display on board 3, nor with the room off.
+    CntSetBoardVersion(3);
+    quiet([] { proc_sec_disp_input(ePRJ_INPUT_TYPE_PC); });
+    EXPECT_EQ(sys_state_get_cur_cnt_mon(), ePRJ_INPUT_TYPE_LAPTOP);
+    CntSetBoardVersion(4);
+    sys_state_set_sys_power(eOS_FALSE);
+    quiet([] { proc_sec_disp_input(ePRJ_INPUT_TYPE_PC); });
+    EXPECT_EQ(sys_state_get_cur_cnt_mon(), ePRJ_INPUT_TYPE_LAPTOP);
+}
+
+TEST_F(MonitorTest, SameDisplayKeyTogglesAndRestores)
+{
+    CntSetBoardVersion(4);
+    class_type(eCLASS_TYPE_MULTI_SCREENS_CLASS);
+    sys_state_set_cur_proj(ePRJ_INPUT_TYPE_PC);
+    sys_state_set_cur_cnt_mon(ePRJ_INPUT_TYPE_VDP);
+    sys_state_set_multi_sceen_class_same_disp_flag(eOS_FALSE);
+    quiet(proc_cnt_multi_scn_witch);
+    EXPECT_EQ(sys_state_get_multi_sceen_class_same_disp_flag(), eOS_TRUE);
+    EXPECT_EQ(sys_state_get_cur_cnt_mon(), ePRJ_INPUT_TYPE_PC);
+    EXPECT_EQ(led(LED_SAME_DISP), 1);
+    quiet(proc_cnt_multi_scn_witch);
+    EXPECT_EQ(sys_state_get_multi_sceen_class_same_disp_flag(), eOS_FALSE);
+    EXPECT_EQ(sys_state_get_cur_cnt_mon(), ePRJ_INPUT_TYPE_VDP);
+    EXPECT_EQ(led(LED_SAME_DISP), 0);
+
+    class_type(eCLASS_TYPE_COMMON_CLASS);
+    quiet(proc_cnt_multi_scn_witch);
+    EXPECT_EQ(sys_state_get_multi_sceen_class_same_disp_flag(), eOS_FALSE);
+}
+
+// A shown source without signal is woken by a hot-plug drop every fifth tick;
+// the line comes back with the output on the next tick.
+TEST_F(MonitorTest, SilentSourceIsWokenEveryFifthTick)
+{
+    CntSetBoardVersion(4);
+    CntSetHdmiHpdSt(eOS_TRUE);
+    for (int p = 0; p < 4; ++p) sim_board().hdmi_set_signal(p, 0);
+    sys_state_set_cur_proj(ePRJ_INPUT_TYPE_LAPTOP);
+    tick();
+    proj_video_channel_switch_time_proc();  // lines up
+    const int pin = sim_gpio_pin(eGPIO_OUT_TYPE_PROJ_VGA_SEL_1);
+    std::string levels;
+    for (int i = 0; i < 11; ++i) {
+        tick();
+        levels += std::to_string(sim_board().pin_level(pin));
+    }
+    EXPECT_EQ(levels, "11101111011");
+}
+
+}  // namespace
