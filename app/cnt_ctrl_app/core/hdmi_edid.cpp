@@ -89,23 +89,23 @@ void proc_prj_disp_port_hdmi_hpd_event(const tDispPortSt& rec)
     const int cur = sys_state_get_cur_proj();
     const int port = GetEp9442RxPortByPrjInputPort(cur);
     if (rec.dispPortSt != 0) {
-        printf("hdbt port is not exist,using prj port edid\n");
+        printf("hdbt port is not exist,using prj port edid");
         if (port != EP9442_PORT_NONE && rec.validEdidB != 0) {
             printf("update ep944 port edid, port:%d\n", port);
             put_edid(port, rec.edid, true);
             hpd_pulse(cur, true);
         }
     } else {
-        printf("hdbt port is not exist,prepare to using LCD or default port edid\n");
+        printf("hdbt port is not exist,prepare to using LCD or default port edid");
         if (cur == ePRJ_INPUT_TYPE_PC || cur == ePRJ_INPUT_TYPE_VDP) {
-            printf("cur PRJ hdmi OUT IS pc OR VDP\n");
+            printf("cur PRJ hdmi OUT IS pc OR VDP");
             if (port != EP9442_PORT_NONE) {
-                printf("using LCD hdmi EDID for PC or VDP\n");
+                printf("using LCD hdmi EDID for PC or VDP");
                 tDispPortSt mon = port_rec(eCNT_DISP_PORT_TYPE_MON_LCD);
                 if (mon.validEdidB != 0) {
-                    printf("lCD port is exist using lcd edid\n");
+                    printf("lCD port is exist using lcd edid");
                 } else {
-                    printf("lCD port is lost or cant read edid, using default edid\n");
+                    printf("lCD port is lost or cant read edid, using default edid");
                     fill_default_if_invalid(mon, eCNT_DISP_PORT_TYPE_MON_LCD, cur);
                 }
                 put_edid(port, mon.edid, true);
@@ -215,7 +215,7 @@ void CntGetDispPortEdidInfo(tDispPortSt* rec, int idx)
     }
     CntWritePca9545(0);
     if (ok) {
-        printf("read EDID data ok\n");
+        printf("read EDID data ok");
         print_edid(rec->edid);
     }
     if (!ok || !cnt_edid_is_valid(rec->edid, sizeof rec->edid)) {
@@ -254,10 +254,10 @@ void cnt_proc_hdmi_prj_chn_switch(int curType, int newType)
     if (GetCntHdmiHpdSt() != eOS_TRUE) return;
     int src;
     if (port_rec(eCNT_DISP_PORT_TYPE_HDBT).dispPortSt != 0) {
-        printf("using hdbt edid for prj chn switch\n");
+        printf("using hdbt edid for prj chn switch");
         src = eCNT_DISP_PORT_TYPE_HDBT;
     } else if (port_rec(eCNT_DISP_PORT_TYPE_PRJ).dispPortSt != 0) {
-        printf("using prj edid for prj chn switch\n");
+        printf("using prj edid for prj chn switch");
         src = eCNT_DISP_PORT_TYPE_PRJ;
     } else if (newType == sys_state_get_cur_cnt_mon()) {
         src = eCNT_DISP_PORT_TYPE_MON_LCD;

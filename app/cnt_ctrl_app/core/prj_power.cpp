@@ -52,7 +52,7 @@ void printCurTime()
 {
     const time_t now = static_cast<time_t>(sys_clock().wall_s());
     struct tm tmv;
-    gmtime_r(&now, &tmv);
+    localtime_r(&now, &tmv);
     printf("%04d-%02d-%02d %02d:%02d:%02d\n", tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour, tmv.tm_min,
            tmv.tm_sec);
 }
@@ -197,7 +197,7 @@ eOsBool proj_ctrl_open_time_proc()
 
 eOsBool proj_ctrl_power_on_delay_time_proc()
 {
-    printf("start to open prj!!!!!!!!!!\n");
+    printf("start to open prj!!!!!!!!!!");
     printCurTime();
     log_event("[First-Proj Open Events] in %s: start to open prj!!!!!!!!!!", "proj_ctrl_open_time_proc");
     const eCntCtrlPrjPwrStat before = sys_state_get_project_state();
@@ -283,7 +283,7 @@ void hdbt_proj_ctrl_power_off()
 {
     const int intf = sys_cfg_get_prj2_ctrl_intf_type();
     if (!hdbt_configured()) {
-        printf("the Hdbt prj is not used\n");
+        printf("the Hdbt prj is not used");
         if (intf != ePRJ2_CTRL_INTF_TYPE_RW315) return;
     }
     if (GetCntArchType() != CNT_ARCH_TYPE_NEW_V30_VTX && intf == ePRJ2_CTRL_INTF_TYPE_DVT842) return;
