@@ -149,4 +149,21 @@ TEST_F(PrjPowerTest, HdbtReceiverProjectorOnlyOnBoard4)
     EXPECT_EQ(led(LED_HDBASE_PRJ), 2);
 }
 
+// The HDBaseT receiver gets the projector's power state every fifth tick.
+TEST_F(PrjPowerTest, HdbtReceiverKeepAliveEveryFifthTick)
+{
+    hdbt_prj([](cnt_projector_cfg& c) { strcpy(c.projector_type, "DVT"); });
+    adv([](cnt_sys_adv_cfg& c) { c.prj2CtrlIntfType = ePRJ2_CTRL_INTF_TYPE_DVT842; });
+    CntSetBoardVersion(4);
+    CntSetHdmiHpdSt(eOS_TRUE);
+    sys_state_set_hdbt_project_state(eCNT_CTRL_PRJ_PWR_STAT_WORKING);
+    std::vector<std::pair<int, int>> sent;  // tick, wire command
+    for (int i = 1; i <= 10; ++i) {
+        if (i == 6) sys_state_set_hdbt_project_state(eCNT_CTRL_PRJ_PWR_STAT_OFF);
+        tick();
+        for (const auto& f : ProjectorSim::frames_of(prj->take(15))) sent.push_back({i, f[1]});
+    }
+    EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{5, 2}, {10, 3}}));
+}
+
 }  // namespace
