@@ -11,8 +11,7 @@
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 
-namespace
-{
+namespace {
 
 constexpr uint16_t kEdidLockTime = 15;
 constexpr size_t kEdidBlock = 128;
@@ -231,17 +230,17 @@ int proc_cnt_hdmi_hpd_event(const tDispPortSt* DispPortStP)
     tDispPortSt rec = *DispPortStP;
     if (rec.dispPortSt != 0) CntGetDispPortEdidInfo(&rec, rec.dispType);
     switch (rec.dispType) {
-        case eCNT_DISP_PORT_TYPE_PRJ:
-            proc_prj_disp_port_hdmi_hpd_event(rec);
-            break;
-        case eCNT_DISP_PORT_TYPE_HDBT:
-            proc_hdbt_disp_port_hdmi_hpd_event(rec);
-            break;
-        case eCNT_DISP_PORT_TYPE_MON_LCD:
-            proc_lcd_disp_port_hdmi_hpd_event(rec);
-            break;
-        default:
-            return -1;
+    case eCNT_DISP_PORT_TYPE_PRJ:
+        proc_prj_disp_port_hdmi_hpd_event(rec);
+        break;
+    case eCNT_DISP_PORT_TYPE_HDBT:
+        proc_hdbt_disp_port_hdmi_hpd_event(rec);
+        break;
+    case eCNT_DISP_PORT_TYPE_MON_LCD:
+        proc_lcd_disp_port_hdmi_hpd_event(rec);
+        break;
+    default:
+        return -1;
     }
     return 0;
 }

@@ -11,8 +11,7 @@
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 
-namespace
-{
+namespace {
 
 constexpr int kClassMultiScreen = 1;
 // A source without signal is woken every this many ticks.
@@ -148,28 +147,28 @@ void update_cur_hdmi_states_proc(tCntHdmiSt& h, const int sig[4])
 eOsBool new_state_of(const tCntHdmiSt& h, int input)
 {
     switch (input) {
-        case ePRJ_INPUT_TYPE_PC:
-            return h.newPcHdmiSt;
-        case ePRJ_INPUT_TYPE_LAPTOP:
-            return h.newLaptopHdmiSt;
-        case ePRJ_INPUT_TYPE_VDP:
-            return h.newVdpHdmiSt;
-        default:
-            return eOS_FALSE;
+    case ePRJ_INPUT_TYPE_PC:
+        return h.newPcHdmiSt;
+    case ePRJ_INPUT_TYPE_LAPTOP:
+        return h.newLaptopHdmiSt;
+    case ePRJ_INPUT_TYPE_VDP:
+        return h.newVdpHdmiSt;
+    default:
+        return eOS_FALSE;
     }
 }
 
 eOsBool changed_of(const tCntHdmiSt& h, int input)
 {
     switch (input) {
-        case ePRJ_INPUT_TYPE_PC:
-            return h.pcHdmiStChanged;
-        case ePRJ_INPUT_TYPE_LAPTOP:
-            return h.laptopHdmiStChanged;
-        case ePRJ_INPUT_TYPE_VDP:
-            return h.vdpHdmiStChanged;
-        default:
-            return eOS_FALSE;
+    case ePRJ_INPUT_TYPE_PC:
+        return h.pcHdmiStChanged;
+    case ePRJ_INPUT_TYPE_LAPTOP:
+        return h.laptopHdmiStChanged;
+    case ePRJ_INPUT_TYPE_VDP:
+        return h.vdpHdmiStChanged;
+    default:
+        return eOS_FALSE;
     }
 }
 
@@ -205,23 +204,23 @@ void all_in_one_pc_hdmi_signal_detect()
     tVideoRouteSt& v = cnt_mgmr().video;
     v.PcSignalIsActive = sig[1] != 0 ? eOS_TRUE : eOS_FALSE;
     switch (sys_state_get_cur_proj()) {
-        case ePRJ_INPUT_TYPE_PC:
-            all_in_pc_on_pc(sig, v.allInPcHdpCnt);
-            break;
-        case ePRJ_INPUT_TYPE_NONE:
-            v.allInPcHdpCnt = 0;
-            disable_ports_with_signal(kPorts, v20 ? 4 : 3, sig);
-            break;
-        case ePRJ_INPUT_TYPE_LAPTOP:
-            all_in_pc_on_laptop(sig, v20, v.allInPcHdpCnt);
-            break;
-        case ePRJ_INPUT_TYPE_VEDIO:
-            v.allInPcHdpCnt = 0;
-            if (AllinPcIsOpen() == eOS_TRUE) keep_pc_monitor(sig);
-            if (sig[3] == 0) Ep9442EnablePortPower(3);
-            break;
-        default:
-            break;
+    case ePRJ_INPUT_TYPE_PC:
+        all_in_pc_on_pc(sig, v.allInPcHdpCnt);
+        break;
+    case ePRJ_INPUT_TYPE_NONE:
+        v.allInPcHdpCnt = 0;
+        disable_ports_with_signal(kPorts, v20 ? 4 : 3, sig);
+        break;
+    case ePRJ_INPUT_TYPE_LAPTOP:
+        all_in_pc_on_laptop(sig, v20, v.allInPcHdpCnt);
+        break;
+    case ePRJ_INPUT_TYPE_VEDIO:
+        v.allInPcHdpCnt = 0;
+        if (AllinPcIsOpen() == eOS_TRUE) keep_pc_monitor(sig);
+        if (sig[3] == 0) Ep9442EnablePortPower(3);
+        break;
+    default:
+        break;
     }
 }
 
@@ -244,52 +243,52 @@ void cnt_v3_main_board_hdmi_signal_detect()
         if (port >= 0 && sig[port] == 0) Ep9442EnablePortPower(port);
     }
     switch (sys_state_get_cur_proj()) {
-        case ePRJ_INPUT_TYPE_PC:
-            if (sig[1] != 0) {
-                cnt = 0;
-                break;
-            }
-            Ep9442EnablePortPower(1);
-            if (t.VideoChSwitchTimer != 0 || t.AllInPcPwrOnChkTimer != 0) {
-                cnt = 0;
-            } else if (count_to_wake(cnt)) {
-                t.VideoChSwitchTimer = 1;
-                v.PcSignalIsActive = eOS_FALSE;
-                cnt_set_hdmi_hpd_st(ePRJ_INPUT_TYPE_PC, 0);
-            }
-            break;
-        case ePRJ_INPUT_TYPE_LAPTOP:
-            if (sig[0] != 0) {
-                cnt = 0;
-                break;
-            }
-            Ep9442EnablePortPower(0);
-            if (t.VideoChSwitchTimer == 0 && count_to_wake(cnt)) {
-                t.VideoChSwitchTimer = 1;
-                cnt_set_hdmi_hpd_st(ePRJ_INPUT_TYPE_LAPTOP, 0);
-            }
-            break;
-        case ePRJ_INPUT_TYPE_VDP:
-            if (sig[2] != 0) {
-                cnt = 0;
-                break;
-            }
-            Ep9442EnablePortPower(2);
-            if (t.VideoChSwitchTimer == 0 && IsCntSupportSfpPort() == eOS_TRUE && count_to_wake(cnt)) {
-                t.VideoChSwitchTimer = 1;
-                cnt_set_hdmi_hpd_st(ePRJ_INPUT_TYPE_VDP, 0);
-            }
-            break;
-        case ePRJ_INPUT_TYPE_VEDIO:
+    case ePRJ_INPUT_TYPE_PC:
+        if (sig[1] != 0) {
             cnt = 0;
-            if (sig[3] == 0) Ep9442EnablePortPower(3);
             break;
-        case ePRJ_INPUT_TYPE_NONE:
+        }
+        Ep9442EnablePortPower(1);
+        if (t.VideoChSwitchTimer != 0 || t.AllInPcPwrOnChkTimer != 0) {
             cnt = 0;
-            disable_ports_with_signal(kPorts, 4, sig);
+        } else if (count_to_wake(cnt)) {
+            t.VideoChSwitchTimer = 1;
+            v.PcSignalIsActive = eOS_FALSE;
+            cnt_set_hdmi_hpd_st(ePRJ_INPUT_TYPE_PC, 0);
+        }
+        break;
+    case ePRJ_INPUT_TYPE_LAPTOP:
+        if (sig[0] != 0) {
+            cnt = 0;
             break;
-        default:
+        }
+        Ep9442EnablePortPower(0);
+        if (t.VideoChSwitchTimer == 0 && count_to_wake(cnt)) {
+            t.VideoChSwitchTimer = 1;
+            cnt_set_hdmi_hpd_st(ePRJ_INPUT_TYPE_LAPTOP, 0);
+        }
+        break;
+    case ePRJ_INPUT_TYPE_VDP:
+        if (sig[2] != 0) {
+            cnt = 0;
             break;
+        }
+        Ep9442EnablePortPower(2);
+        if (t.VideoChSwitchTimer == 0 && IsCntSupportSfpPort() == eOS_TRUE && count_to_wake(cnt)) {
+            t.VideoChSwitchTimer = 1;
+            cnt_set_hdmi_hpd_st(ePRJ_INPUT_TYPE_VDP, 0);
+        }
+        break;
+    case ePRJ_INPUT_TYPE_VEDIO:
+        cnt = 0;
+        if (sig[3] == 0) Ep9442EnablePortPower(3);
+        break;
+    case ePRJ_INPUT_TYPE_NONE:
+        cnt = 0;
+        disable_ports_with_signal(kPorts, 4, sig);
+        break;
+    default:
+        break;
     }
 }
 

@@ -17,8 +17,7 @@
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
 
-namespace
-{
+namespace {
 
 constexpr int kClassCommon = 0;
 constexpr int kClassMultiScreen = 1;
@@ -83,8 +82,8 @@ void enable_video_output()
 int cnt_get_prj_input_channel(int prjId, int inputType)
 {
     if (inputType < ePRJ_INPUT_TYPE_PC || inputType > ePRJ_INPUT_TYPE_VEDIO) return ePRJ_CMD_CHNN1;
-    const projector_serial_chnn map = prjId == ePRJ_TYPE_PRIMARY ? sys_cfg_get_first_prj_channel_select()
-                                                                 : sys_cfg_get_second_prj_channel_select();
+    const projector_serial_chnn map =
+        prjId == ePRJ_TYPE_PRIMARY ? sys_cfg_get_first_prj_channel_select() : sys_cfg_get_second_prj_channel_select();
     const uint8_t bytes[4] = {map.pc, map.ext1, map.ext2, map.brdVideo};
     return ePRJ_CMD_CHNN1 + bytes[inputType - ePRJ_INPUT_TYPE_PC];
 }

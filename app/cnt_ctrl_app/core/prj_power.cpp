@@ -24,8 +24,7 @@
 #include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
-namespace
-{
+namespace {
 
 // Lamp check when the lamp signal is already there.
 constexpr uint32_t kLampPresentCheck = 20;
@@ -130,7 +129,8 @@ void smart_class_follow(int source, bool allOn)
 void send_hdbt_repeat(int cmd)
 {
     if (sys_cfg_get_class_type() != eCLASS_TYPE_COMMON_CLASS) return;
-    if (sys_cfg_get_prj2_ctrl_intf_type() != ePRJ2_CTRL_INTF_TYPE_DVT842) CntCtrlSendCmdToHdbtPrj(ePRJ_TYPE_SECONDARY, cmd);
+    if (sys_cfg_get_prj2_ctrl_intf_type() != ePRJ2_CTRL_INTF_TYPE_DVT842)
+        CntCtrlSendCmdToHdbtPrj(ePRJ_TYPE_SECONDARY, cmd);
     proc_huawei_screen_ctrl_http_req(ePRJ_TYPE_SECONDARY, cmd);
 }
 
@@ -336,8 +336,8 @@ eOsBool hdbt_proj_ctrl_lamp_detect_time()
         changed = true;
     }
     cnt_mgmr().timers.HdbtPrjOpenTimer = 0;
-    const int input = sys_cfg_get_chnl_async_switch_send_en_flag() != 0 ? sys_state_get_cur_cnt_mon()
-                                                                         : sys_state_get_cur_proj();
+    const int input =
+        sys_cfg_get_chnl_async_switch_send_en_flag() != 0 ? sys_state_get_cur_cnt_mon() : sys_state_get_cur_proj();
     const int chn = cnt_get_prj_input_channel(ePRJ_TYPE_SECONDARY, input);
     if (sys_cfg_get_class_type() == eCLASS_TYPE_COMMON_CLASS) {
         CntCtrlSendCmdToHdbtPrj(ePRJ_TYPE_SECONDARY, chn);

@@ -6,8 +6,7 @@
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
 
-namespace
-{
+namespace {
 
 // A new scroll always stops the motor first, so both relays are never on.
 void scroll(eScrScrollStat st)

@@ -14,8 +14,7 @@
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 
-namespace
-{
+namespace {
 
 constexpr int kClassCommon = 0;
 constexpr int kClassMultiScreen = 1;

@@ -3,8 +3,7 @@
 
 #include "app/cnt_ctrl_app/devices/prj_serial.h"
 
-namespace
-{
+namespace {
 
 constexpr size_t kSlotOffset = 9;
 constexpr size_t kDelayOffset = 41;
@@ -27,32 +26,32 @@ int DvtBuildPayload(int dvtCmd, const tDvtPayloadArgs& args, uint8_t* out)
     uint8_t wire;
     uint8_t n;
     switch (dvtCmd) {
-        case eCNT_TO_DVT_CMD_OPEN:
-            wire = 2;
-            n = 73;
-            break;
-        case eCNT_TO_DVT_CMD_SWITCH_CHANNEL:
-            wire = 5;
-            n = 73;
-            break;
-        case eCNT_TO_DVT_CMD_CLOSE:
-            wire = 3;
-            n = 39;
-            break;
-        case eCNT_TO_DVT_CMD_SCN_UP:
-            wire = 6;
-            n = 1;
-            break;
-        case eCNT_TO_DVT_CMD_SCN_DOWN:
-            wire = 7;
-            n = 1;
-            break;
-        case eCNT_TO_DVT_CMD_REQ_ST:
-            wire = 8;
-            n = 1;
-            break;
-        default:
-            return -1;
+    case eCNT_TO_DVT_CMD_OPEN:
+        wire = 2;
+        n = 73;
+        break;
+    case eCNT_TO_DVT_CMD_SWITCH_CHANNEL:
+        wire = 5;
+        n = 73;
+        break;
+    case eCNT_TO_DVT_CMD_CLOSE:
+        wire = 3;
+        n = 39;
+        break;
+    case eCNT_TO_DVT_CMD_SCN_UP:
+        wire = 6;
+        n = 1;
+        break;
+    case eCNT_TO_DVT_CMD_SCN_DOWN:
+        wire = 7;
+        n = 1;
+        break;
+    case eCNT_TO_DVT_CMD_REQ_ST:
+        wire = 8;
+        n = 1;
+        break;
+    default:
+        return -1;
     }
     memset(out, 0, DVT_PAYLOAD_MAX);
     out[0] = n;

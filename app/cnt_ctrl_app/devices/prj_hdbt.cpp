@@ -15,8 +15,7 @@
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
 
-namespace
-{
+namespace {
 
 constexpr int kClassMultiScreen = 1;
 constexpr uint8_t kDvtBaudIdx = 5;  // 9600
@@ -27,29 +26,29 @@ int CntCtrlSendCmdToHdbtPrj(int prjId, int cmd)
 {
     if (prjId != ePRJ_TYPE_PRIMARY && !hdbt_prj_configured()) return -1;
     switch (sys_cfg_get_prj2_ctrl_intf_type()) {
-        case ePRJ2_CTRL_INTF_TYPE_COM: {
-            const projector_cmd c = prjId == ePRJ_TYPE_SECONDARY ? *sys_cfg_get_hdbt_prj_cmd() : *sys_cfg_get_prj_cmd();
-            const uint8_t* slot = prj_cmd_slot(c, cmd);
-            if (slot == nullptr) break;
-            const uint32_t len = static_cast<uint32_t>(prj_slot_len(slot));
-            if (sys_cfg_get_ext_com_ctrl_intf_type() == eEXT_COM_CTRL_TYPE_SEC_PRJ_TYPE) {
-                CntPacketExtSerialInfToV31Stm32(c.baund_rate, c.check_bit, 0, 0, len, slot + 1);
-            } else if (sys_cfg_get_usb_com_ctrl_intf_type() == eUSB_SERIAL_CTRL_TYPE_SEC_PRJ_TYPE) {
-                if (AdjustComPortPara(c.baund_rate, c.check_bit, 1, 8) == 0) CntCtrlSendInfoToUsbComPort(slot + 1, len);
-            }
-            break;
+    case ePRJ2_CTRL_INTF_TYPE_COM: {
+        const projector_cmd c = prjId == ePRJ_TYPE_SECONDARY ? *sys_cfg_get_hdbt_prj_cmd() : *sys_cfg_get_prj_cmd();
+        const uint8_t* slot = prj_cmd_slot(c, cmd);
+        if (slot == nullptr) break;
+        const uint32_t len = static_cast<uint32_t>(prj_slot_len(slot));
+        if (sys_cfg_get_ext_com_ctrl_intf_type() == eEXT_COM_CTRL_TYPE_SEC_PRJ_TYPE) {
+            CntPacketExtSerialInfToV31Stm32(c.baund_rate, c.check_bit, 0, 0, len, slot + 1);
+        } else if (sys_cfg_get_usb_com_ctrl_intf_type() == eUSB_SERIAL_CTRL_TYPE_SEC_PRJ_TYPE) {
+            if (AdjustComPortPara(c.baund_rate, c.check_bit, 1, 8) == 0) CntCtrlSendInfoToUsbComPort(slot + 1, len);
         }
-        case ePRJ2_CTRL_INTF_TYPE_DVT842:
-            if (cmd == ePRJ_CMD_CLOSE) {
-                CntCtrlSendHdbtPwrOnOffCmd(prjId, eCNT_TO_DVT_CMD_CLOSE);
-            } else if (cmd == ePRJ_CMD_OPEN) {
-                CntCtrlSendHdbtPwrOnOffCmd(prjId, eCNT_TO_DVT_CMD_OPEN);
-            } else if (cmd >= ePRJ_CMD_CHNN1 && cmd <= ePRJ_CMD_CHNN4) {
-                CntCtrlSendHdbtPwrOnOffCmd(prjId, eCNT_TO_DVT_CMD_SWITCH_CHANNEL);
-            }
-            break;
-        default:
-            break;
+        break;
+    }
+    case ePRJ2_CTRL_INTF_TYPE_DVT842:
+        if (cmd == ePRJ_CMD_CLOSE) {
+            CntCtrlSendHdbtPwrOnOffCmd(prjId, eCNT_TO_DVT_CMD_CLOSE);
+        } else if (cmd == ePRJ_CMD_OPEN) {
+            CntCtrlSendHdbtPwrOnOffCmd(prjId, eCNT_TO_DVT_CMD_OPEN);
+        } else if (cmd >= ePRJ_CMD_CHNN1 && cmd <= ePRJ_CMD_CHNN4) {
+            CntCtrlSendHdbtPwrOnOffCmd(prjId, eCNT_TO_DVT_CMD_SWITCH_CHANNEL);
+        }
+        break;
+    default:
+        break;
     }
     return 0;
 }

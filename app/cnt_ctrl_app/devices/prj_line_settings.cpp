@@ -4,33 +4,32 @@
 const int Buad_Rate[PRJ_BAUD_INDEX_MAX + 1] = {300,   600,   1200,  2400,  4800,  9600,
                                                19200, 38400, 43000, 56000, 57600, 115200};
 
-namespace
-{
+namespace {
 
 // The termios code of a rate, or B0 for rates the port cannot take.
 speed_t speed_code(int rate)
 {
     switch (rate) {
-        case 300:
-            return B300;
-        case 1200:
-            return B1200;
-        case 2400:
-            return B2400;
-        case 4800:
-            return B4800;
-        case 9600:
-            return B9600;
-        case 19200:
-            return B19200;
-        case 38400:
-            return B38400;
-        case 57600:
-            return B57600;
-        case 115200:
-            return B115200;
-        default:
-            return B0;
+    case 300:
+        return B300;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return B0;
     }
 }
 

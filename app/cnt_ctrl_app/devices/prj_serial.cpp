@@ -20,8 +20,7 @@
 #include "platform/sys/sys.h"
 #include "platform/vos/vos.h"
 
-namespace
-{
+namespace {
 
 std::atomic<int> CtrlPrjSerialFd{-1};
 const char* const CtrlPrjSerialDevName = "/dev/ttyS2";

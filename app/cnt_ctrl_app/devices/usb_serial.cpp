@@ -1,5 +1,5 @@
-#include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/usb_serial.h"
+#include "app/cnt_ctrl_app/devices/cnt_devices.h"
 
 // Not built yet: the USB-serial port does nothing.
 int CtrlUsbToSerialModuleInit()

@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace
-{
+namespace {
 
 uint64_t now_ms()
 {

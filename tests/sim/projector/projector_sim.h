@@ -12,8 +12,7 @@
 #include <thread>
 #include <vector>
 
-class ProjectorSim
-{
+class ProjectorSim {
    public:
     // Opens a pseudo-terminal; when linkPath is not empty the slave is linked
     // there (e.g. $BOARD_ROOT/dev/ttyS2), replacing what was there.

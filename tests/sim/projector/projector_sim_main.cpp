@@ -11,8 +11,7 @@
 
 #include "tests/sim/projector/projector_sim.h"
 
-namespace
-{
+namespace {
 volatile sig_atomic_t g_stop = 0;
 void on_signal(int)
 {

@@ -4,8 +4,7 @@
 
 #include "tests/app/cnt_ctrl_app/core/prj/prj_room_fixture.h"
 
-namespace
-{
+namespace {
 
 const char* const kOpen = "02 50 4F 4E 03";
 const char* const kClose = "02 50 4F 46 03";
@@ -17,8 +16,7 @@ struct Seen {
     int offAt = -1;
 };
 
-class PrjPowerTest : public PrjRoomTest
-{
+class PrjPowerTest : public PrjRoomTest {
    protected:
     // Runs ticks 1..n and notes on which tick each command left and the
     // states were reached.

@@ -5,8 +5,7 @@
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "tests/app/cnt_ctrl_app/core/prj/prj_room_fixture.h"
 
-namespace
-{
+namespace {
 
 TEST_F(PrjPortTest, OpenRequestReachesTheProjectorOnTheRealTick)
 {

@@ -14,8 +14,7 @@
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "tests/app/cnt_ctrl_app/devices/prj_serial/prj_port_fixture.h"
 
-class PrjRoomTest : public PrjPortTest
-{
+class PrjRoomTest : public PrjPortTest {
    protected:
     void SetUp() override
     {

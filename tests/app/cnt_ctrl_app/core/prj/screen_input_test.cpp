@@ -6,11 +6,9 @@
 #include "app/cnt_ctrl_app/core/screen_ctrl.h"
 #include "tests/app/cnt_ctrl_app/core/prj/prj_room_fixture.h"
 
-namespace
-{
+namespace {
 
-class ScreenTest : public PrjRoomTest
-{
+class ScreenTest : public PrjRoomTest {
    protected:
     void SetUp() override
     {
@@ -95,8 +93,7 @@ TEST_F(ScreenTest, RollsWithTheProjector)
     EXPECT_TRUE(relays_never_both_on());
 }
 
-class InputTest : public PrjRoomTest
-{
+class InputTest : public PrjRoomTest {
    protected:
     void SetUp() override
     {

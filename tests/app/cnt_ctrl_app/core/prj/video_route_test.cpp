@@ -7,11 +7,9 @@
 #include "tests/app/cnt_ctrl_app/core/prj/prj_room_fixture.h"
 #include "tests/sim/simboard/edid_image.h"
 
-namespace
-{
+namespace {
 
-class AutoSwitchTest : public PrjRoomTest
-{
+class AutoSwitchTest : public PrjRoomTest {
    protected:
     void SetUp() override
     {
@@ -52,9 +50,7 @@ struct BoardCase {
     int laptopPort;
 };
 
-class AutoSwitchBoardTest : public AutoSwitchTest, public ::testing::WithParamInterface<BoardCase>
-{
-};
+class AutoSwitchBoardTest : public AutoSwitchTest, public ::testing::WithParamInterface<BoardCase> {};
 
 TEST_P(AutoSwitchBoardTest, LaptopAppearingSwitchesOnTheSecondTickAndBack)
 {
@@ -115,8 +111,7 @@ TEST_F(AutoSwitchTest, DisabledSwitchDoesNothing)
     EXPECT_EQ(shown(4), "1111");
 }
 
-class EdidTest : public PrjRoomTest
-{
+class EdidTest : public PrjRoomTest {
    protected:
     uint8_t def_[HDMI_EDID_LEN] = {};
 
@@ -187,11 +182,9 @@ TEST_F(EdidTest, ValidityRule)
 
 }  // namespace
 
-namespace
-{
+namespace {
 
-class MonitorTest : public PrjRoomTest
-{
+class MonitorTest : public PrjRoomTest {
    protected:
     static void class_type(uint8_t t)
     {

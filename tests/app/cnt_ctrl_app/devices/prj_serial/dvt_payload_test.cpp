@@ -7,8 +7,7 @@
 #include "app/cnt_ctrl_app/devices/prj_serial.h"
 #include "tests/sim/projector/projector_sim.h"
 
-namespace
-{
+namespace {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -18,8 +17,7 @@ void fill_slot(uint8_t* slot, uint8_t n, uint8_t first)
     for (uint8_t i = 0; i < n; ++i) slot[1 + i] = static_cast<uint8_t>(first + i);
 }
 
-class DvtPayloadTest : public ::testing::Test
-{
+class DvtPayloadTest : public ::testing::Test {
    protected:
     projector_cmd set{};
     uint8_t out[DVT_PAYLOAD_MAX];

@@ -6,8 +6,7 @@
 
 #include "app/cnt_ctrl_app/devices/prj_serial.h"
 
-namespace
-{
+namespace {
 
 struct LineCase {
     const char* name;
@@ -20,9 +19,7 @@ struct LineCase {
     bool inpck;
 };
 
-class PrjLineSettingsTest : public ::testing::TestWithParam<LineCase>
-{
-};
+class PrjLineSettingsTest : public ::testing::TestWithParam<LineCase> {};
 
 // A record as a port might hold it: 1200 baud, 7E1, canonical, echo.
 struct termios start_tio()

@@ -25,8 +25,7 @@ inline void put_slot(uint8_t* slot, const Bytes& bytes)
     memcpy(slot + 1, bytes.data(), bytes.size());
 }
 
-class PrjPortTest : public ::testing::Test
-{
+class PrjPortTest : public ::testing::Test {
    protected:
     TempBoardRoot root_;
     std::unique_ptr<ProjectorSim> prj;

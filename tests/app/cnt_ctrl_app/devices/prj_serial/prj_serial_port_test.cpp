@@ -4,8 +4,7 @@
 #include "app/cnt_ctrl_app/devices/cnt_gpio.h"
 #include "tests/app/cnt_ctrl_app/devices/prj_serial/prj_port_fixture.h"
 
-namespace
-{
+namespace {
 
 TEST_F(PrjPortTest, StoredCommandsTravelWithTheStoredSpeed)
 {

@@ -4,11 +4,9 @@
 #include "tests/app/cnt_ctrl_app/devices/prj_serial/prj_port_fixture.h"
 #include "tests/sim/panel/panel_sim.h"
 
-namespace
-{
+namespace {
 
-class PrjV31Test : public PrjPortTest
-{
+class PrjV31Test : public PrjPortTest {
    protected:
     std::unique_ptr<PanelSim> panel;
 
