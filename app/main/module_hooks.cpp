@@ -4,6 +4,7 @@
 
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
+#include "app/cnt_ctrl_app/core/prj_input.h"
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 #include "app/cnt_ctrl_app/devices/transparent_trans.h"
@@ -48,5 +49,6 @@ void RegisterModuleHooks()
     dev.GetClassOverTipsTime = GetClassOverTipsTime;
     dev.GetQrcodeBuf = GetQrcodeBuf;
     dev.proc_ext_linkage_pc_status = proc_ext_linkage_pc_status;
+    dev.cnt_get_prj_input_channel = cnt_get_prj_input_channel;
     device_set_hooks(dev);
 }

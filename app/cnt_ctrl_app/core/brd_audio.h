@@ -3,3 +3,7 @@
 
 // Speaker relay choice of each tick. Not built yet: does nothing.
 void proc_aud_brd_switch_timer();
+
+// Starts the broadcast audio of the current session. Not built yet: does
+// nothing.
+void audio_ctrl_brd_start();

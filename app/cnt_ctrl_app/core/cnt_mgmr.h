@@ -45,11 +45,54 @@ struct IoEventCtrlInfo {
 
 constexpr unsigned MGMR_RF_LINK_TIMER_NUM = 32;
 
+// Repeat counters of the projector power procedures.
+struct tPrjRepeatCnt {
+    uint8_t open;
+    uint8_t close;
+    uint8_t hdbtOpen;
+    uint8_t hdbtClose;
+    // Ticks of the broadcast-driven close check.
+    uint32_t brdPrjOffConfirmNum;
+};
+
+// Automatic HDMI source switch: adopted and newly read signal states, the
+// ticks on which they differed, and the lock times.
+struct tCntHdmiSt {
+    eOsBool curPcHdmiSt;
+    eOsBool curLaptopHdmiSt;
+    eOsBool curVdpHdmiSt;
+    eOsBool newPcHdmiSt;
+    eOsBool newLaptopHdmiSt;
+    eOsBool newVdpHdmiSt;
+    uint8_t pcStCnt;
+    uint8_t lpStCnt;
+    uint16_t lockTime;  // seconds locked after an EDID change
+    uint8_t vdpStCnt;
+    eOsBool pcHdmiStChanged;
+    eOsBool laptopHdmiStChanged;
+    eOsBool vdpHdmiStChanged;
+    uint8_t pwrLockTime;  // seconds after power-on
+};
+
+// Video routing state of the manager.
+struct tVideoRouteSt {
+    tCntHdmiSt gCntHdmiSt;
+    // The PC's HDMI signal is present.
+    eOsBool PcSignalIsActive;
+    // Board 5: the laptop comes in on the wireless-display port 0.
+    eOsBool useWifiDispPortB;
+    // Ticks without signal of the shown source, per signal check.
+    uint32_t allInPcHdpCnt;
+    uint32_t mainBoardHdpCnt;
+};
+
 // All module state of the manager. The program has one (cnt_mgmr()); tests
 // reset it to a fresh one with cnt_mgmr_reset(). Touched by the manager task
 // only, unless a member says otherwise.
 struct CntMgmr {
     tMgmrTimers timers;
+    tPrjRepeatCnt prjCnt = {};
+    tVideoRouteSt video = {};
 
     // Hardware watchdog descriptor; -1 while not open (0 is a valid descriptor).
     int wdg_fd = -1;

@@ -17,7 +17,7 @@ struct tMgmrProcs {
     void (*proj_ctrl_power_off)();
     void (*hdbt_proj_ctrl_power_on)();
     void (*hdbt_proj_ctrl_power_off)();
-    void (*CntCtrlSendCmdToPrj)(const uint8_t* slot);
+    int (*CntCtrlSendCmdToPrj)(int cmd);
     // Power statistics.
     void (*proc_cnt_pwr_st_report)(uint16_t type, const uint8_t* data, uint32_t length);
     // Actuators.

@@ -12,3 +12,13 @@ void CntMakeRfTimeCal() {}
 void IoHighEventTimerProc() {}
 
 void IoLowEventTimerProc() {}
+
+void proc_rf_dev_prj_link(bool prjClosed)
+{
+    (void)prjClosed;
+}
+
+void proc_rw315_lcd_pwr_ctrl(bool on)
+{
+    (void)on;
+}

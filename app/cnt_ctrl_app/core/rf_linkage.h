@@ -10,3 +10,10 @@ void proc_rf_dev_linkage_timer();
 void CntMakeRfTimeCal();
 void IoHighEventTimerProc();
 void IoLowEventTimerProc();
+
+// RF devices linked to the projector go to their projection state (false) or
+// back (true). Not built yet: does nothing.
+void proc_rf_dev_prj_link(bool prjClosed);
+// Power of the smart class's LCD screen (an RF device). Not built yet: does
+// nothing.
+void proc_rw315_lcd_pwr_ctrl(bool on);

@@ -1,8 +1,8 @@
-// Calls into the manager's room procedures that are not built yet; each
-// answers the neutral value.
+// The secondary display's input, as the audio routing asks for it.
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
+#include "app/cnt_ctrl_app/store/state_record.h"
 
 int CntGetSecDispCurInput()
 {
-    return 0;
+    return sys_state_get_cur_cnt_mon();
 }

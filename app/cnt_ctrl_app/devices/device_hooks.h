@@ -29,6 +29,8 @@ struct DeviceHooks {
     uint8_t (*GetClassOverTipsTime)();
     uint8_t* (*GetQrcodeBuf)();
     void (*proc_ext_linkage_pc_status)(uint8_t status);
+    // Projector input selection: the ePrjCmd channel slot of an input.
+    int (*cnt_get_prj_input_channel)(int prjId, int inputType);
 };
 
 // Replaces every hook.
@@ -93,5 +95,11 @@ inline uint8_t* GetQrcodeBuf()
 inline void proc_ext_linkage_pc_status(uint8_t status)
 {
     if (auto f = device_hooks().proc_ext_linkage_pc_status) f(status);
+}
+// -1 (no channel) when the manager is not there.
+inline int cnt_get_prj_input_channel(int prjId, int inputType)
+{
+    auto f = device_hooks().cnt_get_prj_input_channel;
+    return f != nullptr ? f(prjId, inputType) : -1;
 }
 }  // namespace up

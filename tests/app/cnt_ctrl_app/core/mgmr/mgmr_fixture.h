@@ -51,7 +51,10 @@ inline tMgmrProcs mgmr_recording_procs()
     p.proj_ctrl_power_off = [] { mgmr_note("proj_ctrl_power_off"); };
     p.hdbt_proj_ctrl_power_on = [] { mgmr_note("hdbt_proj_ctrl_power_on"); };
     p.hdbt_proj_ctrl_power_off = [] { mgmr_note("hdbt_proj_ctrl_power_off"); };
-    p.CntCtrlSendCmdToPrj = [](const uint8_t*) { mgmr_note("CntCtrlSendCmdToPrj"); };
+    p.CntCtrlSendCmdToPrj = [](int) {
+        mgmr_note("CntCtrlSendCmdToPrj");
+        return 0;
+    };
     p.proc_cnt_pwr_st_report = [](uint16_t type, const uint8_t*, uint32_t len) {
         mgmr_note("proc_cnt_pwr_st_report(" + std::to_string(type) + "," + std::to_string(len) + ")");
     };

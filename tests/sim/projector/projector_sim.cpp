@@ -1,0 +1,155 @@
+#include "tests/sim/projector/projector_sim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+uint64_t now_ms()
+{
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+ProjectorSim::ProjectorSim(const std::string& linkPath) : link_(linkPath)
+{
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0) return;
+    if (grantpt(master_) != 0 || unlockpt(master_) != 0) {
+        close(master_);
+        master_ = -1;
+        return;
+    }
+    const std::string slaveName = ptsname(master_);
+    // Held open so that the master never sees a hang-up while the controller
+    // closes and reopens its end.
+    slave_ = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    struct termios t;
+    if (slave_ >= 0 && tcgetattr(slave_, &t) == 0) {
+        cfmakeraw(&t);
+        tcsetattr(slave_, TCSANOW, &t);
+    }
+    if (!link_.empty()) {
+        unlink(link_.c_str());
+        if (symlink(slaveName.c_str(), link_.c_str()) != 0) perror("projector_sim: symlink");
+    }
+    thread_ = std::thread(&ProjectorSim::run, this);
+}
+
+ProjectorSim::~ProjectorSim()
+{
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (!link_.empty()) unlink(link_.c_str());
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+}
+
+void ProjectorSim::run()
+{
+    uint8_t buf[256];
+    while (!stop_) {
+        struct pollfd p = {master_, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) continue;
+        std::lock_guard<std::mutex> lk(mu_);
+        bytes_.insert(bytes_.end(), buf, buf + n);
+        lastRx_ = now_ms();
+        cv_.notify_all();
+    }
+}
+
+std::vector<uint8_t> ProjectorSim::bytes()
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    return bytes_;
+}
+
+std::vector<uint8_t> ProjectorSim::take(int quietMs)
+{
+    std::unique_lock<std::mutex> lk(mu_);
+    for (;;) {
+        const size_t seen = bytes_.size();
+        cv_.wait_for(lk, std::chrono::milliseconds(quietMs));
+        if (bytes_.size() == seen) break;
+    }
+    std::vector<uint8_t> out(bytes_.begin() + static_cast<long>(taken_), bytes_.end());
+    taken_ = bytes_.size();
+    return out;
+}
+
+void ProjectorSim::clear()
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    bytes_.clear();
+    taken_ = 0;
+}
+
+bool ProjectorSim::wait_bytes(size_t count, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lk(mu_);
+    return cv_.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] { return bytes_.size() >= count; });
+}
+
+std::vector<std::vector<uint8_t>> ProjectorSim::frames_of(const std::vector<uint8_t>& bytes)
+{
+    std::vector<std::vector<uint8_t>> out;
+    std::vector<uint8_t> cur;
+    bool esc = false;
+    for (uint8_t b : bytes) {
+        if (b == 0x7E) {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+            esc = false;
+        } else if (b == 0x7D) {
+            esc = true;
+        } else {
+            cur.push_back(esc ? static_cast<uint8_t>(b ^ 0x40) : b);
+            esc = false;
+        }
+    }
+    return out;
+}
+
+std::string ProjectorSim::hex(const std::vector<uint8_t>& bytes)
+{
+    std::string s;
+    char b[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        snprintf(b, sizeof b, i ? " %02X" : "%02X", bytes[i]);
+        s += b;
+    }
+    return s;
+}
+
+speed_t ProjectorSim::speed() const
+{
+    struct termios t;
+    if (tcgetattr(slave_, &t) != 0) return 0;
+    return cfgetospeed(&t);
+}
+
+tcflag_t ProjectorSim::cflag() const
+{
+    struct termios t;
+    if (tcgetattr(slave_, &t) != 0) return 0;
+    return t.c_cflag;
+}
+
+void ProjectorSim::send(const std::vector<uint8_t>& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+}
