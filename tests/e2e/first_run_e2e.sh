@@ -48,12 +48,12 @@ start_panel 1
 check "panel started second attaches" 'wait_for "grep -q \"attached to the panel port\" $work/panel1.out" 5'
 check "its type report is answered" 'wait_for "grep -q \"<< room description\" $work/panel1.out" 5'
 check "the link reaches 115200" 'wait_for "grep -q -- \"-- line speed 115200\" $work/panel1.out" 3 && grep -q "Set baud to 115200" $work/cc.out'
-check "the board shows the port attached" '[ "$("$ctl" UART LIST)" = "/dev/ttyS1 attached" ]'
+check "the board shows the port attached" '[ "$("$ctl" UART LIST)" = "/dev/ttyS1 attached /dev/ttyS2 free" ]'
 
 # The panel leaves: the controller stays quiet while it waits for it.
 echo quit >&7
 exec 7>&-
-check "the port is free again" 'wait_for "[ \"\$(\"$ctl\" UART LIST)\" = \"/dev/ttyS1 free\" ]" 5'
+check "the port is free again" 'wait_for "[ \"\$(\"$ctl\" UART LIST)\" = \"/dev/ttyS1 free /dev/ttyS2 free\" ]" 5'
 before=$(cpu_ticks $cc)
 sleep 5
 after=$(cpu_ticks $cc)

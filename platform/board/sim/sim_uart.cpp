@@ -164,9 +164,9 @@ void serve(Uarts& u)
 
 const std::vector<std::string>& sim_uart_default_ports()
 {
-    // The panel port. Further UARTs (projector, clock, USB-serial) are added
-    // here by name as the program comes to open them.
-    static const std::vector<std::string> ports = {"/dev/ttyS1"};
+    // The panel and projector ports. Further UARTs are added here by name as
+    // the program comes to open them; USB adapters come and go, so they are not.
+    static const std::vector<std::string> ports = {"/dev/ttyS1", "/dev/ttyS2"};
     return ports;
 }
 

@@ -102,7 +102,7 @@ TEST_F(SimUartTest, PortExistsFromStartAndIsAnUnpluggedCableWithoutAPeer)
     struct stat st;
     ASSERT_EQ(lstat(root.at("/dev/ttyS1").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the stale file is replaced by the port";
-    EXPECT_EQ(sim_command("UART LIST"), "/dev/ttyS1 free");
+    EXPECT_EQ(sim_command("UART LIST"), "/dev/ttyS1 free /dev/ttyS2 free");
 
     int fd = open_port(root.at("/dev/ttyS1"));
     ASSERT_GE(fd, 0);
@@ -124,7 +124,7 @@ TEST_F(SimUartTest, AttachedPeerIsTheOtherEndUntilItLeaves)
     UartAttachment peer;
     std::string why;
     ASSERT_EQ(peer.attach(sock, &why), 0) << why;
-    EXPECT_TRUE(eventually([] { return sim_command("UART LIST") == "/dev/ttyS1 attached"; }));
+    EXPECT_TRUE(eventually([] { return sim_command("UART LIST") == "/dev/ttyS1 attached /dev/ttyS2 free"; }));
     // Both ways, and the peer sees the line speed the controller set.
     ASSERT_TRUE(write_all(fd, "to panel"));
     EXPECT_EQ(read_some(peer.master()), "to panel");
@@ -141,7 +141,7 @@ TEST_F(SimUartTest, AttachedPeerIsTheOtherEndUntilItLeaves)
 
     // Leaving unplugs the cable again; the controller's end stays usable.
     peer.detach();
-    EXPECT_TRUE(eventually([] { return sim_command("UART LIST") == "/dev/ttyS1 free"; }));
+    EXPECT_TRUE(eventually([] { return sim_command("UART LIST") == "/dev/ttyS1 free /dev/ttyS2 free"; }));
     ASSERT_TRUE(write_all(fd, "while away"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_EQ(second.attach(sock, &why), 0) << why;

@@ -50,7 +50,7 @@ TEST(SimboardCtl, HelpListsEveryCommandAndBadArgumentsAreNamed)
         {"RTC SET 2026-01-02 xx", "ERR time must be YYYY-MM-DD HH:MM:SS"},
         {"PT2314 GET C", "ERR chip must be A or B"},
         {"CONF colour blue", "ERR unknown setting colour or bad value blue"},
-        {"UART LIST", "/dev/ttyS1 free"},
+        {"UART LIST", "/dev/ttyS1 free /dev/ttyS2 free"},
     };
     for (const Case& c : cases) EXPECT_EQ(sim_command(c.line), c.reply) << c.line;
 }
