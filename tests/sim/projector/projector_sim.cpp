@@ -43,6 +43,14 @@ ProjectorSim::ProjectorSim(const std::string& linkPath) : link_(linkPath)
     thread_ = std::thread(&ProjectorSim::run, this);
 }
 
+ProjectorSim* ProjectorSim::on_master(int masterFd)
+{
+    ProjectorSim* sim = new ProjectorSim();
+    sim->master_ = masterFd;
+    if (masterFd >= 0) sim->thread_ = std::thread(&ProjectorSim::run, sim);
+    return sim;
+}
+
 ProjectorSim::~ProjectorSim()
 {
     stop_ = true;

@@ -17,6 +17,9 @@ class ProjectorSim {
     // Opens a pseudo-terminal; when linkPath is not empty the slave is linked
     // there (e.g. $BOARD_ROOT/dev/ttyS2), replacing what was there.
     explicit ProjectorSim(const std::string& linkPath);
+    // Plays the projector on the master side of a port that a simulated board
+    // keeps (see UartAttachment); the object closes it.
+    static ProjectorSim* on_master(int masterFd);
     ~ProjectorSim();
     ProjectorSim(const ProjectorSim&) = delete;
     ProjectorSim& operator=(const ProjectorSim&) = delete;
@@ -44,6 +47,7 @@ class ProjectorSim {
     void send(const std::vector<uint8_t>& bytes);
 
    private:
+    ProjectorSim() = default;
     void run();
 
     int master_ = -1;

@@ -1,15 +1,17 @@
-// The projector simulator for a person: links a pseudo-terminal at
-// $BOARD_ROOT/dev/ttyS2 (or --link PATH) and prints, once a burst has ended,
-// the bytes the controller wrote and any 0x7E frames in them.
-#include <sys/stat.h>
+// The projector simulator for a person: attaches to the simulated board's
+// projector port $BOARD_ROOT/dev/ttyS2 (or links its own pseudo-terminal at
+// --link PATH) and prints, once a burst has ended, the bytes the controller
+// wrote and any 0x7E frames in them.
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "tests/sim/projector/projector_sim.h"
+#include "tests/sim/uart/uart_attach.h"
 
 namespace {
 volatile sig_atomic_t g_stop = 0;
@@ -30,18 +32,25 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    std::unique_ptr<ProjectorSim> sim;
+    UartAttachment port;
     if (link.empty()) {
         const char* root = getenv("BOARD_ROOT");
         if (root == nullptr || *root == '\0') {
             printf("Error:  BOARD_ROOT is not set\n");
             return 1;
         }
-        std::string dev = std::string(root) + "/dev";
-        mkdir(dev.c_str(), 0755);
-        link = dev + "/ttyS2";
+        link = std::string(root) + "/dev/ttyS2";
+        std::string why;
+        if (port.attach(uart_socket_path(root, "/dev/ttyS2"), &why) != 0) {
+            printf("Error:  %s\n", why.c_str());
+            return 1;
+        }
+        sim.reset(ProjectorSim::on_master(port.take_master()));
+    } else {
+        sim.reset(new ProjectorSim(link));
     }
-    ProjectorSim sim(link);
-    if (!sim.ok()) {
+    if (!sim->ok()) {
         fprintf(stderr, "projector_sim: no pseudo-terminal\n");
         return 1;
     }
@@ -50,7 +59,7 @@ int main(int argc, char** argv)
     printf("projector on %s\n", link.c_str());
     fflush(stdout);
     while (!g_stop) {
-        std::vector<uint8_t> got = sim.take(100);
+        std::vector<uint8_t> got = sim->take(100);
         if (got.empty()) continue;
         printf("rx %s\n", ProjectorSim::hex(got).c_str());
         for (const auto& f : ProjectorSim::frames_of(got)) printf("frame %s\n", ProjectorSim::hex(f).c_str());
