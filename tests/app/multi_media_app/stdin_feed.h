@@ -1,0 +1,57 @@
+// Standard input replaced by a pipe for one test; chunks are written one at a
+// time, each after the reader has taken the one before (as keys typed one
+// after another arrive).
+#pragma once
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+class StdinFeed {
+public:
+    StdinFeed()
+    {
+        saved_ = dup(0);
+        if (pipe(fds_) == 0) dup2(fds_[0], 0);
+    }
+    ~StdinFeed()
+    {
+        if (writer_.joinable()) writer_.join();
+        if (fds_[1] >= 0) close(fds_[1]);
+        dup2(saved_, 0);
+        close(saved_);
+        close(fds_[0]);
+    }
+    // Writes the chunks in the background; closes the pipe after them when
+    // end is set (the reader then sees the end of input).
+    void keys(std::vector<std::string> chunks, bool end = false)
+    {
+        writer_ = std::thread([this, chunks, end] {
+            for (const std::string& c : chunks) {
+                if (write(fds_[1], c.data(), c.size()) < 0) return;
+                int pending = 1;
+                while (ioctl(fds_[1], FIONREAD, &pending) == 0 && pending > 0) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            }
+            if (end) {
+                close(fds_[1]);
+                fds_[1] = -1;
+            }
+        });
+    }
+    // Writes bytes at once, in the foreground.
+    void now(const std::string& bytes)
+    {
+        if (write(fds_[1], bytes.data(), bytes.size()) < 0) return;
+    }
+
+private:
+    int saved_ = -1;
+    int fds_[2] = {-1, -1};
+    std::thread writer_;
+};
