@@ -45,10 +45,10 @@ RMstatus not_allowed(RMuint8 key)
 
 // The display handles live in every context: a standby or wake-up changes
 // them all, so no template keeps a closed display.
-void set_display_handles(struct rmoutput_hwlib* hw, struct dh_context* dh)
+void set_display_handles(multi_media_contex_type* ctx, struct rmoutput_hwlib* hw, struct dh_context* dh)
 {
     tArvoMediaPlayCtrlInfo& info = gTarvoMediaPlayCtrlInfo;
-    multi_media_contex_type* all[4] = {info.pMainVideoContext, info.pMainAudioContext, info.pRunMainVideoContext,
+    multi_media_contex_type* all[5] = {ctx, info.pMainVideoContext, info.pMainAudioContext, info.pRunMainVideoContext,
                                        info.pRunMainAudioContext};
     for (multi_media_contex_type* c : all) {
         if (c == nullptr) continue;
@@ -65,7 +65,7 @@ void system_standby(multi_media_contex_type* ctx)
         if (st != RM_OK) {
             printf("Can not close display! %s\n", RMstatusToString(st));
         } else {
-            set_display_handles(nullptr, nullptr);
+            set_display_handles(ctx, nullptr, nullptr);
         }
     }
     FILE* fp = fopen(board_path("/proc/tangoxfreq/standby").c_str(), "w");
@@ -87,7 +87,7 @@ void system_wakeup(multi_media_contex_type* ctx)
             rmoutput_display_close(hw, dh, ctx->display_opt, ctx->display_conf);
             return;
         }
-        set_display_handles(hw, dh);
+        set_display_handles(ctx, hw, dh);
         st = rmoutput_apply_display_options(hw, dh, ctx->display_opt, ctx->display_conf);
         if (st != RM_OK) printf("Can not set display options! %s\n", RMstatusToString(st));
     }

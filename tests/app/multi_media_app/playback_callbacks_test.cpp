@@ -1,0 +1,1 @@
+#include "tests/app/multi_media_app/cmd_fixture.h"
