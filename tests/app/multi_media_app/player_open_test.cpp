@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "app/multi_media_app/player_hooks.h"
+#include "app/multi_media_app/player_internal.h"
+#include "tests/app/multi_media_app/stdin_feed.h"
 #include "tests/app/multi_media_app/player_fixture.h"
 
 TEST_F(PlayerTest, VideoPlaysUntilClosedThroughOneQuit)
@@ -205,4 +207,37 @@ TEST_F(PlayerTest, AFailedStartUpLeavesThePlayerUnusable)
     EXPECT_EQ(OpenTarvoAudio("239.1.2.3", 5000), eAV_OP_RET_FAILURE);
     // The board's SDK instance stays.
     EXPECT_NE(gpRUAP, nullptr);
+}
+
+TEST_F(PlayerTest, StandbyAndWakeUpKeysStopAndRestartTheDisplay)
+{
+    start(1);
+    root.write("/proc/tangoxfreq/standby", "");
+    ASSERT_EQ(OpenTarvoVideo("239.1.2.3", 5000), eAV_OP_RET_SUCCESS);
+    multi_media_contex_type* run = gTarvoMediaPlayCtrlInfo.pRunMainVideoContext;
+    ASSERT_EQ(hdmi_threads(), 1);
+    global_use_term = 0;
+    RMFPPlaybackCommand cmd;
+    {
+        StdinFeed in;
+        in.now("b\n");
+        EXPECT_EQ(_get_command(run, 1, &cmd, 100000), RM_PENDING);
+    }
+    EXPECT_EQ(hdmi_threads(), 0);
+    EXPECT_EQ(media_sdk_sim::trace_count("rmoutput_display_close"), 1);
+    EXPECT_EQ(run->pHWLib, nullptr);
+    EXPECT_EQ(gTarvoMediaPlayCtrlInfo.pMainVideoContext->pHWLib, nullptr);
+    EXPECT_EQ(root.read("/proc/tangoxfreq/standby"), "standby\n");
+    {
+        StdinFeed in;
+        in.now("B\n");
+        EXPECT_EQ(_get_command(run, 1, &cmd, 100000), RM_PENDING);
+    }
+    global_use_term = 1;
+    EXPECT_EQ(hdmi_threads(), 1);
+    EXPECT_NE(run->pHWLib, nullptr);
+    EXPECT_EQ(gTarvoMediaPlayCtrlInfo.pMainAudioContext->dh_info, run->dh_info);
+    EXPECT_NE(root.read("/run/display.json").find("\"applies\": 1,"), std::string::npos);
+    EXPECT_EQ(CloseTarvoVideo(), eAV_OP_RET_SUCCESS);
+    EXPECT_EQ(hdmi_threads(), 0);
 }
