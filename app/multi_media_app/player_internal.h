@@ -120,13 +120,11 @@ inline void set_md_no_exit(bool running)
 }
 inline eMediaPlayStatus play_status()
 {
-    return static_cast<eMediaPlayStatus>(
-        __atomic_load_n(reinterpret_cast<int*>(&gTarvoMediaPlayCtrlInfo.ePlayCtrlStatus), __ATOMIC_ACQUIRE));
+    return __atomic_load_n(&gTarvoMediaPlayCtrlInfo.ePlayCtrlStatus, __ATOMIC_ACQUIRE);
 }
 inline void set_play_status(eMediaPlayStatus status)
 {
-    __atomic_store_n(reinterpret_cast<int*>(&gTarvoMediaPlayCtrlInfo.ePlayCtrlStatus), static_cast<int>(status),
-                     __ATOMIC_RELEASE);
+    __atomic_store_n(&gTarvoMediaPlayCtrlInfo.ePlayCtrlStatus, status, __ATOMIC_RELEASE);
 }
 // The framework handle of a run context: read by the closing task while the
 // player task clears it.

@@ -1,5 +1,6 @@
 // Text and memory hooks the SDK libraries import from the program.
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,7 +134,8 @@ extern "C" void RMFree(void* ptr)
 
 extern "C" void* RMCalloc(size_t count, size_t size)
 {
-    return calloc(count, size);  // null when the product overflows
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    return calloc(count, size);
 }
 
 extern "C" void* RMRealloc(void* ptr, size_t size)
