@@ -26,19 +26,17 @@ public:
         close(saved_);
         close(fds_[0]);
     }
-    // Writes the chunks in the background; closes the pipe after them when
-    // end is set (the reader then sees the end of input).
+    // Writes the chunks in the background, each once the pipe is empty
+    // (keys typed before are taken); closes the pipe after them when end is
+    // set (the reader then sees the end of input). A reader that stops
+    // taking keys is given up on after two seconds.
     void keys(std::vector<std::string> chunks, bool end = false)
     {
         writer_ = std::thread([this, chunks, end] {
             for (const std::string& c : chunks) {
-                if (write(fds_[1], c.data(), c.size()) < 0) return;
-                int pending = 1;
-                while (ioctl(fds_[1], FIONREAD, &pending) == 0 && pending > 0) {
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-                }
+                if (!drained() || write(fds_[1], c.data(), c.size()) < 0) return;
             }
-            if (end) {
+            if (end && drained()) {
                 close(fds_[1]);
                 fds_[1] = -1;
             }
@@ -51,6 +49,16 @@ public:
     }
 
 private:
+    bool drained()
+    {
+        for (int i = 0; i < 10000; ++i) {
+            int pending = 0;
+            if (ioctl(fds_[1], FIONREAD, &pending) != 0 || pending == 0) return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
+
     int saved_ = -1;
     int fds_[2] = {-1, -1};
     std::thread writer_;
