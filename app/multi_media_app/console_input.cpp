@@ -11,7 +11,8 @@
 
 int global_use_term = 1;
 
-namespace {
+namespace
+{
 
 const int kStdin = 0;
 

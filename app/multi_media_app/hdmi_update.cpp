@@ -9,7 +9,8 @@ std::atomic<RMuint8> run_hdmi{1};
 std::atomic<RMthread> hdmi_thread{nullptr};
 std::atomic<RMsemaphore> hdmi_semaphore{nullptr};
 
-namespace {
+namespace
+{
 
 const RMuint64 kPassUs = 50000;
 
@@ -27,23 +28,23 @@ RMuint32 frame_color_space(multi_media_contex_type* ctx)
         return EMhwlibColorSpace_xvYCC_709;
     }
     switch (frame.ColorSpace) {
-    case EMhwlibColorSpace_RGB_16_235:
-    case EMhwlibColorSpace_RGB_0_255:
-        return 0;
-    case EMhwlibColorSpace_YUV_601:
-        return EMhwlibColorSpace_xvYCC_601;
-    case EMhwlibColorSpace_YUV_709:
-        return EMhwlibColorSpace_xvYCC_709;
-    case EMhwlibColorSpace_YUV_601_0_255:
-        return EMhwlibColorSpace_xvYCC_601_0_255;
-    case EMhwlibColorSpace_YUV_709_0_255:
-        return EMhwlibColorSpace_xvYCC_709_0_255;
-    default:
-        if (is_xvycc(frame.ColorSpace)) return frame.ColorSpace;
-        // No colour space: the video options' algorithm decides.
-        if (ctx->pOptions.video.cs_algo == 1) return EMhwlibColorSpace_xvYCC_601;
-        if (ctx->pOptions.video.cs_algo == 2) return EMhwlibColorSpace_xvYCC_709;
-        return frame.Height > 720 ? EMhwlibColorSpace_xvYCC_709 : EMhwlibColorSpace_xvYCC_601;
+        case EMhwlibColorSpace_RGB_16_235:
+        case EMhwlibColorSpace_RGB_0_255:
+            return 0;
+        case EMhwlibColorSpace_YUV_601:
+            return EMhwlibColorSpace_xvYCC_601;
+        case EMhwlibColorSpace_YUV_709:
+            return EMhwlibColorSpace_xvYCC_709;
+        case EMhwlibColorSpace_YUV_601_0_255:
+            return EMhwlibColorSpace_xvYCC_601_0_255;
+        case EMhwlibColorSpace_YUV_709_0_255:
+            return EMhwlibColorSpace_xvYCC_709_0_255;
+        default:
+            if (is_xvycc(frame.ColorSpace)) return frame.ColorSpace;
+            // No colour space: the video options' algorithm decides.
+            if (ctx->pOptions.video.cs_algo == 1) return EMhwlibColorSpace_xvYCC_601;
+            if (ctx->pOptions.video.cs_algo == 2) return EMhwlibColorSpace_xvYCC_709;
+            return frame.Height > 720 ? EMhwlibColorSpace_xvYCC_709 : EMhwlibColorSpace_xvYCC_601;
     }
 }
 
@@ -52,28 +53,28 @@ RMuint32 frame_color_space(multi_media_contex_type* ctx)
 RMuint32 output_color_space(RMuint32 digital, RMuint8* profileBit)
 {
     switch (digital) {
-    case EMhwlibColorSpace_RGB_16_235:
-    case EMhwlibColorSpace_RGB_0_255:
-        *profileBit = 0;
-        return digital;
-    case EMhwlibColorSpace_YUV_601:
-    case EMhwlibColorSpace_xvYCC_601:
-        *profileBit = 1;
-        return EMhwlibColorSpace_xvYCC_601;
-    case EMhwlibColorSpace_YUV_601_0_255:
-    case EMhwlibColorSpace_xvYCC_601_0_255:
-        *profileBit = 1;
-        return EMhwlibColorSpace_xvYCC_601_0_255;
-    case EMhwlibColorSpace_YUV_709_0_255:
-        *profileBit = 2;
-        return EMhwlibColorSpace_xvYCC_709_0_255;
-    case EMhwlibColorSpace_xvYCC_709:
-    case EMhwlibColorSpace_xvYCC_709_0_255:
-        *profileBit = 2;
-        return digital;
-    default:
-        *profileBit = 2;
-        return EMhwlibColorSpace_xvYCC_709;
+        case EMhwlibColorSpace_RGB_16_235:
+        case EMhwlibColorSpace_RGB_0_255:
+            *profileBit = 0;
+            return digital;
+        case EMhwlibColorSpace_YUV_601:
+        case EMhwlibColorSpace_xvYCC_601:
+            *profileBit = 1;
+            return EMhwlibColorSpace_xvYCC_601;
+        case EMhwlibColorSpace_YUV_601_0_255:
+        case EMhwlibColorSpace_xvYCC_601_0_255:
+            *profileBit = 1;
+            return EMhwlibColorSpace_xvYCC_601_0_255;
+        case EMhwlibColorSpace_YUV_709_0_255:
+            *profileBit = 2;
+            return EMhwlibColorSpace_xvYCC_709_0_255;
+        case EMhwlibColorSpace_xvYCC_709:
+        case EMhwlibColorSpace_xvYCC_709_0_255:
+            *profileBit = 2;
+            return digital;
+        default:
+            *profileBit = 2;
+            return EMhwlibColorSpace_xvYCC_709;
     }
 }
 
@@ -87,8 +88,7 @@ void update_color_info(multi_media_contex_type* ctx)
 {
     struct RMAVCHDColorInfo avchd = {};
     RMuint32 decoder = EMHWLIB_MODULE(VideoDecoder, ctx->pOptions.video.DecoderIndex);
-    if (rmoutput_get_property(ctx->pHWLib, decoder, RMGenericPropertyID_AVCHDColorInf, &avchd, sizeof avchd) !=
-            RM_OK ||
+    if (rmoutput_get_property(ctx->pHWLib, decoder, RMGenericPropertyID_AVCHDColorInf, &avchd, sizeof avchd) != RM_OK ||
         !avchd.ExtendedGamut) {
         return;
     }
@@ -118,12 +118,12 @@ void update_color_info(multi_media_contex_type* ctx)
 
     RMuint32 force = announce ? frameSpace : ctx->pOptions.video.input_color_space;
     if (announce || ctx->pOptions.video.force_input_color_space) {
-        report(rmoutput_set_property(ctx->pHWLib, decoder, RMVideoDecoderPropertyID_ForceColorSpace, &force,
-                                     sizeof force),
-               "Can not set Input Color Space\n");
+        report(
+            rmoutput_set_property(ctx->pHWLib, decoder, RMVideoDecoderPropertyID_ForceColorSpace, &force, sizeof force),
+            "Can not set Input Color Space\n");
     }
-    report(rmoutput_set_property(ctx->pHWLib, 0, RMGenericPropertyID_FrameInfoForce,
-                                 &ctx->display_opt->hd.frame_info, sizeof ctx->display_opt->hd.frame_info),
+    report(rmoutput_set_property(ctx->pHWLib, 0, RMGenericPropertyID_FrameInfoForce, &ctx->display_opt->hd.frame_info,
+                                 sizeof ctx->display_opt->hd.frame_info),
            "Can not set FrameInfoForce");
     RMuint32 validate = 1;
     report(rmoutput_set_property(ctx->pHWLib, 0, RMGenericPropertyID_Validate, &validate, sizeof validate),

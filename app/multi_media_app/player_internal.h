@@ -79,8 +79,8 @@ extern const unsigned command_table_size;
 
 // One playback command from a CEC request or a console key: RM_OK with the
 // command, RM_PENDING when there is none, 38 for a missing pointer.
-RMstatus _get_command(multi_media_contex_type* pMainContext, RMuint32 allowedMask,
-                      struct RMFPPlaybackCommand* pCommand, RMuint64 timeoutUs);
+RMstatus _get_command(multi_media_contex_type* pMainContext, RMuint32 allowedMask, struct RMFPPlaybackCommand* pCommand,
+                      RMuint64 timeoutUs);
 RMstatus notify_command_status(void* pContext, struct RMFPCommandStatus* pStatus);
 
 // CEC requests as keys or commands (cec_cmd.cpp). Each returns: 0 no command,

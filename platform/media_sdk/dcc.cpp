@@ -1,8 +1,9 @@
 // The decoder chain: opened on an instance, its memory manager and chain
 // set up, microcode loaded.
+#include "platform/media_sdk/dcc.h"
+
 #include <new>
 
-#include "platform/media_sdk/dcc.h"
 #include "platform/media_sdk/sdk_internal.h"
 
 struct DCC {

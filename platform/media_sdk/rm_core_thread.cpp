@@ -26,7 +26,8 @@ struct RMSemaphoreImpl {
     RMuint32 count;
 };
 
-namespace {
+namespace
+{
 
 void* thread_main(void* p)
 {

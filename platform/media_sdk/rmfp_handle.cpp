@@ -8,7 +8,8 @@
 #include "platform/media_sdk/rmfp_internal.h"
 #include "platform/media_sdk/sdk_internal.h"
 
-namespace {
+namespace
+{
 
 // Handles are tokens that are never reused, so a stale handle finds nothing.
 struct Registry {
@@ -125,7 +126,8 @@ void fill_lib_handle(struct RMLibPlayHandle* h, sdk::Playback* pb, RMfile file, 
 
 }  // namespace
 
-namespace sdk {
+namespace sdk
+{
 
 void complete_taken(Playback* pb, RMstatus status)
 {
@@ -230,8 +232,7 @@ RMstatus RMFPSendCommand(struct RMFPHandle* pHandle, struct RMFPPlaybackCommand*
     return RM_OK;
 }
 
-RMstatus RMFPWaitForCommandCompletion(struct RMFPHandle* pHandle, struct RMFPCommandStatus* pStatus,
-                                      RMuint32 timeoutMs)
+RMstatus RMFPWaitForCommandCompletion(struct RMFPHandle* pHandle, struct RMFPCommandStatus* pStatus, RMuint32 timeoutMs)
 {
     if (pStatus == nullptr) return RM_FATALINVALIDPOINTER;
     std::shared_ptr<sdk::Playback> pb = find(pHandle);

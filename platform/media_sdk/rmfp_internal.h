@@ -12,15 +12,16 @@
 #include "platform/media_sdk/rua.h"
 #include "platform/media_sdk/stc.h"
 
-namespace sdk {
+namespace sdk
+{
 
 struct Playback {
     std::mutex mutex;
     std::condition_variable cv;
     struct RMFPProfile profile = {};
-    std::deque<RMFPPlaybackCommand> queue;       // sent, not yet taken
-    std::deque<RMFPCommandStatus> completed;     // done, not yet waited for
-    bool taken = false;                          // the plug-in holds a command
+    std::deque<RMFPPlaybackCommand> queue;    // sent, not yet taken
+    std::deque<RMFPCommandStatus> completed;  // done, not yet waited for
+    bool taken = false;                       // the plug-in holds a command
     RMFPPlaybackCommand takenCommand = {};
     bool running = false;
     bool ended = false;

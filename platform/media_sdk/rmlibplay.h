@@ -60,7 +60,8 @@ struct RMLibPlayProfile {
     RMuint32 magic;  // "01pl"
     RMstatus (*rmlibplay_get_stc)(void* pContext, struct RMSTC** ppStc, RMuint32 resolution);
     RMstatus (*rmlibplay_release_stc)(void* pContext, struct RMSTC* pStc);
-    RMstatus (*rmlibplay_get_dmapool)(void* pContext, struct RUABufferPool** ppPool, struct RMFPDMAPoolProfile* pProfile);
+    RMstatus (*rmlibplay_get_dmapool)(void* pContext, struct RUABufferPool** ppPool,
+                                      struct RMFPDMAPoolProfile* pProfile);
     RMstatus (*rmlibplay_release_dmapool)(void* pContext, struct RUABufferPool* pPool);
     RMstatus (*get_command)(void* pContext, struct RMFPPlaybackCommand* pCommand, RMuint32 timeoutUs);
     RMstatus (*notify_available_commands)(void* pContext, RMuint32 mask);

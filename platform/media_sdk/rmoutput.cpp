@@ -1,9 +1,10 @@
 // Display outputs and the HDMI transmitter: what the program programs is kept
 // in the options it hands over and written out at every apply.
+#include "platform/media_sdk/rmoutput.h"
+
 #include <cstdio>
 #include <new>
 
-#include "platform/media_sdk/rmoutput.h"
 #include "platform/media_sdk/rmoutput_internal.h"
 #include "platform/media_sdk/sdk_internal.h"
 

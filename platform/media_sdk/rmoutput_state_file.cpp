@@ -1,12 +1,14 @@
 // The display state file: one JSON object, rewritten at every apply.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "platform/media_sdk/rmoutput_internal.h"
 #include "platform/sys/sys.h"
 
-namespace {
+namespace
+{
 
 std::string quoted(const char* s, size_t max)
 {
@@ -44,7 +46,8 @@ std::string output(const rmoutput_video_output& o)
 
 }  // namespace
 
-namespace sdk {
+namespace sdk
+{
 
 int write_display_state(const rmoutput_hwlib& lib, const rmoutput_display_options& opt,
                         const rmoutput_display_config& conf)

@@ -43,7 +43,7 @@ enum {
 };
 
 struct RMAVCHDColorInfo {
-    RMbool ExtendedGamut;    // the stream announces extended-gamut data
+    RMbool ExtendedGamut;  // the stream announces extended-gamut data
     RMuint8 GamutData[10];
 };
 struct RMFrameInfo {
@@ -53,12 +53,11 @@ struct RMFrameInfo {
 
 RMstatus RUACreateInstance(struct RUA** ppRua, RMuint32 chipNumber);
 RMstatus RUADestroyInstance(struct RUA* pRua);
-RMstatus RUASetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pValue,
-                        RMuint32 valueSize, RMuint32 timeoutUs);
-RMstatus RUAGetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pValue,
-                        RMuint32 valueSize);
-RMstatus RUAExchangeProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pIn,
-                             RMuint32 inSize, void* pOut, RMuint32 outSize);
+RMstatus RUASetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pValue, RMuint32 valueSize,
+                        RMuint32 timeoutUs);
+RMstatus RUAGetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pValue, RMuint32 valueSize);
+RMstatus RUAExchangeProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pIn, RMuint32 inSize,
+                             void* pOut, RMuint32 outSize);
 
 // ---- DRAM ------------------------------------------------------------------------
 // Allocates size bytes of the chip's memory in DRAM controller dramIndex; the
@@ -105,5 +104,5 @@ RMstatus RUAWaitForMultipleEvents(struct RUA* pRua, const struct RUAEvent* pEven
 // ---- Data to a module ------------------------------------------------------------------
 // Hands a buffer of the pool to a decoder module (the buffer stays the
 // caller's until released). RM_PENDING when the module's FIFO is full.
-RMstatus RUASendData(struct RUA* pRua, RMuint32 moduleId, struct RUABufferPool* pPool, RMuint8* pData,
-                     RMuint32 size, const void* pInfo, RMuint32 infoSize);
+RMstatus RUASendData(struct RUA* pRua, RMuint32 moduleId, struct RUABufferPool* pPool, RMuint8* pData, RMuint32 size,
+                     const void* pInfo, RMuint32 infoSize);

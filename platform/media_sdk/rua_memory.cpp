@@ -22,7 +22,8 @@ struct RUABufferPool {
     std::vector<bool> busy;
 };
 
-namespace {
+namespace
+{
 
 // A process-wide DRAM model: areas by address.
 struct Dram {
@@ -220,8 +221,8 @@ RMstatus RUAWaitForMultipleEvents(struct RUA* pRua, const struct RUAEvent* pEven
     return RM_OK;
 }
 
-RMstatus RUASendData(struct RUA* pRua, RMuint32 moduleId, struct RUABufferPool* pPool, RMuint8* pData,
-                     RMuint32 size, const void* /*pInfo*/, RMuint32 /*infoSize*/)
+RMstatus RUASendData(struct RUA* pRua, RMuint32 moduleId, struct RUABufferPool* pPool, RMuint8* pData, RMuint32 size,
+                     const void* /*pInfo*/, RMuint32 /*infoSize*/)
 {
     if (pRua == nullptr || pPool == nullptr || pData == nullptr) return RM_FATALINVALIDPOINTER;
     RMstatus st = sdk::fault("RUASendData");

@@ -17,7 +17,7 @@ struct EMhwlibI2CDeviceParameter {
     RMuint32 Data;     // data pin
     RMuint32 DevAddr;  // 8-bit device address of the next transfer
     RMuint32 Delay;
-    RMuint32 Speed;    // kHz
+    RMuint32 Speed;  // kHz
     RMbool NoDevAddr;
     RMbool NoStop;
 };

@@ -1,12 +1,14 @@
 // Trace, fault table and test controls of the software SDK.
+#include "platform/media_sdk/sdk_sim.h"
+
 #include <deque>
 #include <map>
 #include <mutex>
 
 #include "platform/media_sdk/sdk_internal.h"
-#include "platform/media_sdk/sdk_sim.h"
 
-namespace {
+namespace
+{
 
 struct Fault {
     RMstatus status;
@@ -35,7 +37,8 @@ SimState& state()
 
 }  // namespace
 
-namespace sdk {
+namespace sdk
+{
 
 void trace(const std::string& call, const std::string& arg)
 {
@@ -125,7 +128,8 @@ bool cec_pop_power_request(bool* standby)
 
 }  // namespace sdk
 
-namespace media_sdk_sim {
+namespace media_sdk_sim
+{
 
 void reset()
 {

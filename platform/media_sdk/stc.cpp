@@ -1,10 +1,11 @@
 // Software system time clock: time = base + elapsed SDK time x speed while
 // playing; read in any resolution.
+#include "platform/media_sdk/stc.h"
+
 #include <mutex>
 #include <new>
 
 #include "platform/media_sdk/rm_core.h"
-#include "platform/media_sdk/stc.h"
 
 struct RMSTC {
     std::mutex mutex;
@@ -17,7 +18,8 @@ struct RMSTC {
     RMuint32 M = 1;
 };
 
-namespace {
+namespace
+{
 
 // Current time in microseconds; caller holds the lock.
 RMint64 now_us(const RMSTC* s)

@@ -14,7 +14,7 @@ struct RMWindow {
 };
 
 struct DisplayOptions {
-    RMuint32 route;  // RMFPRouteType
+    RMuint32 route;     // RMFPRouteType
     RMint32 scaler_ID;  // module id of the video scaler, -1 none
     RMint32 osd_scaler_ID;
     struct RMWindow source_window;

@@ -1,7 +1,8 @@
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "tests/app/multi_media_app/cmd_fixture.h"
 
-namespace {
+namespace
+{
 
 RMuint64 g_now_us = 0;
 RMuint64 fake_now()
@@ -9,8 +10,9 @@ RMuint64 fake_now()
     return g_now_us;
 }
 
-class Callbacks : public PlayerCmd {
-protected:
+class Callbacks : public PlayerCmd
+{
+   protected:
     void SetUp() override
     {
         PlayerCmd::SetUp();
@@ -56,10 +58,15 @@ TEST_F(Callbacks, PlaybackStateLines)
         const char* line;
     };
     const Case cases[] = {
-        {56, "State: Playing, speed: 1/1\n"}, {57, "State: Paused\n"},
-        {60, "State: Iframe fwd, speed: 1/1\n"}, {62, "State: ????\n"},
-        {63, "State: ????\n"},                   {66, "State: Buffering...\n"},
-        {68, "State: Playing Iframe, speed: 1/1\n"}, {55, ""}, {70, ""},
+        {56, "State: Playing, speed: 1/1\n"},
+        {57, "State: Paused\n"},
+        {60, "State: Iframe fwd, speed: 1/1\n"},
+        {62, "State: ????\n"},
+        {63, "State: ????\n"},
+        {66, "State: Buffering...\n"},
+        {68, "State: Playing Iframe, speed: 1/1\n"},
+        {55, ""},
+        {70, ""},
     };
     for (const Case& c : cases) {
         RMFPPlaybackStatus s = {c.state, 1, 1};
@@ -150,8 +157,7 @@ TEST_F(Callbacks, PlaybackStartListsCommandsOnceAndChecksTheScalerRoute)
         testing::internal::CaptureStderr();
         EXPECT_EQ(apply_video_scaler_option(ctx), c.status) << c.route;
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err.find("Invalid route " + std::to_string(c.route) + "\n") != std::string::npos,
-                  c.status != RM_OK)
+        EXPECT_EQ(err.find("Invalid route " + std::to_string(c.route) + "\n") != std::string::npos, c.status != RM_OK)
             << err;
     }
     ctx->AppOptions.disp.scaler_ID = 6;

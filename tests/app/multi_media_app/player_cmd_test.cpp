@@ -119,8 +119,8 @@ TEST_F(PlayerCmd, SeekEntriesAreRangeChecked)
         RMuint32 target;
     };
     const Case cases[] = {
-        {'F', "0", true, 0},        {'F', "100", true, 100},   {'F', "101", false, 0},
-        {'F', "-1", false, 0},      {'f', "12345", true, 12345000},
+        {'F', "0", true, 0},   {'F', "100", true, 100},        {'F', "101", false, 0},
+        {'F', "-1", false, 0}, {'f', "12345", true, 12345000},
     };
     for (const Case& c : cases) {
         std::vector<std::string> keys;

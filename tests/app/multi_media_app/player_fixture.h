@@ -17,8 +17,9 @@
 #include "tests/support/temp_board_root.h"
 #include "tests/support/test_plugin.h"
 
-class PlayerTest : public testing::Test {
-protected:
+class PlayerTest : public testing::Test
+{
+   protected:
     void SetUp() override
     {
         setenv("TZ", "UTC", 1);

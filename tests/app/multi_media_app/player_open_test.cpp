@@ -3,8 +3,8 @@
 
 #include "app/multi_media_app/player_hooks.h"
 #include "app/multi_media_app/player_internal.h"
-#include "tests/app/multi_media_app/stdin_feed.h"
 #include "tests/app/multi_media_app/player_fixture.h"
+#include "tests/app/multi_media_app/stdin_feed.h"
 
 TEST_F(PlayerTest, VideoPlaysUntilClosedThroughOneQuit)
 {
@@ -127,7 +127,8 @@ TEST_F(PlayerTest, AFailedOpenHandleLeavesThePlayerClosed)
     EXPECT_EQ(CloseTarvoVideo(), eAV_OP_RET_SUCCESS);
 }
 
-namespace {
+namespace
+{
 void* no_op_task(void*)
 {
     return nullptr;
@@ -167,7 +168,8 @@ TEST_F(PlayerTest, AnHdmiThreadThatCannotStartLeavesPlaybackRunning)
     EXPECT_EQ(CloseTarvoVideo(), eAV_OP_RET_SUCCESS);
 }
 
-namespace {
+namespace
+{
 std::atomic<int> g_kills{0};
 void count_kill()
 {

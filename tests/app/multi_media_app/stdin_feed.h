@@ -11,8 +11,9 @@
 #include <thread>
 #include <vector>
 
-class StdinFeed {
-public:
+class StdinFeed
+{
+   public:
     StdinFeed()
     {
         saved_ = dup(0);
@@ -48,7 +49,7 @@ public:
         if (write(fds_[1], bytes.data(), bytes.size()) < 0) return;
     }
 
-private:
+   private:
     bool drained()
     {
         for (int i = 0; i < 10000; ++i) {

@@ -24,8 +24,7 @@ TEST(DisplayOutput, EveryApplyWritesWhatTheOutputsWereGiven)
 
     opt.hd.standard = EMhwlibTVStandard_720p60;
     opt.hd.output_enable_mask = 0x41;
-    snprintf(opt.hdmi.edid_force_filename, sizeof opt.hdmi.edid_force_filename, "%s",
-             "/x/hdmi\"1280\".bin");
+    snprintf(opt.hdmi.edid_force_filename, sizeof opt.hdmi.edid_force_filename, "%s", "/x/hdmi\"1280\".bin");
     conf.cav.output_enable = 1;
     ASSERT_EQ(rmoutput_apply_display_options(hw, dh, &opt, &conf), RM_OK);
     std::string json = root.read("/run/display.json");

@@ -7,10 +7,12 @@
 #include "platform/media_sdk/sdk_sim.h"
 #include "tests/support/test_plugin.h"
 
-namespace {
+namespace
+{
 
-class Rmfp : public testing::Test {
-protected:
+class Rmfp : public testing::Test
+{
+   protected:
     void SetUp() override
     {
         unsetenv("BOARD_ROOT");
@@ -108,19 +110,56 @@ TEST_F(Rmfp, HandlesNeedTheProfileMagicAndAPlugin)
     EXPECT_EQ(RMFPCloseHandle(h), RM_FATALINVALIDPOINTER);
 }
 
-namespace {
+namespace
+{
 
 // Records which action a command reached, with its arguments.
 std::string g_action;
-RMstatus act_play(RMLibPlayHandle*, RMuint32 mask, RMuint32) { g_action += "play " + std::to_string(mask) + ";"; return RM_OK; }
-RMstatus act_pause(RMLibPlayHandle*, RMuint32) { g_action += "pause;"; return RM_OK; }
-RMstatus act_stop(RMLibPlayHandle*, RMuint32, RMuint32 type) { g_action += "stop " + std::to_string(type) + ";"; return RM_OK; }
-RMstatus act_speed(RMLibPlayHandle*, RMint32 n, RMuint32 m) { g_action += "speed " + std::to_string(n) + "/" + std::to_string(m) + ";"; return RM_OK; }
-RMstatus act_iframe(RMLibPlayHandle*, RMint32 n, RMuint32 m) { g_action += "iframe " + std::to_string(n) + "/" + std::to_string(m) + ";"; return RM_OK; }
-RMstatus act_bufferize(RMLibPlayHandle*, RMuint32) { g_action += "bufferize;"; return RM_OK; }
-RMstatus act_audio(RMLibPlayHandle*, RMint32 id) { g_action += "audio " + std::to_string(id) + ";"; return RM_OK; }
-RMstatus act_seek(RMLibPlayHandle*, RMuint32 type, RMuint32 to, RMuint32) { g_action += "seek " + std::to_string(type) + " " + std::to_string(to) + ";"; return RM_OK; }
-RMstatus act_delay(RMLibPlayHandle*, RMint32 v, RMint32 a) { g_action += "delay " + std::to_string(v) + " " + std::to_string(a) + ";"; return RM_OK; }
+RMstatus act_play(RMLibPlayHandle*, RMuint32 mask, RMuint32)
+{
+    g_action += "play " + std::to_string(mask) + ";";
+    return RM_OK;
+}
+RMstatus act_pause(RMLibPlayHandle*, RMuint32)
+{
+    g_action += "pause;";
+    return RM_OK;
+}
+RMstatus act_stop(RMLibPlayHandle*, RMuint32, RMuint32 type)
+{
+    g_action += "stop " + std::to_string(type) + ";";
+    return RM_OK;
+}
+RMstatus act_speed(RMLibPlayHandle*, RMint32 n, RMuint32 m)
+{
+    g_action += "speed " + std::to_string(n) + "/" + std::to_string(m) + ";";
+    return RM_OK;
+}
+RMstatus act_iframe(RMLibPlayHandle*, RMint32 n, RMuint32 m)
+{
+    g_action += "iframe " + std::to_string(n) + "/" + std::to_string(m) + ";";
+    return RM_OK;
+}
+RMstatus act_bufferize(RMLibPlayHandle*, RMuint32)
+{
+    g_action += "bufferize;";
+    return RM_OK;
+}
+RMstatus act_audio(RMLibPlayHandle*, RMint32 id)
+{
+    g_action += "audio " + std::to_string(id) + ";";
+    return RM_OK;
+}
+RMstatus act_seek(RMLibPlayHandle*, RMuint32 type, RMuint32 to, RMuint32)
+{
+    g_action += "seek " + std::to_string(type) + " " + std::to_string(to) + ";";
+    return RM_OK;
+}
+RMstatus act_delay(RMLibPlayHandle*, RMint32 v, RMint32 a)
+{
+    g_action += "delay " + std::to_string(v) + " " + std::to_string(a) + ";";
+    return RM_OK;
+}
 
 }  // namespace
 
@@ -182,7 +221,8 @@ TEST(RmlibplayActions, PlaybackCommandsMapToTheirActions)
     }
 }
 
-namespace {
+namespace
+{
 RMuint64 g_now_us = 0;
 RMuint64 fake_now()
 {
@@ -227,8 +267,7 @@ TEST(RuaPools, BuffersComeFromTheAreaAndRunOut)
     RMuint32 area = RUAMalloc(rua, 0, 57, 4 * 4096);
     ASSERT_NE(area, 0u);
     struct RUABufferPool* pool = nullptr;
-    EXPECT_EQ(RUAOpenPoolWithRUAArea(rua, area, 8 * 4096, 0, 12, RUA_POOL_DIRECTION_SEND, &pool),
-              RM_INVALID_PARAMETER);
+    EXPECT_EQ(RUAOpenPoolWithRUAArea(rua, area, 8 * 4096, 0, 12, RUA_POOL_DIRECTION_SEND, &pool), RM_INVALID_PARAMETER);
     ASSERT_EQ(RUAOpenPoolWithRUAArea(rua, area, 4 * 4096, 0, 12, RUA_POOL_DIRECTION_SEND, &pool), RM_OK);
     EXPECT_EQ(RUAPoolGetRUAArea(pool), area);
     RMuint8* b[5] = {};
