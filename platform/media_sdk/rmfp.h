@@ -406,7 +406,8 @@ RMstatus RMFPMain(struct RMFPHandle* pHandle, RMfile file, struct RMFPStreamType
 // Queues a command for the playback.
 RMstatus RMFPSendCommand(struct RMFPHandle* pHandle, struct RMFPPlaybackCommand* pCommand);
 // Waits up to timeoutMs for the oldest sent command to complete; RM_OK with
-// its status, RM_TIMEOUT, or RM_ERROR for a handle that is closed.
+// its status, RM_TIMEOUT, or RM_ERROR for a closed handle (completions made
+// before the close are still handed out).
 RMstatus RMFPWaitForCommandCompletion(struct RMFPHandle* pHandle, struct RMFPCommandStatus* pStatus,
                                       RMuint32 timeoutMs);
 RMstatus RMFPGetPlaybackTime(struct RMFPHandle* pHandle, struct RMFPPlaybackTime* pTime);

@@ -34,6 +34,13 @@ std::shared_ptr<sdk::Playback> find(struct RMFPHandle* h)
     return it == r.handles.end() ? nullptr : it->second;
 }
 
+void forget(struct RMFPHandle* h)
+{
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.handles.erase(reinterpret_cast<uintptr_t>(h));
+}
+
 std::shared_ptr<sdk::Playback> running_for(void* context)
 {
     Registry& r = registry();
@@ -223,6 +230,7 @@ RMstatus RMFPSendCommand(struct RMFPHandle* pHandle, struct RMFPPlaybackCommand*
     RMstatus st = sdk::fault("RMFPSendCommand");
     if (st != RM_OK) return st;
     std::lock_guard<std::mutex> lock(pb->mutex);
+    if (pb->closed) return RM_ERROR;
     if (pb->ended) {
         pb->completed.push_back({*pCommand, sdk::status_at_end(*pCommand)});
     } else {
@@ -239,14 +247,19 @@ RMstatus RMFPWaitForCommandCompletion(struct RMFPHandle* pHandle, struct RMFPCom
     if (pb == nullptr) return RM_ERROR;
     RMstatus st = sdk::fault("RMFPWaitForCommandCompletion");
     if (st != RM_OK) return st;
-    std::unique_lock<std::mutex> lock(pb->mutex);
-    pb->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !pb->completed.empty() || pb->closed; });
-    if (!pb->completed.empty()) {
+    bool drop = false;
+    {
+        std::unique_lock<std::mutex> lock(pb->mutex);
+        pb->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                        [&] { return !pb->completed.empty() || pb->closed; });
+        if (pb->completed.empty()) return pb->closed ? RM_ERROR : RM_TIMEOUT;
         *pStatus = pb->completed.front();
         pb->completed.pop_front();
-        return RM_OK;
+        drop = pb->closed && pb->completed.empty();
     }
-    return pb->closed ? RM_ERROR : RM_TIMEOUT;
+    // A closed handle stays until its last completion has been taken.
+    if (drop) forget(pHandle);
+    return RM_OK;
 }
 
 RMstatus RMFPGetPlaybackTime(struct RMFPHandle* pHandle, struct RMFPPlaybackTime* pTime)
@@ -268,14 +281,16 @@ RMstatus RMFPCloseHandle(struct RMFPHandle* pHandle)
     if (pb == nullptr) return RM_FATALINVALIDPOINTER;
     RMstatus st = sdk::fault("RMFPCloseHandle");
     if (st != RM_OK) return st;
+    bool keep = false;
     {
         std::lock_guard<std::mutex> lock(pb->mutex);
         if (pb->running) return RM_INVALIDMODE;
+        if (pb->closed) return RM_FATALINVALIDPOINTER;
         pb->closed = true;
+        // Completions not yet waited for are still handed out.
+        keep = !pb->completed.empty();
         pb->cv.notify_all();
     }
-    Registry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.handles.erase(reinterpret_cast<uintptr_t>(pHandle));
+    if (!keep) forget(pHandle);
     return RM_OK;
 }

@@ -80,13 +80,16 @@ TEST_F(Rmfp, CommandsLeftWhenThePlaybackEndsCompleteAtOnce)
     ASSERT_EQ(RMFPSendCommand(h, &c), RM_OK);
     c.command = RMFP_Playback_command_Pause;
     ASSERT_EQ(RMFPSendCommand(h, &c), RM_OK);
+    // Closing the handle first (as the player task may) keeps the completions.
+    ASSERT_EQ(RMFPCloseHandle(h), RM_OK);
+    EXPECT_EQ(RMFPSendCommand(h, &c), RM_ERROR);
     RMFPCommandStatus status = {};
     ASSERT_EQ(RMFPWaitForCommandCompletion(h, &status, 0), RM_OK);
     EXPECT_EQ(status.lastCommandStatus, RM_OK);
     ASSERT_EQ(RMFPWaitForCommandCompletion(h, &status, 0), RM_OK);
     EXPECT_EQ(status.lastCommandStatus, RM_ERROR);
-    EXPECT_EQ(RMFPWaitForCommandCompletion(h, &status, 0), RM_TIMEOUT);
-    EXPECT_EQ(RMFPCloseHandle(h), RM_OK);
+    EXPECT_EQ(RMFPWaitForCommandCompletion(h, &status, 0), RM_ERROR);
+    EXPECT_EQ(RMFPCloseHandle(h), RM_FATALINVALIDPOINTER);
 }
 
 TEST_F(Rmfp, HandlesNeedTheProfileMagicAndAPlugin)
