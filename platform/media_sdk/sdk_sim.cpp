@@ -128,6 +128,19 @@ bool cec_pop_power_request(bool* standby)
 
 }  // namespace sdk
 
+namespace
+{
+
+template <typename T>
+void push_back(std::deque<T>& q, T value)
+{
+    SimState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    q.push_back(value);
+}
+
+}  // namespace
+
 namespace media_sdk_sim
 {
 
@@ -198,23 +211,17 @@ void cec_user_command(RMbool pressed, RMuint8 initiator, RMuint8 code)
 
 void cec_play_mode(RMuint32 mode)
 {
-    SimState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.playModes.push_back(mode);
+    push_back(state().playModes, mode);
 }
 
 void cec_deck_control(RMuint32 mode)
 {
-    SimState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.deckControls.push_back(mode);
+    push_back(state().deckControls, mode);
 }
 
 void cec_power_request(bool standby)
 {
-    SimState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.powerRequests.push_back(standby);
+    push_back(state().powerRequests, standby);
 }
 
 RMuint64 sent_bytes(RMuint32 moduleId)
