@@ -9,8 +9,7 @@
 #include "platform/media_sdk/sdk_sim.h"
 #include "tests/support/test_plugin.h"
 
-namespace
-{
+namespace {
 
 void BM_QuitRoundTrip(benchmark::State& state)
 {

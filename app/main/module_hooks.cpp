@@ -20,8 +20,7 @@
 #include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "app/multi_media_app/player_hooks.h"
 
-namespace
-{
+namespace {
 // A failed playback loop ends the process at once.
 void player_kill_process()
 {

@@ -11,8 +11,7 @@
 
 int global_use_term = 1;
 
-namespace
-{
+namespace {
 
 const int kStdin = 0;
 

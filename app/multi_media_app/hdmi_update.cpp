@@ -9,8 +9,7 @@ std::atomic<RMuint8> run_hdmi{1};
 std::atomic<RMthread> hdmi_thread{nullptr};
 std::atomic<RMsemaphore> hdmi_semaphore{nullptr};
 
-namespace
-{
+namespace {
 
 const RMuint64 kPassUs = 50000;
 
@@ -28,23 +27,23 @@ RMuint32 frame_color_space(multi_media_contex_type* ctx)
         return EMhwlibColorSpace_xvYCC_709;
     }
     switch (frame.ColorSpace) {
-        case EMhwlibColorSpace_RGB_16_235:
-        case EMhwlibColorSpace_RGB_0_255:
-            return 0;
-        case EMhwlibColorSpace_YUV_601:
-            return EMhwlibColorSpace_xvYCC_601;
-        case EMhwlibColorSpace_YUV_709:
-            return EMhwlibColorSpace_xvYCC_709;
-        case EMhwlibColorSpace_YUV_601_0_255:
-            return EMhwlibColorSpace_xvYCC_601_0_255;
-        case EMhwlibColorSpace_YUV_709_0_255:
-            return EMhwlibColorSpace_xvYCC_709_0_255;
-        default:
-            if (is_xvycc(frame.ColorSpace)) return frame.ColorSpace;
-            // No colour space: the video options' algorithm decides.
-            if (ctx->pOptions.video.cs_algo == 1) return EMhwlibColorSpace_xvYCC_601;
-            if (ctx->pOptions.video.cs_algo == 2) return EMhwlibColorSpace_xvYCC_709;
-            return frame.Height > 720 ? EMhwlibColorSpace_xvYCC_709 : EMhwlibColorSpace_xvYCC_601;
+    case EMhwlibColorSpace_RGB_16_235:
+    case EMhwlibColorSpace_RGB_0_255:
+        return 0;
+    case EMhwlibColorSpace_YUV_601:
+        return EMhwlibColorSpace_xvYCC_601;
+    case EMhwlibColorSpace_YUV_709:
+        return EMhwlibColorSpace_xvYCC_709;
+    case EMhwlibColorSpace_YUV_601_0_255:
+        return EMhwlibColorSpace_xvYCC_601_0_255;
+    case EMhwlibColorSpace_YUV_709_0_255:
+        return EMhwlibColorSpace_xvYCC_709_0_255;
+    default:
+        if (is_xvycc(frame.ColorSpace)) return frame.ColorSpace;
+        // No colour space: the video options' algorithm decides.
+        if (ctx->pOptions.video.cs_algo == 1) return EMhwlibColorSpace_xvYCC_601;
+        if (ctx->pOptions.video.cs_algo == 2) return EMhwlibColorSpace_xvYCC_709;
+        return frame.Height > 720 ? EMhwlibColorSpace_xvYCC_709 : EMhwlibColorSpace_xvYCC_601;
     }
 }
 
@@ -53,28 +52,28 @@ RMuint32 frame_color_space(multi_media_contex_type* ctx)
 RMuint32 output_color_space(RMuint32 digital, RMuint8* profileBit)
 {
     switch (digital) {
-        case EMhwlibColorSpace_RGB_16_235:
-        case EMhwlibColorSpace_RGB_0_255:
-            *profileBit = 0;
-            return digital;
-        case EMhwlibColorSpace_YUV_601:
-        case EMhwlibColorSpace_xvYCC_601:
-            *profileBit = 1;
-            return EMhwlibColorSpace_xvYCC_601;
-        case EMhwlibColorSpace_YUV_601_0_255:
-        case EMhwlibColorSpace_xvYCC_601_0_255:
-            *profileBit = 1;
-            return EMhwlibColorSpace_xvYCC_601_0_255;
-        case EMhwlibColorSpace_YUV_709_0_255:
-            *profileBit = 2;
-            return EMhwlibColorSpace_xvYCC_709_0_255;
-        case EMhwlibColorSpace_xvYCC_709:
-        case EMhwlibColorSpace_xvYCC_709_0_255:
-            *profileBit = 2;
-            return digital;
-        default:
-            *profileBit = 2;
-            return EMhwlibColorSpace_xvYCC_709;
+    case EMhwlibColorSpace_RGB_16_235:
+    case EMhwlibColorSpace_RGB_0_255:
+        *profileBit = 0;
+        return digital;
+    case EMhwlibColorSpace_YUV_601:
+    case EMhwlibColorSpace_xvYCC_601:
+        *profileBit = 1;
+        return EMhwlibColorSpace_xvYCC_601;
+    case EMhwlibColorSpace_YUV_601_0_255:
+    case EMhwlibColorSpace_xvYCC_601_0_255:
+        *profileBit = 1;
+        return EMhwlibColorSpace_xvYCC_601_0_255;
+    case EMhwlibColorSpace_YUV_709_0_255:
+        *profileBit = 2;
+        return EMhwlibColorSpace_xvYCC_709_0_255;
+    case EMhwlibColorSpace_xvYCC_709:
+    case EMhwlibColorSpace_xvYCC_709_0_255:
+        *profileBit = 2;
+        return digital;
+    default:
+        *profileBit = 2;
+        return EMhwlibColorSpace_xvYCC_709;
     }
 }
 

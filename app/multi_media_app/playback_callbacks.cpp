@@ -7,8 +7,7 @@
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/multi_media_app/player_internal.h"
 
-namespace
-{
+namespace {
 
 const RMuint32 kDramTypeDmaPool = 57;
 
@@ -26,22 +25,22 @@ multi_media_contex_type* context_of(void* p)
 const char* progress_name(RMuint32 type)
 {
     switch (type) {
-        case RMFP_progress_type_buffering:
-            return "buffering";
-        case RMFP_progress_type_detection:
-            return "detection";
-        case RMFP_progress_type_index_creation:
-            return "index creation";
-        case RMFP_progress_type_wait_for_picture:
-            return "wait for picture";
-        case RMFP_progress_type_file_reading:
-            return "file reading";
-        case RMFP_progress_type_attachment_extraction:
-            return "attachment extraction";
-        case RMFP_progress_type_scanning_subs:
-            return "scanning subs";
-        default:
-            return "unknown";
+    case RMFP_progress_type_buffering:
+        return "buffering";
+    case RMFP_progress_type_detection:
+        return "detection";
+    case RMFP_progress_type_index_creation:
+        return "index creation";
+    case RMFP_progress_type_wait_for_picture:
+        return "wait for picture";
+    case RMFP_progress_type_file_reading:
+        return "file reading";
+    case RMFP_progress_type_attachment_extraction:
+        return "attachment extraction";
+    case RMFP_progress_type_scanning_subs:
+        return "scanning subs";
+    default:
+        return "unknown";
     }
 }
 
@@ -201,45 +200,45 @@ RMstatus notify_playback_status(void* pContext, struct RMFPPlaybackStatus* pStat
     long n = static_cast<long>(pStatus->N);
     unsigned long m = static_cast<unsigned long>(pStatus->M);
     switch (pStatus->state) {
-        case RMFP_Playback_state_Playing:
-            printf("State: Playing, speed: %ld/%lu\n", n, m);
-            break;
-        case RMFP_Playback_state_Paused:
-            printf("State: Paused\n");
-            break;
-        case RMFP_Playback_state_Stopped:
-            printf("State: Stopped\n");
-            break;
-        case RMFP_Playback_state_NextPic:
-            printf("State: Next picture...\n");
-            break;
-        case RMFP_Playback_state_IForward:
-            printf("State: Iframe fwd, speed: %ld/%lu\n", n, m);
-            break;
-        case RMFP_Playback_state_IBackward:
-            printf("State: Iframe rwd, speed: %ld/%lu\n", n, m);
-            break;
-        case RMFP_Playback_state_SlowForward:
-        case RMFP_Playback_state_SlowBackward:
-            printf("State: ????\n");
-            break;
-        case RMFP_Playback_state_SilentForward:
-            printf("State: Silent fwd, speed: %ld/%lu\n", n, m);
-            break;
-        case RMFP_Playback_state_SilentBackward:
-            printf("State: Silent rwd, speed: %ld/%lu\n", n, m);
-            break;
-        case RMFP_Playback_state_Buffering:
-            printf("State: Buffering...\n");
-            break;
-        case RMFP_Playback_state_Quitting:
-            printf("State: Quitting...\n");
-            break;
-        case RMFP_Playback_state_PlayingIFrame:
-            printf("State: Playing Iframe, speed: %ld/%lu\n", n, m);
-            break;
-        default:
-            break;
+    case RMFP_Playback_state_Playing:
+        printf("State: Playing, speed: %ld/%lu\n", n, m);
+        break;
+    case RMFP_Playback_state_Paused:
+        printf("State: Paused\n");
+        break;
+    case RMFP_Playback_state_Stopped:
+        printf("State: Stopped\n");
+        break;
+    case RMFP_Playback_state_NextPic:
+        printf("State: Next picture...\n");
+        break;
+    case RMFP_Playback_state_IForward:
+        printf("State: Iframe fwd, speed: %ld/%lu\n", n, m);
+        break;
+    case RMFP_Playback_state_IBackward:
+        printf("State: Iframe rwd, speed: %ld/%lu\n", n, m);
+        break;
+    case RMFP_Playback_state_SlowForward:
+    case RMFP_Playback_state_SlowBackward:
+        printf("State: ????\n");
+        break;
+    case RMFP_Playback_state_SilentForward:
+        printf("State: Silent fwd, speed: %ld/%lu\n", n, m);
+        break;
+    case RMFP_Playback_state_SilentBackward:
+        printf("State: Silent rwd, speed: %ld/%lu\n", n, m);
+        break;
+    case RMFP_Playback_state_Buffering:
+        printf("State: Buffering...\n");
+        break;
+    case RMFP_Playback_state_Quitting:
+        printf("State: Quitting...\n");
+        break;
+    case RMFP_Playback_state_PlayingIFrame:
+        printf("State: Playing Iframe, speed: %ld/%lu\n", n, m);
+        break;
+    default:
+        break;
     }
     return RM_OK;
 }

@@ -9,8 +9,7 @@
 #include "app/multi_media_app/player_internal.h"
 #include "platform/sys/sys.h"
 
-namespace
-{
+namespace {
 
 const RMuint32 kMaxExternalSubs = 32;
 
@@ -213,44 +212,44 @@ RMstatus subs_command(multi_media_contex_type* ctx, struct RMFPPlaybackCommand* 
     const RMint32 kDefaultFont = 24;
     if (ctx->subs_font_size == 0) ctx->subs_font_size = kDefaultFont;
     switch (key) {
-        case 'S': {
-            RMint32 delay = 0;
-            if (!ask_number("Enter new delay in ms (positive means later):\n", &delay)) return RM_PENDING;
-            ctx->subs_delay_ms = delay;
-            break;
-        }
-        case 'T':
-            ctx->subs_font_size += 3;
-            break;
-        case 't':
-            if (ctx->subs_font_size < 5) {
-                printf("Font already too small\n");
-                return RM_PENDING;
-            }
-            ctx->subs_font_size -= 3;
-            break;
-        case 'Y':
-            ctx->subs_y_position += 10;
-            break;
-        case 'y':
-            ctx->subs_y_position -= 10;
-            break;
-        case 'e':
-            ctx->subs_utf8 = ctx->subs_utf8 ? 0 : 1;
-            printf(ctx->subs_utf8 ? "Switching encoding to UTF8\n" : "Switching encoding to latin1\n");
-            break;
-        case 'R':
-            ctx->subs_font_size = kDefaultFont;
-            ctx->subs_y_position = 0;
-            ctx->subs_delay_ms = 0;
-            ctx->subs_utf8 = 0;
-            c->subs.reset_defaults = 1;
-            break;
-        case 'c':
-            c->subs.color = static_cast<RMuint32>(RMGetTimeInMicroSeconds() & 0xFFFFFF);
-            break;
-        default:
+    case 'S': {
+        RMint32 delay = 0;
+        if (!ask_number("Enter new delay in ms (positive means later):\n", &delay)) return RM_PENDING;
+        ctx->subs_delay_ms = delay;
+        break;
+    }
+    case 'T':
+        ctx->subs_font_size += 3;
+        break;
+    case 't':
+        if (ctx->subs_font_size < 5) {
+            printf("Font already too small\n");
             return RM_PENDING;
+        }
+        ctx->subs_font_size -= 3;
+        break;
+    case 'Y':
+        ctx->subs_y_position += 10;
+        break;
+    case 'y':
+        ctx->subs_y_position -= 10;
+        break;
+    case 'e':
+        ctx->subs_utf8 = ctx->subs_utf8 ? 0 : 1;
+        printf(ctx->subs_utf8 ? "Switching encoding to UTF8\n" : "Switching encoding to latin1\n");
+        break;
+    case 'R':
+        ctx->subs_font_size = kDefaultFont;
+        ctx->subs_y_position = 0;
+        ctx->subs_delay_ms = 0;
+        ctx->subs_utf8 = 0;
+        c->subs.reset_defaults = 1;
+        break;
+    case 'c':
+        c->subs.color = static_cast<RMuint32>(RMGetTimeInMicroSeconds() & 0xFFFFFF);
+        break;
+    default:
+        return RM_PENDING;
     }
     c->command = RMFP_Playback_command_SubsParams;
     c->subs.delay_ms = ctx->subs_delay_ms;
@@ -389,160 +388,160 @@ RMstatus extended_key(multi_media_contex_type* ctx, RMuint8 key, struct RMFPPlay
 {
     if (!ctx->AppOptions.allow_special_keys) return RM_PENDING;
     switch (key) {
-        case 'C':
-        case 'D':
-            if (ctx->iframing) {
-                ctx->iframing = 0;
-                set_deck(ctx, CEC_DeckInfo_Play);
-                return speed_command(c, RMFP_Playback_command_Play, 1, 1);
-            }
-            ctx->iframing = 1;
-            if (key == 'C') {
-                set_deck(ctx, CEC_DeckInfo_FastForward);
-                return speed_command(c, RMFP_Playback_command_IForward, 5, 1);
-            }
-            set_deck(ctx, CEC_DeckInfo_FastReverse);
-            return speed_command(c, RMFP_Playback_command_IBackward, -5, 1);
-        case 'A':
-            return next_audio_track(ctx, c);
-        case 'B':
-            return next_subtitles_track(ctx, c);
-        default:
-            return RM_PENDING;
+    case 'C':
+    case 'D':
+        if (ctx->iframing) {
+            ctx->iframing = 0;
+            set_deck(ctx, CEC_DeckInfo_Play);
+            return speed_command(c, RMFP_Playback_command_Play, 1, 1);
+        }
+        ctx->iframing = 1;
+        if (key == 'C') {
+            set_deck(ctx, CEC_DeckInfo_FastForward);
+            return speed_command(c, RMFP_Playback_command_IForward, 5, 1);
+        }
+        set_deck(ctx, CEC_DeckInfo_FastReverse);
+        return speed_command(c, RMFP_Playback_command_IBackward, -5, 1);
+    case 'A':
+        return next_audio_track(ctx, c);
+    case 'B':
+        return next_subtitles_track(ctx, c);
+    default:
+        return RM_PENDING;
     }
 }
 
 RMstatus plain_key(multi_media_contex_type* ctx, RMuint8 key, struct RMFPPlaybackCommand* c)
 {
     switch (key) {
-        case 'Q':
-        case 'q':
-            c->command = RMFP_Playback_command_Quit;
-            set_deck(ctx, CEC_DeckInfo_NoMedia);
-            return RM_OK;
-        case 'p':
-            ctx->iframing = 0;
-            if (ctx->dh_info != nullptr && ctx->dh_info->cec.DeckInfo != CEC_DeckInfo_Play &&
-                ctx->dh_info->cec.DeckInfo != CEC_DeckInfo_Still) {
-                ctx->dh_info->cec.RequestImageViewOn = 1;
-                ctx->dh_info->cec.RequestActiveSource = 1;
-            }
-            set_deck(ctx, CEC_DeckInfo_Play);
-            return speed_command(c, RMFP_Playback_command_Play, 1, 1);
-        case ' ':
-            c->command = RMFP_Playback_command_Pause;
-            c->pause_type = RMFP_pause_default;
-            set_deck(ctx, CEC_DeckInfo_Still);
-            return RM_OK;
-        case 'r':
-            c->command = RMFP_Playback_command_Resume;
-            set_deck(ctx, CEC_DeckInfo_Play);
-            return RM_OK;
-        case 's':
-            c->command = RMFP_Playback_command_Stop;
-            c->stop_type = RMFP_stop_type_blackframe;
-            set_deck(ctx, CEC_DeckInfo_Stop);
-            return RM_OK;
-        case 'f':
-            return seek_command(ctx, c, false);
-        case 'F':
-            return seek_command(ctx, c, true);
-        case '0':
-            c->command = RMFP_Playback_command_Seek;
-            c->seek.type = RMFP_seek_forward;
-            c->seek.target = 10000;
-            c->seek.stop_type = RMFP_seek_stop_new_frame;
-            c->seek.command_after = RMFP_Playback_command_Resume;
-            return RM_OK;
-        case 'n':
-            c->command = RMFP_Playback_command_NextPicture;
-            return RM_OK;
-        case '+':
-            set_deck(ctx, CEC_DeckInfo_FastForward);
-            return speed_command(c, RMFP_Playback_command_Play, 4, 1);
-        case ':':
-            set_deck(ctx, CEC_DeckInfo_FastForward);
-            return speed_command(c, RMFP_Playback_command_Play, 12, 10);
-        case '-':
-            set_deck(ctx, CEC_DeckInfo_Slow);
-            return speed_command(c, RMFP_Playback_command_Play, 1, 4);
-        case ';':
-            set_deck(ctx, CEC_DeckInfo_Slow);
-            return speed_command(c, RMFP_Playback_command_Play, 8, 10);
-        case ']':
-            ctx->iframing = 1;
-            set_deck(ctx, CEC_DeckInfo_SkipForwardWind);
-            return speed_command(c, RMFP_Playback_command_IForward, 4, 1);
-        case '[':
-            ctx->iframing = 1;
-            set_deck(ctx, CEC_DeckInfo_SkipReverseRewind);
-            return speed_command(c, RMFP_Playback_command_IBackward, -4, 1);
-        case '>':
-            set_deck(ctx, CEC_DeckInfo_SkipForwardWind);
-            return speed_command(c, RMFP_Playback_command_SilentForward, 2, 1);
-        case '<':
-            set_deck(ctx, CEC_DeckInfo_SkipReverseRewind);
-            return speed_command(c, RMFP_Playback_command_SilentBackward, -2, 1);
-        case '}':
-            return speed_command(c, RMFP_Playback_command_Play_Iframe, 1, 1);
-        case 'v':
-        case 'a':
-        case 'm':
-        case 'G':
-        case 'u':
-            return track_command(ctx, c, key);
-        case 'k':
-            c->command = RMFP_Playback_command_SwitchMulticast;
-            return RM_OK;
-        case 'D':
-            c->command = RMFP_Playback_command_ApplyDelayToOutputs;
-            c->delay.video_ms = 1000;
-            c->delay.audio_ms = 3000;
-            return RM_OK;
-        case 'd':
-            c->command = RMFP_Playback_command_Debug;
-            return RM_OK;
-        case 'i':
-            c->command = RMFP_Playback_command_Print_Information;
-            print_information(ctx);
-            return RM_OK;
-        case 'M': {
-            RMint32 page = 0;
-            if (!ask_number("Enter page number to display (from 100 to 900, 1000 to exit teletext, 2000 to change mode "
-                            "mix/nonmix) \n",
-                            &page)) {
-                return RM_PENDING;
-            }
-            if (page <= 99) return RM_OK;
-            RMint32 magazine = page / 100;
-            c->command = RMFP_Playback_command_Print_Teletext;
-            c->teletext.magazine = magazine == 8 ? 0 : magazine;
-            c->teletext.page = page % 100;
-            return RM_OK;
+    case 'Q':
+    case 'q':
+        c->command = RMFP_Playback_command_Quit;
+        set_deck(ctx, CEC_DeckInfo_NoMedia);
+        return RM_OK;
+    case 'p':
+        ctx->iframing = 0;
+        if (ctx->dh_info != nullptr && ctx->dh_info->cec.DeckInfo != CEC_DeckInfo_Play &&
+            ctx->dh_info->cec.DeckInfo != CEC_DeckInfo_Still) {
+            ctx->dh_info->cec.RequestImageViewOn = 1;
+            ctx->dh_info->cec.RequestActiveSource = 1;
         }
-        case 'S':
-        case 'T':
-        case 't':
-        case 'Y':
-        case 'y':
-        case 'e':
-        case 'R':
-        case 'c':
-            return subs_command(ctx, c, key);
-        case '/':
-            return external_subs_command(ctx, c);
-        case 'h':
-            show_available_commands(ctx);
+        set_deck(ctx, CEC_DeckInfo_Play);
+        return speed_command(c, RMFP_Playback_command_Play, 1, 1);
+    case ' ':
+        c->command = RMFP_Playback_command_Pause;
+        c->pause_type = RMFP_pause_default;
+        set_deck(ctx, CEC_DeckInfo_Still);
+        return RM_OK;
+    case 'r':
+        c->command = RMFP_Playback_command_Resume;
+        set_deck(ctx, CEC_DeckInfo_Play);
+        return RM_OK;
+    case 's':
+        c->command = RMFP_Playback_command_Stop;
+        c->stop_type = RMFP_stop_type_blackframe;
+        set_deck(ctx, CEC_DeckInfo_Stop);
+        return RM_OK;
+    case 'f':
+        return seek_command(ctx, c, false);
+    case 'F':
+        return seek_command(ctx, c, true);
+    case '0':
+        c->command = RMFP_Playback_command_Seek;
+        c->seek.type = RMFP_seek_forward;
+        c->seek.target = 10000;
+        c->seek.stop_type = RMFP_seek_stop_new_frame;
+        c->seek.command_after = RMFP_Playback_command_Resume;
+        return RM_OK;
+    case 'n':
+        c->command = RMFP_Playback_command_NextPicture;
+        return RM_OK;
+    case '+':
+        set_deck(ctx, CEC_DeckInfo_FastForward);
+        return speed_command(c, RMFP_Playback_command_Play, 4, 1);
+    case ':':
+        set_deck(ctx, CEC_DeckInfo_FastForward);
+        return speed_command(c, RMFP_Playback_command_Play, 12, 10);
+    case '-':
+        set_deck(ctx, CEC_DeckInfo_Slow);
+        return speed_command(c, RMFP_Playback_command_Play, 1, 4);
+    case ';':
+        set_deck(ctx, CEC_DeckInfo_Slow);
+        return speed_command(c, RMFP_Playback_command_Play, 8, 10);
+    case ']':
+        ctx->iframing = 1;
+        set_deck(ctx, CEC_DeckInfo_SkipForwardWind);
+        return speed_command(c, RMFP_Playback_command_IForward, 4, 1);
+    case '[':
+        ctx->iframing = 1;
+        set_deck(ctx, CEC_DeckInfo_SkipReverseRewind);
+        return speed_command(c, RMFP_Playback_command_IBackward, -4, 1);
+    case '>':
+        set_deck(ctx, CEC_DeckInfo_SkipForwardWind);
+        return speed_command(c, RMFP_Playback_command_SilentForward, 2, 1);
+    case '<':
+        set_deck(ctx, CEC_DeckInfo_SkipReverseRewind);
+        return speed_command(c, RMFP_Playback_command_SilentBackward, -2, 1);
+    case '}':
+        return speed_command(c, RMFP_Playback_command_Play_Iframe, 1, 1);
+    case 'v':
+    case 'a':
+    case 'm':
+    case 'G':
+    case 'u':
+        return track_command(ctx, c, key);
+    case 'k':
+        c->command = RMFP_Playback_command_SwitchMulticast;
+        return RM_OK;
+    case 'D':
+        c->command = RMFP_Playback_command_ApplyDelayToOutputs;
+        c->delay.video_ms = 1000;
+        c->delay.audio_ms = 3000;
+        return RM_OK;
+    case 'd':
+        c->command = RMFP_Playback_command_Debug;
+        return RM_OK;
+    case 'i':
+        c->command = RMFP_Playback_command_Print_Information;
+        print_information(ctx);
+        return RM_OK;
+    case 'M': {
+        RMint32 page = 0;
+        if (!ask_number("Enter page number to display (from 100 to 900, 1000 to exit teletext, 2000 to change mode "
+                        "mix/nonmix) \n",
+                        &page)) {
             return RM_PENDING;
-        case 'b':
-            system_standby(ctx);
-            return RM_PENDING;
-        case 'B':
-            system_wakeup(ctx);
-            return RM_PENDING;
-        default:
-            // The scaler window keys act only on active scalers; none is.
-            return RM_PENDING;
+        }
+        if (page <= 99) return RM_OK;
+        RMint32 magazine = page / 100;
+        c->command = RMFP_Playback_command_Print_Teletext;
+        c->teletext.magazine = magazine == 8 ? 0 : magazine;
+        c->teletext.page = page % 100;
+        return RM_OK;
+    }
+    case 'S':
+    case 'T':
+    case 't':
+    case 'Y':
+    case 'y':
+    case 'e':
+    case 'R':
+    case 'c':
+        return subs_command(ctx, c, key);
+    case '/':
+        return external_subs_command(ctx, c);
+    case 'h':
+        show_available_commands(ctx);
+        return RM_PENDING;
+    case 'b':
+        system_standby(ctx);
+        return RM_PENDING;
+    case 'B':
+        system_wakeup(ctx);
+        return RM_PENDING;
+    default:
+        // The scaler window keys act only on active scalers; none is.
+        return RM_PENDING;
     }
 }
 

@@ -11,8 +11,8 @@
 namespace {
 
 struct ResolutionRow {
-    const char* edid;          // HDMI audio on
-    const char* edidNoAudio;   // HDMI audio off
+    const char* edid;         // HDMI audio on
+    const char* edidNoAudio;  // HDMI audio off
     RMuint32 standard;
 };
 
@@ -132,8 +132,8 @@ eAvOpRet InitTarvoMediaPlayCrtlInfo()
     for (multi_media_contex_type*& c : s.ctx) c = static_cast<multi_media_contex_type*>(zeroed(sizeof *c));
     s.opt = static_cast<struct rmoutput_display_options*>(zeroed(sizeof *s.opt));
     s.conf = static_cast<struct rmoutput_display_config*>(zeroed(sizeof *s.conf));
-    if (s.ctx[0] == nullptr || s.ctx[1] == nullptr || s.ctx[2] == nullptr || s.ctx[3] == nullptr ||
-        s.opt == nullptr || s.conf == nullptr) {
+    if (s.ctx[0] == nullptr || s.ctx[1] == nullptr || s.ctx[2] == nullptr || s.ctx[3] == nullptr || s.opt == nullptr ||
+        s.conf == nullptr) {
         fprintf(stderr, "Unable to allocate context\n");
         return fail_start_up(s, eAV_OP_RET_NO_RESOURCE);
     }

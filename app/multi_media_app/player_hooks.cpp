@@ -5,8 +5,7 @@
 
 #include <atomic>
 
-namespace
-{
+namespace {
 
 void kill_self()
 {

@@ -10,7 +10,6 @@ struct PlayerHooks {
 // kill sends SIGKILL to the process).
 void player_set_hooks(const PlayerHooks& hooks);
 
-namespace up
-{
+namespace up {
 void PlayerKillProcess();
 }  // namespace up

@@ -8,8 +8,7 @@
 #include "app/multi_media_app/player_hooks.h"
 #include "app/multi_media_app/player_internal.h"
 
-namespace
-{
+namespace {
 
 const RMuint32 kCommandWaitMs = 10000;
 

@@ -158,6 +158,4 @@ extern "C" RMint32 RMMemcmp(const void* a, const void* b, size_t size)
     return memcmp(a, b, size);
 }
 
-extern "C" void RMCheckMemory()
-{
-}
+extern "C" void RMCheckMemory() {}

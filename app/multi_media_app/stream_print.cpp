@@ -4,8 +4,7 @@
 
 #include "app/multi_media_app/player_internal.h"
 
-namespace
-{
+namespace {
 
 bool audio_only(const multi_media_contex_type* ctx)
 {
@@ -130,26 +129,26 @@ void print_track_bounds(multi_media_contex_type* pContext, eTrackKind kind)
     const RMFPStreamProperties& p = pContext->stream_properties;
     printf("Choose from:\n");
     switch (kind) {
-        case TRACK_VIDEO:
-            print_choices(m.Video, m.VideoStreamCount, p.video.id);
-            break;
-        case TRACK_AUDIO:
-            print_choices(m.Audio, m.AudioStreamCount, p.audio.id);
-            printf("  -1 to disable audio\n");
-            break;
-        case TRACK_SPU:
-            print_choices(m.Subtitles, m.SubtitlesStreamCount, p.subtitles.id);
-            printf("  -1 to disable subtitles\n");
-            break;
-        case TRACK_PROGRAM:
-            for (RMuint32 i = 0; i < pContext->current_pat.program_count && i < RMFP_MAX_PAT_PROGRAMS; ++i) {
-                printf("   %d\n", pContext->current_pat_entries[i].pmt_pid);
-            }
-            printf("  0 for next PMT in list\n");
-            break;
-        case TRACK_VARIANT:
-            printf("  -1 .. %lu\n", static_cast<unsigned long>(m.VariantCount));
-            break;
+    case TRACK_VIDEO:
+        print_choices(m.Video, m.VideoStreamCount, p.video.id);
+        break;
+    case TRACK_AUDIO:
+        print_choices(m.Audio, m.AudioStreamCount, p.audio.id);
+        printf("  -1 to disable audio\n");
+        break;
+    case TRACK_SPU:
+        print_choices(m.Subtitles, m.SubtitlesStreamCount, p.subtitles.id);
+        printf("  -1 to disable subtitles\n");
+        break;
+    case TRACK_PROGRAM:
+        for (RMuint32 i = 0; i < pContext->current_pat.program_count && i < RMFP_MAX_PAT_PROGRAMS; ++i) {
+            printf("   %d\n", pContext->current_pat_entries[i].pmt_pid);
+        }
+        printf("  0 for next PMT in list\n");
+        break;
+    case TRACK_VARIANT:
+        printf("  -1 .. %lu\n", static_cast<unsigned long>(m.VariantCount));
+        break;
     }
 }
 
@@ -159,24 +158,24 @@ RMstatus check_track_bounds(multi_media_contex_type* pContext, eTrackKind kind, 
     const RMFPStreamMetadata& m = pContext->metadata;
     bool ok = false;
     switch (kind) {
-        case TRACK_VIDEO:
-            ok = in_list(m.Video, m.VideoStreamCount, value);
-            break;
-        case TRACK_AUDIO:
-            ok = in_list(m.Audio, m.AudioStreamCount, value);
-            break;
-        case TRACK_SPU:
-            ok = value == -1 || in_list(m.Subtitles, m.SubtitlesStreamCount, value);
-            break;
-        case TRACK_PROGRAM:
-            ok = value == 0;
-            for (RMuint32 i = 0; i < pContext->current_pat.program_count && i < RMFP_MAX_PAT_PROGRAMS; ++i) {
-                ok = ok || pContext->current_pat_entries[i].pmt_pid == value;
-            }
-            break;
-        case TRACK_VARIANT:
-            ok = value >= -1 && value <= static_cast<RMint32>(m.VariantCount);
-            break;
+    case TRACK_VIDEO:
+        ok = in_list(m.Video, m.VideoStreamCount, value);
+        break;
+    case TRACK_AUDIO:
+        ok = in_list(m.Audio, m.AudioStreamCount, value);
+        break;
+    case TRACK_SPU:
+        ok = value == -1 || in_list(m.Subtitles, m.SubtitlesStreamCount, value);
+        break;
+    case TRACK_PROGRAM:
+        ok = value == 0;
+        for (RMuint32 i = 0; i < pContext->current_pat.program_count && i < RMFP_MAX_PAT_PROGRAMS; ++i) {
+            ok = ok || pContext->current_pat_entries[i].pmt_pid == value;
+        }
+        break;
+    case TRACK_VARIANT:
+        ok = value >= -1 && value <= static_cast<RMint32>(m.VariantCount);
+        break;
     }
     if (ok) return RM_OK;
     printf("Invalid value %ld\n", static_cast<long>(value));

@@ -26,8 +26,7 @@ struct RMSemaphoreImpl {
     RMuint32 count;
 };
 
-namespace
-{
+namespace {
 
 void* thread_main(void* p)
 {

@@ -6,8 +6,7 @@
 #include "platform/media_sdk/rm_core.h"
 #include "platform/media_sdk/sdk_sim.h"
 
-namespace
-{
+namespace {
 
 std::atomic<RMuint64 (*)()> g_clock{nullptr};
 

@@ -8,8 +8,7 @@
 #include "platform/media_sdk/rmfp_internal.h"
 #include "platform/media_sdk/sdk_internal.h"
 
-namespace
-{
+namespace {
 
 // Handles are tokens that are never reused, so a stale handle finds nothing.
 struct Registry {
@@ -133,8 +132,7 @@ void fill_lib_handle(struct RMLibPlayHandle* h, sdk::Playback* pb, RMfile file, 
 
 }  // namespace
 
-namespace sdk
-{
+namespace sdk {
 
 void complete_taken(Playback* pb, RMstatus status)
 {

@@ -12,8 +12,7 @@
 #include "platform/media_sdk/rua.h"
 #include "platform/media_sdk/stc.h"
 
-namespace sdk
-{
+namespace sdk {
 
 struct Playback {
     std::mutex mutex;

@@ -5,8 +5,7 @@
 #include "platform/media_sdk/rmfp_internal.h"
 #include "platform/media_sdk/sdk_internal.h"
 
-namespace
-{
+namespace {
 
 sdk::Playback* framework(struct RMLibPlayHandle* h)
 {
@@ -44,70 +43,70 @@ RMstatus run_action(struct RMLibPlayHandle* h, const struct RMFPPlaybackCommand*
     if (a == nullptr) return RM_NOT_IMPLEMENTED;
     const RMuint32 all = RMLibPlay_device_all;
     switch (c->command) {
-        case RMLibPlay_command_type_Init: {
-            RMstatus st = call(a->bufferize, h, 0u);
+    case RMLibPlay_command_type_Init: {
+        RMstatus st = call(a->bufferize, h, 0u);
+        if (st != RM_OK) return st;
+        if (c->speed.N == 1 && c->speed.M == 1) return RM_OK;
+        return call(a->set_stc_speed, h, c->speed.N, c->speed.M);
+    }
+    case RMLibPlay_command_type_EndBuffering:
+        return call(a->play, h, all, 0u);
+    case RMFP_Playback_command_Play:
+        if (c->speed.M != 0 && !(c->speed.N == 1 && c->speed.M == 1)) {
+            RMstatus st = call(a->set_stc_speed, h, c->speed.N, c->speed.M);
             if (st != RM_OK) return st;
-            if (c->speed.N == 1 && c->speed.M == 1) return RM_OK;
-            return call(a->set_stc_speed, h, c->speed.N, c->speed.M);
         }
-        case RMLibPlay_command_type_EndBuffering:
-            return call(a->play, h, all, 0u);
-        case RMFP_Playback_command_Play:
-            if (c->speed.M != 0 && !(c->speed.N == 1 && c->speed.M == 1)) {
-                RMstatus st = call(a->set_stc_speed, h, c->speed.N, c->speed.M);
-                if (st != RM_OK) return st;
-            }
-            return call(a->play, h, all, 0u);
-        case RMFP_Playback_command_Pause:
-            return call(a->pause, h, all);
-        case RMFP_Playback_command_Resume:
-            return call(a->play, h, all, 0u);
-        case RMFP_Playback_command_Stop:
-            return call(a->stop, h, all, c->stop_type);
-        case RMFP_Playback_command_Seek:
-            return call(a->seek, h, c->seek.type, c->seek.target, c->seek.accuracy);
-        case RMFP_Playback_command_NextPicture:
-            return call(a->next_pict, h);
-        case RMFP_Playback_command_IForward:
-        case RMFP_Playback_command_IBackward:
-        case RMFP_Playback_command_Play_Iframe:
-            return call(a->demux_iframe, h, c->speed.N, c->speed.M);
-        case RMFP_Playback_command_SilentForward:
-        case RMFP_Playback_command_SilentBackward:
-            return call(a->set_stc_speed, h, c->speed.N, c->speed.M);
-        case RMFP_Playback_command_Quit:
-            return call(a->quit, h);
-        case RMFP_Playback_command_SwitchVideo:
-            return call(a->switch_video, h, c->stream_id);
-        case RMFP_Playback_command_SwitchAudio:
-            return call(a->switch_audio, h, c->stream_id);
-        case RMFP_Playback_command_SwitchSPU:
-            return call(a->switch_spu, h, c->stream_id);
-        case RMFP_Playback_command_SwitchProgram:
-            return call(a->switch_program, h, c->stream_id);
-        case RMFP_Playback_command_SwitchMulticast:
-            return call(a->switch_multicast, h);
-        case RMFP_Playback_command_Debug:
-            return call(a->debug, h, c->debug.param1, c->debug.param2);
-        case RMFP_Playback_command_Print_Information:
-            return call(a->print_information, h, c->debug.param1, c->debug.param2);
-        case RMFP_Playback_command_Print_Teletext:
-            return call(a->print_teletext, h, c->teletext.magazine, c->teletext.page);
-        case RMFP_Playback_command_ApplyDelayToOutputs:
-            return call(a->apply_delay_to_outputs, h, c->delay.video_ms, c->delay.audio_ms);
-        case RMFP_Playback_command_ReconfigureOutports:
-            return RM_NOT_IMPLEMENTED;
-        case RMFP_Playback_command_SubsParams: {
-            RMFPSubsParams p = c->subs;
-            return call(a->change_subs_parameters, h, &p);
-        }
-        case RMFP_Playback_command_SwitchVariant:
-            return call(a->switch_variant, h, c->stream_id);
-        case RMFP_Playback_command_AddExternalSubtitles:
-            return call(a->add_external_subtitles, h, c->external_subs.file, c->external_subs.type,
-                        static_cast<const RMascii*>(c->external_subs.name));
-        default:
-            return RM_INVALID_COMMAND;
+        return call(a->play, h, all, 0u);
+    case RMFP_Playback_command_Pause:
+        return call(a->pause, h, all);
+    case RMFP_Playback_command_Resume:
+        return call(a->play, h, all, 0u);
+    case RMFP_Playback_command_Stop:
+        return call(a->stop, h, all, c->stop_type);
+    case RMFP_Playback_command_Seek:
+        return call(a->seek, h, c->seek.type, c->seek.target, c->seek.accuracy);
+    case RMFP_Playback_command_NextPicture:
+        return call(a->next_pict, h);
+    case RMFP_Playback_command_IForward:
+    case RMFP_Playback_command_IBackward:
+    case RMFP_Playback_command_Play_Iframe:
+        return call(a->demux_iframe, h, c->speed.N, c->speed.M);
+    case RMFP_Playback_command_SilentForward:
+    case RMFP_Playback_command_SilentBackward:
+        return call(a->set_stc_speed, h, c->speed.N, c->speed.M);
+    case RMFP_Playback_command_Quit:
+        return call(a->quit, h);
+    case RMFP_Playback_command_SwitchVideo:
+        return call(a->switch_video, h, c->stream_id);
+    case RMFP_Playback_command_SwitchAudio:
+        return call(a->switch_audio, h, c->stream_id);
+    case RMFP_Playback_command_SwitchSPU:
+        return call(a->switch_spu, h, c->stream_id);
+    case RMFP_Playback_command_SwitchProgram:
+        return call(a->switch_program, h, c->stream_id);
+    case RMFP_Playback_command_SwitchMulticast:
+        return call(a->switch_multicast, h);
+    case RMFP_Playback_command_Debug:
+        return call(a->debug, h, c->debug.param1, c->debug.param2);
+    case RMFP_Playback_command_Print_Information:
+        return call(a->print_information, h, c->debug.param1, c->debug.param2);
+    case RMFP_Playback_command_Print_Teletext:
+        return call(a->print_teletext, h, c->teletext.magazine, c->teletext.page);
+    case RMFP_Playback_command_ApplyDelayToOutputs:
+        return call(a->apply_delay_to_outputs, h, c->delay.video_ms, c->delay.audio_ms);
+    case RMFP_Playback_command_ReconfigureOutports:
+        return RM_NOT_IMPLEMENTED;
+    case RMFP_Playback_command_SubsParams: {
+        RMFPSubsParams p = c->subs;
+        return call(a->change_subs_parameters, h, &p);
+    }
+    case RMFP_Playback_command_SwitchVariant:
+        return call(a->switch_variant, h, c->stream_id);
+    case RMFP_Playback_command_AddExternalSubtitles:
+        return call(a->add_external_subtitles, h, c->external_subs.file, c->external_subs.type,
+                    static_cast<const RMascii*>(c->external_subs.name));
+    default:
+        return RM_INVALID_COMMAND;
     }
 }
 
@@ -197,8 +196,7 @@ RMstatus rmlibplay_check_for_events(struct RMLibPlayHandle* pHandle, RMuint32 ti
     }
 }
 
-namespace
-{
+namespace {
 
 struct RMSTC* stc_of(struct RMLibPlayHandle* h)
 {

@@ -9,8 +9,7 @@ struct rmoutput_hwlib {
     RMuint32 updates;
 };
 
-namespace sdk
-{
+namespace sdk {
 
 // Writes what the outputs were given to $BOARD_ROOT/run/display.json
 // (whole file, replaced by rename). 0, or -1.

@@ -7,8 +7,7 @@
 #include "platform/media_sdk/rmoutput_internal.h"
 #include "platform/sys/sys.h"
 
-namespace
-{
+namespace {
 
 std::string quoted(const char* s, size_t max)
 {
@@ -46,8 +45,7 @@ std::string output(const rmoutput_video_output& o)
 
 }  // namespace
 
-namespace sdk
-{
+namespace sdk {
 
 int write_display_state(const rmoutput_hwlib& lib, const rmoutput_display_options& opt,
                         const rmoutput_display_config& conf)

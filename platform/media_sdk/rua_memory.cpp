@@ -22,8 +22,7 @@ struct RUABufferPool {
     std::vector<bool> busy;
 };
 
-namespace
-{
+namespace {
 
 // A process-wide DRAM model: areas by address.
 struct Dram {

@@ -6,8 +6,7 @@
 #include "platform/media_sdk/rm_types.h"
 #include "platform/media_sdk/rmfp.h"
 
-namespace sdk
-{
+namespace sdk {
 
 void trace(const std::string& call, const std::string& arg = "");
 // RM_OK, or the status injected for the call.

@@ -7,8 +7,7 @@
 
 #include "platform/media_sdk/sdk_internal.h"
 
-namespace
-{
+namespace {
 
 struct Fault {
     RMstatus status;
@@ -37,8 +36,7 @@ SimState& state()
 
 }  // namespace
 
-namespace sdk
-{
+namespace sdk {
 
 void trace(const std::string& call, const std::string& arg)
 {
@@ -128,8 +126,7 @@ bool cec_pop_power_request(bool* standby)
 
 }  // namespace sdk
 
-namespace
-{
+namespace {
 
 template <typename T>
 void push_back(std::deque<T>& q, T value)
@@ -141,8 +138,7 @@ void push_back(std::deque<T>& q, T value)
 
 }  // namespace
 
-namespace media_sdk_sim
-{
+namespace media_sdk_sim {
 
 void reset()
 {

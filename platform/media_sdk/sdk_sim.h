@@ -8,8 +8,7 @@
 
 #include "platform/media_sdk/rmfp.h"
 
-namespace media_sdk_sim
-{
+namespace media_sdk_sim {
 
 // Forgets the trace, the faults, the plug-ins, the CEC queue and the clock.
 void reset();

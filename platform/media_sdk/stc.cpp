@@ -18,8 +18,7 @@ struct RMSTC {
     RMuint32 M = 1;
 };
 
-namespace
-{
+namespace {
 
 // Current time in microseconds; caller holds the lock.
 RMint64 now_us(const RMSTC* s)

@@ -12,8 +12,7 @@
 #include "platform/media_sdk/sdk_sim.h"
 #include "tests/app/multi_media_app/stdin_feed.h"
 
-class PlayerCmd : public testing::Test
-{
+class PlayerCmd : public testing::Test {
    protected:
     void SetUp() override
     {

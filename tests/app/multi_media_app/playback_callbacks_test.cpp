@@ -1,8 +1,7 @@
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "tests/app/multi_media_app/cmd_fixture.h"
 
-namespace
-{
+namespace {
 
 RMuint64 g_now_us = 0;
 RMuint64 fake_now()
@@ -10,8 +9,7 @@ RMuint64 fake_now()
     return g_now_us;
 }
 
-class Callbacks : public PlayerCmd
-{
+class Callbacks : public PlayerCmd {
    protected:
     void SetUp() override
     {

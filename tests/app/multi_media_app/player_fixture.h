@@ -17,8 +17,7 @@
 #include "tests/support/temp_board_root.h"
 #include "tests/support/test_plugin.h"
 
-class PlayerTest : public testing::Test
-{
+class PlayerTest : public testing::Test {
    protected:
     void SetUp() override
     {

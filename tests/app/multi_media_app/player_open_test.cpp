@@ -127,8 +127,7 @@ TEST_F(PlayerTest, AFailedOpenHandleLeavesThePlayerClosed)
     EXPECT_EQ(CloseTarvoVideo(), eAV_OP_RET_SUCCESS);
 }
 
-namespace
-{
+namespace {
 void* no_op_task(void*)
 {
     return nullptr;
@@ -168,8 +167,7 @@ TEST_F(PlayerTest, AnHdmiThreadThatCannotStartLeavesPlaybackRunning)
     EXPECT_EQ(CloseTarvoVideo(), eAV_OP_RET_SUCCESS);
 }
 
-namespace
-{
+namespace {
 std::atomic<int> g_kills{0};
 void count_kill()
 {

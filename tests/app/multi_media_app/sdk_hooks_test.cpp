@@ -9,16 +9,14 @@
 #include "platform/media_sdk/sdk_sim.h"
 #include "tests/app/multi_media_app/stdin_feed.h"
 
-namespace
-{
+namespace {
 
 RMuint64 at_01_02_03_004()
 {
     return 3723004005ull;  // 1 h 2 min 3.004 s
 }
 
-class SdkHooks : public testing::Test
-{
+class SdkHooks : public testing::Test {
    protected:
     void SetUp() override { media_sdk_sim::set_clock(at_01_02_03_004); }
     void TearDown() override

@@ -11,8 +11,7 @@
 #include <thread>
 #include <vector>
 
-class StdinFeed
-{
+class StdinFeed {
    public:
     StdinFeed()
     {

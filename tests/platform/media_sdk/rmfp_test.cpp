@@ -7,11 +7,9 @@
 #include "platform/media_sdk/sdk_sim.h"
 #include "tests/support/test_plugin.h"
 
-namespace
-{
+namespace {
 
-class Rmfp : public testing::Test
-{
+class Rmfp : public testing::Test {
    protected:
     void SetUp() override
     {
@@ -113,8 +111,7 @@ TEST_F(Rmfp, HandlesNeedTheProfileMagicAndAPlugin)
     EXPECT_EQ(RMFPCloseHandle(h), RM_FATALINVALIDPOINTER);
 }
 
-namespace
-{
+namespace {
 
 // Records which action a command reached, with its arguments.
 std::string g_action;
@@ -224,8 +221,7 @@ TEST(RmlibplayActions, PlaybackCommandsMapToTheirActions)
     }
 }
 
-namespace
-{
+namespace {
 RMuint64 g_now_us = 0;
 RMuint64 fake_now()
 {
