@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/media_sdk/dcc.h"
+#include "platform/media_sdk/demux.h"
 #include "platform/media_sdk/gbus.h"
 #include "platform/media_sdk/rm_core.h"
 #include "platform/media_sdk/rm_hooks.h"

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/media_sdk/demux_internal.h"
 #include "platform/media_sdk/rua.h"
 #include "platform/media_sdk/sdk_internal.h"
 
@@ -229,5 +230,7 @@ RMstatus RUASendData(struct RUA* pRua, RMuint32 moduleId, struct RUABufferPool* 
     if (size > pPool->bufferSize) return RM_INVALID_PARAMETER;
     if (sdk::fifo_full(moduleId)) return RM_PENDING;
     sdk::count_sent(moduleId, size);
+    DCCDemuxTask* task = sdk::demux_task_for(moduleId);
+    if (task != nullptr) return DCCDemuxTaskSendData(task, pData, size);
     return RM_OK;
 }

@@ -1,0 +1,65 @@
+// Inside the demultiplexer: task, PID entries, outputs and section entries.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/media_sdk/demux.h"
+
+struct DCCSectionEntry {
+    DCCDemuxTask* task;
+    DCCSectionEntryProfile profile;
+    DCCDemuxOutput* output;
+};
+
+struct DCCDemuxOutput {
+    DCCDemuxTask* task;
+    DCCDemuxOutputProfile profile;
+    bool enabled;
+    std::vector<DCCSectionEntry*> sections;
+    // Decoder sink.
+    std::string sinkPath;
+    int sinkFd;
+    RMuint64 bytes;
+    RMuint64 lastPts;
+    bool hasPts;
+};
+
+struct DCCDemuxTaskPidEntry {
+    DCCDemuxTask* task;
+    DCCDemuxTaskPidEntryProfile profile;
+    int refs;
+    std::vector<DCCDemuxOutput*> outputs;
+    // PES: header bytes gathered until the header is whole.
+    bool pesStarted;
+    bool pesHeaderDone;
+    std::vector<RMuint8> pesHeader;
+    // Sections: the one being gathered.
+    bool sectionStarted;
+    std::vector<RMuint8> section;
+};
+
+struct DCCDemuxTask {
+    std::recursive_mutex mutex;
+    RMuint32 moduleId;
+    std::vector<DCCDemuxTaskPidEntry*> pids;
+    std::vector<DCCDemuxOutput*> outputs;
+    std::vector<DCCSectionEntry*> sections;
+    RMuint8 carry[188];
+    RMuint32 carrySize;
+    RMuint64 lastPcr;
+    bool hasPcr;
+};
+
+namespace sdk {
+// The task whose module id this is, or null.
+DCCDemuxTask* demux_task_for(RMuint32 moduleId);
+void demux_packet(DCCDemuxTask* task, const RMuint8* pkt);
+void demux_reset_pid(DCCDemuxTaskPidEntry* entry);
+// PSF filter match of a whole section.
+bool section_matches(const PSFMatchSection_type& f, const RMuint8* sec, RMuint32 size);
+// Decoder sink: appends elementary-stream bytes under the board's run folder.
+void sink_write(DCCDemuxOutput* out, RMuint16 pid, const RMuint8* data, RMuint32 size);
+void sink_close(DCCDemuxOutput* out);
+}  // namespace sdk

@@ -1,0 +1,212 @@
+// ts_demux FILE OUTDIR [PIECE_BYTES]: feeds a transport-stream file through
+// RUASendData in pieces (1484 bytes unless given), prints the PAT and PMT it
+// finds and writes each elementary stream into OUTDIR/<pid>.es.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/media_sdk/media_sdk.h"
+
+namespace {
+
+struct Stream {
+    FILE* file = nullptr;
+    DCCDemuxTaskPidEntry* entry = nullptr;
+    DCCDemuxOutput* output = nullptr;
+};
+
+struct Demux {
+    DCCDemuxTask* task = nullptr;
+    std::string outdir;
+    DCCDemuxOutput* pmtOutput = nullptr;
+    std::vector<DCCDemuxTaskPidEntry*> psiEntries;
+    std::map<RMuint16, std::unique_ptr<Stream>> streams;
+    int patVersion = -1;
+    std::map<RMuint16, int> pmtVersion;
+    bool failed = false;
+};
+
+const char* kind_name(DCCStreamKind k)
+{
+    switch (k) {
+    case DCCStreamKind_video:
+        return "video";
+    case DCCStreamKind_audio:
+        return "audio";
+    case DCCStreamKind_subpictures:
+        return "subtitles";
+    case DCCStreamKind_teletext:
+        return "teletext";
+    default:
+        return "other";
+    }
+}
+
+RMstatus write_es(RMuint8* p1, RMuint32 n1, RMuint8* p2, RMuint32 n2, void* ctx)
+{
+    auto* s = static_cast<Stream*>(ctx);
+    if (n1 > 0 && fwrite(p1, 1, n1, s->file) != n1) return RM_ERROR;
+    if (n2 > 0 && fwrite(p2, 1, n2, s->file) != n2) return RM_ERROR;
+    return RM_OK;
+}
+
+DCCDemuxTaskPidEntry* open_pid(Demux* d, RMuint16 pid)
+{
+    DCCDemuxTaskPidEntryProfile profile = {};
+    profile.pid = pid;
+    profile.flags = 6;
+    profile.enable = true;
+    DCCDemuxTaskPidEntry* entry = nullptr;
+    if (DCCOpenPidEntry(d->task, &profile, &entry) != RM_OK) return nullptr;
+    return entry;
+}
+
+DCCDemuxOutput* open_section_output(Demux* d, RMuint8 tableId, DCCDemuxDataCallback cb)
+{
+    DCCDemuxOutputProfile op = {};
+    op.kind = DCCDemuxOutput_data;
+    op.data_type = EMhwlibDataType_PSI;
+    op.pCallback = cb;
+    op.pContext = d;
+    DCCDemuxOutput* out = nullptr;
+    if (DCCOpenDemuxOutput(d->task, &op, &out) != RM_OK) return nullptr;
+    DCCSectionEntryProfile sp = {};
+    sp.match.expand_link_index = 0xFF;
+    sp.match.and_link_index = 0xFF;
+    sp.match.mask[0] = 0xFF;
+    sp.match.mode[0] = 0xFF;
+    sp.match.comp[0] = tableId;
+    DCCSectionEntry* se = nullptr;
+    if (DCCOpenSectionEntry(d->task, &sp, &se) != RM_OK || DCCConnectSectionEntryToOutput(se, out) != RM_OK) {
+        return nullptr;
+    }
+    return out;
+}
+
+RMstatus on_pmt(RMuint8* p, RMuint32 n, RMuint8*, RMuint32, void* ctx)
+{
+    auto* d = static_cast<Demux*>(ctx);
+    DCCPMTInfoType* pmt = new DCCPMTInfoType();
+    std::unique_ptr<DCCPMTInfoType> hold(pmt);
+    if (DCCParsePMTSection(p, n, pmt) != RM_OK) return RM_ERROR;
+    auto seen = d->pmtVersion.find(pmt->program_number);
+    if (seen != d->pmtVersion.end() && seen->second == pmt->version_number_current_next_indicator) return RM_OK;
+    d->pmtVersion[pmt->program_number] = pmt->version_number_current_next_indicator;
+    printf("PMT program %u version %u: PCR PID %u\n", pmt->program_number,
+           (pmt->version_number_current_next_indicator >> 1) & 0x1F, pmt->pcr_pid);
+    for (RMuint32 i = 0; i < pmt->count; ++i) {
+        const DCCPMTStreamInfo& si = pmt->stream[i];
+        printf("  PID %u stream type 0x%02x %s\n", si.elementary_pid, si.stream_type, kind_name(DCCGetStreamKind(&si)));
+        if (d->streams.count(si.elementary_pid) != 0) continue;
+        auto s = std::make_unique<Stream>();
+        std::string path = d->outdir + "/" + std::to_string(si.elementary_pid) + ".es";
+        s->file = fopen(path.c_str(), "wb");
+        if (s->file == nullptr) {
+            fprintf(stderr, "Error:  cannot write %s\n", path.c_str());
+            d->failed = true;
+            return RM_ERROR;
+        }
+        DCCDemuxOutputProfile op = {};
+        op.kind = DCCDemuxOutput_data;
+        op.data_type = EMhwlibDataType_VideoPayloadWithPTS;
+        op.pCallback = write_es;
+        op.pContext = s.get();
+        s->entry = open_pid(d, si.elementary_pid);
+        if (s->entry == nullptr || DCCOpenDemuxOutput(d->task, &op, &s->output) != RM_OK ||
+            DCCConnectOutputToPIDEntry(s->output, s->entry) != RM_OK) {
+            fclose(s->file);
+            return RM_ERROR;
+        }
+        d->streams[si.elementary_pid] = std::move(s);
+    }
+    fflush(stdout);
+    return RM_OK;
+}
+
+RMstatus on_pat(RMuint8* p, RMuint32 n, RMuint8*, RMuint32, void* ctx)
+{
+    auto* d = static_cast<Demux*>(ctx);
+    DCCPATInfoType pat;
+    if (DCCParsePATSection(p, n, &pat) != RM_OK) return RM_ERROR;
+    if (d->patVersion == pat.version_number_current_next_indicator) return RM_OK;
+    d->patVersion = pat.version_number_current_next_indicator;
+    printf("PAT version %u: %u program(s)\n", (pat.version_number_current_next_indicator >> 1) & 0x1F, pat.count);
+    for (RMuint32 i = 0; i < pat.count; ++i) {
+        printf("  program %u PMT PID %u\n", pat.program_number[i], pat.program_map_pid[i]);
+        if (d->pmtOutput == nullptr) d->pmtOutput = open_section_output(d, 0x02, on_pmt);
+        DCCDemuxTaskPidEntry* e = open_pid(d, pat.program_map_pid[i]);
+        if (e == nullptr || d->pmtOutput == nullptr) return RM_ERROR;
+        d->psiEntries.push_back(e);
+        DCCConnectOutputToPIDEntry(d->pmtOutput, e);
+    }
+    fflush(stdout);
+    return RM_OK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3 || argc > 4) {
+        fprintf(stderr, "usage: ts_demux FILE OUTDIR [PIECE_BYTES]\n");
+        return 2;
+    }
+    RMuint32 piece = 1484;
+    if (argc == 4) {
+        char* end = nullptr;
+        unsigned long v = strtoul(argv[3], &end, 10);
+        if (end == argv[3] || *end != '\0' || v == 0 || v > (1u << 20)) {
+            fprintf(stderr, "Error:  bad piece size %s\n", argv[3]);
+            return 2;
+        }
+        piece = static_cast<RMuint32>(v);
+    }
+    FILE* in = fopen(argv[1], "rb");
+    if (in == nullptr) {
+        fprintf(stderr, "Error:  cannot read %s\n", argv[1]);
+        return 1;
+    }
+    Demux d;
+    d.outdir = argv[2];
+    RUA* rua = nullptr;
+    RUABufferPool* pool = nullptr;
+    RMuint32 log2 = 0;
+    while ((1u << log2) < piece) ++log2;
+    if (RUACreateInstance(&rua, 0) != RM_OK || DCCOpenDemuxTask(rua, &d.task) != RM_OK ||
+        RUAOpenPool(rua, DCCGetDemuxTaskModuleId(d.task), 1, log2, RUA_POOL_DIRECTION_SEND, &pool) != RM_OK) {
+        fprintf(stderr, "Error:  cannot open the demultiplexer\n");
+        fclose(in);
+        return 1;
+    }
+    DCCDemuxOutput* patOut = open_section_output(&d, 0x00, on_pat);
+    DCCDemuxTaskPidEntry* patEntry = open_pid(&d, 0);
+    if (patOut == nullptr || patEntry == nullptr) return 1;
+    DCCConnectOutputToPIDEntry(patOut, patEntry);
+
+    int rc = 0;
+    RMuint8* buf = nullptr;
+    RUAGetBuffer(pool, &buf, 0);
+    size_t n;
+    while (!d.failed && (n = fread(buf, 1, piece, in)) > 0) {
+        if (RUASendData(rua, DCCGetDemuxTaskModuleId(d.task), pool, buf, static_cast<RMuint32>(n), nullptr, 0) !=
+            RM_OK) {
+            fprintf(stderr, "Error:  the demultiplexer refused data\n");
+            rc = 1;
+            break;
+        }
+    }
+    if (d.failed) rc = 1;
+    fclose(in);
+    for (auto& s : d.streams) {
+        if (fclose(s.second->file) != 0) rc = 1;
+    }
+    RUAReleaseBuffer(pool, buf);
+    RUAClosePool(pool);
+    DCCCloseDemuxTask(d.task);
+    RUADestroyInstance(rua);
+    return rc;
+}
