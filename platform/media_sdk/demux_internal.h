@@ -46,8 +46,9 @@ struct DCCDemuxTask {
     std::vector<DCCDemuxTaskPidEntry*> pids;
     std::vector<DCCDemuxOutput*> outputs;
     std::vector<DCCSectionEntry*> sections;
-    RMuint8 carry[188];
+    RMuint8 carry[189];  // a packet cut by the piece end, plus the next sync byte while out of sync
     RMuint32 carrySize;
+    bool inSync;  // false after junk: the next sync byte must be followed by another
     RMuint64 lastPcr;
     bool hasPcr;
 };

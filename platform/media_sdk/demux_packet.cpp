@@ -85,8 +85,7 @@ void psi_payload(DCCDemuxTaskPidEntry* e, bool pusi, const RMuint8* p, RMuint32 
 
 bool header_only_stream(RMuint8 id)
 {
-    return id == 0xBC || id == 0xBE || id == 0xBF || id == 0xF0 || id == 0xF1 || id == 0xFF || id == 0xF2 ||
-           id == 0xF8;
+    return id == 0xBC || id == 0xBE || id == 0xBF || id == 0xF0 || id == 0xF1 || id == 0xFF || id == 0xF2 || id == 0xF8;
 }
 
 RMuint64 read_pts(const RMuint8* b)
@@ -97,8 +96,8 @@ RMuint64 read_pts(const RMuint8* b)
 
 // Strips the PES header; es/esSize is the elementary-stream part of the
 // payload (empty while the header is incomplete).
-void pes_payload(DCCDemuxTaskPidEntry* e, bool pusi, const RMuint8* p, RMuint32 n, const RMuint8** es,
-                 RMuint32* esSize, bool* hasPts, RMuint64* pts)
+void pes_payload(DCCDemuxTaskPidEntry* e, bool pusi, const RMuint8* p, RMuint32 n, const RMuint8** es, RMuint32* esSize,
+                 bool* hasPts, RMuint64* pts)
 {
     *es = nullptr;
     *esSize = 0;
@@ -260,21 +259,25 @@ RMstatus DCCDemuxTaskSendData(struct DCCDemuxTask* pTask, const RMuint8* pData, 
     std::lock_guard<std::recursive_mutex> lock(pTask->mutex);
     while (size > 0) {
         if (pTask->carrySize > 0) {
-            RMuint32 n = std::min(kPacket - pTask->carrySize, size);
+            RMuint32 want = pTask->inSync ? kPacket : kPacket + 1;
+            RMuint32 n = std::min(want - pTask->carrySize, size);
             memcpy(pTask->carry + pTask->carrySize, pData, n);
             pTask->carrySize += n;
             pData += n;
             size -= n;
-            if (pTask->carrySize < kPacket) break;
-            if (pTask->carry[0] == 0x47) {
+            if (pTask->carrySize < want) break;
+            if (pTask->carry[0] == 0x47 && (pTask->inSync || pTask->carry[kPacket] == 0x47)) {
                 sdk::demux_packet(pTask, pTask->carry);
-                pTask->carrySize = 0;
+                pTask->inSync = true;
+                pTask->carrySize = want - kPacket;
+                if (pTask->carrySize > 0) pTask->carry[0] = pTask->carry[kPacket];
             } else {
-                const void* next = memchr(pTask->carry + 1, 0x47, kPacket - 1);
-                RMuint32 at = next == nullptr ? kPacket : static_cast<RMuint32>(static_cast<const RMuint8*>(next) -
-                                                                                 pTask->carry);
-                memmove(pTask->carry, pTask->carry + at, kPacket - at);
-                pTask->carrySize = kPacket - at;
+                pTask->inSync = false;
+                const void* next = memchr(pTask->carry + 1, 0x47, pTask->carrySize - 1);
+                RMuint32 at = next == nullptr ? pTask->carrySize
+                                              : static_cast<RMuint32>(static_cast<const RMuint8*>(next) - pTask->carry);
+                memmove(pTask->carry, pTask->carry + at, pTask->carrySize - at);
+                pTask->carrySize -= at;
             }
             continue;
         }
@@ -283,15 +286,17 @@ RMstatus DCCDemuxTaskSendData(struct DCCDemuxTask* pTask, const RMuint8* pData, 
             RMuint32 skip = next == nullptr ? size : static_cast<RMuint32>(static_cast<const RMuint8*>(next) - pData);
             pData += skip;
             size -= skip;
+            pTask->inSync = false;
             continue;
         }
-        if (size > kPacket && pData[kPacket] != 0x47) {  // a sync byte not followed by one: junk
+        if (!pTask->inSync && size > kPacket && pData[kPacket] != 0x47) {  // a false sync byte in junk
             ++pData;
             --size;
             continue;
         }
         if (size >= kPacket) {
             sdk::demux_packet(pTask, pData);
+            pTask->inSync = true;
             pData += kPacket;
             size -= kPacket;
         } else {

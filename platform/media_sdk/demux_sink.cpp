@@ -13,8 +13,8 @@ void sink_write(DCCDemuxOutput* out, RMuint16 pid, const RMuint8* data, RMuint32
 {
     if (out->sinkPath.empty()) {
         mkdir(board_path("/run").c_str(), 0755);
-        out->sinkPath = board_path("/run/demux" + std::to_string(out->task->moduleId >> 8) + "_pid" +
-                                   std::to_string(pid) + ".es");
+        out->sinkPath =
+            board_path("/run/demux" + std::to_string(out->task->moduleId >> 8) + "_pid" + std::to_string(pid) + ".es");
         out->sinkFd = open(out->sinkPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     }
     out->bytes += size;

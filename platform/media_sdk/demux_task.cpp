@@ -40,6 +40,7 @@ RMstatus DCCOpenDemuxTask(struct RUA* pRua, struct DCCDemuxTask** ppTask)
     if (st != RM_OK) return st;
     auto* task = new DCCDemuxTask();
     task->carrySize = 0;
+    task->inSync = false;
     task->lastPcr = 0;
     task->hasPcr = false;
     std::lock_guard<std::mutex> lock(gRegistryMutex);
