@@ -9,6 +9,7 @@
 #include "platform/media_sdk/rm_types.h"
 #include "platform/media_sdk/rmfp.h"
 #include "platform/media_sdk/rmlibplay.h"
+#include "platform/media_sdk/rmlibplay_demux.h"
 #include "platform/media_sdk/rmoutput.h"
 #include "platform/media_sdk/rua.h"
 #include "platform/media_sdk/ruai2c.h"

@@ -301,6 +301,17 @@ struct RMFPPlaybackOptions {
     RMuint32 speed_M;
     RMuint64 duration;
     RMuint32 close_caption_mode;  // RMFPCloseCaptionMode
+    // What the demultiplexing plug-ins send to decoders or save.
+    RMbool enable_spu;
+    RMbool send_video;
+    RMbool send_audio;
+    RMbool send_spu;
+    RMbool send_video_pts;
+    RMbool send_audio_pts;
+    RMbool send_spu_pts;
+    RMfile save_video_file_handle;
+    RMfile save_audio_file_handle;
+    RMfile save_spu_file_handle;
 };
 
 struct RMFPVideoOptions {
@@ -335,6 +346,25 @@ struct RMFPDemuxOptions {
     RMuint32 multicast_count;
     RMascii multicast_address[RMFP_MAX_MULTICAST][RMFP_MULTICAST_ADDR_SIZE];
     RMuint16 multicast_port[RMFP_MAX_MULTICAST];
+    // Transport-stream demultiplexing.
+    RMuint32 video_pid;
+    RMuint32 audio_pid;
+    RMuint32 spu_pid;
+    RMuint32 pcr_pid;
+    RMuint32 TeletextMode;  // RMFPTeletextMode
+    RMuint32 ts_skip;
+    RMuint32 audio_ts_priority;
+    RMuint32 pes_pid_entry_input_type;
+    RMbool tsdump_is_192;
+    RMfile tsdump_file_handle;
+    RMfile second_file_handle;
+    RMfile save_input_file_handle;
+    RMfile save_custom_pid_file_handle;
+    RMbool load_previous_index_entries;
+    RMuint32 tsout;  // 0: none
+    RMuint32 tsout_ats_mode;
+    RMuint32 tsout_clock_source;
+    RMuint32 tsout_internal_clock_divider;
 };
 
 struct RMFPOptions {

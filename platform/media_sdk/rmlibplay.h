@@ -74,6 +74,21 @@ struct RMLibPlayProfile {
     RMstatus (*notify_playback_start)(void* pContext);
     RMstatus (*notify_playback_eos)(void* pContext);
     RMstatus (*notify_command_status)(void* pContext, struct RMFPCommandStatus* pStatus);
+    // Demultiplexing plug-ins.
+    RMstatus (*notify_pid_creation)(void* pContext, struct RMFPPID* pPid);
+    RMstatus (*rmlibplay_teletext_decode)(void* pContext, struct RMLibPlaySource* pSource, RMuint8* pData);
+    RMstatus (*rmlibplay_teletext_flush)(void* pContext, struct RMLibPlaySource* pSource);
+    RMstatus (*rmlibplay_send_bdspu_decoder)(void* pContext, RMuint8* pData);
+};
+
+// A decoder or demultiplexer the library opened for the plug-in.
+struct RMLibPlaySource {
+    void* source;
+};
+
+struct RMFPPID {
+    RMuint32 Version;
+    void* pDCCPidEntry;
 };
 
 struct RMLibPlayHandlerProfile {
@@ -102,6 +117,18 @@ struct RMLibPlayHandle {
     struct {
         RMuint64 data_read;
     } statistics;
+
+    // Demultiplexing plug-ins: the library's sources and the streams chosen.
+    struct RMLibPlaySource* pDemuxSource;
+    struct RMLibPlaySource* pVideoSource;
+    struct RMLibPlaySource* pMultipleAudioSource;
+    struct RMLibPlaySource* pSPUSource;
+    struct RMLibPlaySource* pTTXSource;
+    struct {
+        RMint32 video;
+        RMint32 audio;
+        RMint32 subtitles;
+    } current_stream_id;
 
     // The framework's side of the playback.
     void* pFramework;

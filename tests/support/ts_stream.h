@@ -3,6 +3,7 @@
 // hand-made PSI packets.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -32,8 +33,7 @@ inline bool make_stream(const std::string& dir, int seconds = 10)
     std::string ts = dir + "/test.ts";
     return run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i "
                "sine=frequency=440:sample_rate=48000 -t " +
-               std::to_string(seconds) +
-               " -c:v mpeg2video -b:v 500k -c:a mp2 -b:a 128k -f mpegts '" + ts + "'") &&
+               std::to_string(seconds) + " -c:v mpeg2video -b:v 500k -c:a mp2 -b:a 128k -f mpegts '" + ts + "'") &&
            run("ffmpeg -nostdin -v error -y -i '" + ts + "' -map 0:v -c copy -f mpeg2video '" + dir + "/v.ref'") &&
            run("ffmpeg -nostdin -v error -y -i '" + ts + "' -map 0:a -c copy -f mp2 '" + dir + "/a.ref'");
 }
@@ -41,9 +41,12 @@ inline bool make_stream(const std::string& dir, int seconds = 10)
 // A long-form section: table id, id extension, version, body; CRC appended.
 inline std::vector<uint8_t> section(uint8_t tableId, uint16_t ext, uint8_t version, const std::vector<uint8_t>& body)
 {
-    std::vector<uint8_t> s = {tableId, 0, 0, static_cast<uint8_t>(ext >> 8), static_cast<uint8_t>(ext),
-                              static_cast<uint8_t>(0xC1 | (version & 0x1F) << 1), 0, 0};
-    s.insert(s.end(), body.begin(), body.end());
+    std::vector<uint8_t> s(8 + body.size());
+    s[0] = tableId;
+    s[3] = static_cast<uint8_t>(ext >> 8);
+    s[4] = static_cast<uint8_t>(ext);
+    s[5] = static_cast<uint8_t>(0xC1 | (version & 0x1F) << 1);
+    std::copy(body.begin(), body.end(), s.begin() + 8);
     size_t len = s.size() - 3 + 4;
     s[1] = static_cast<uint8_t>(0xB0 | len >> 8);
     s[2] = static_cast<uint8_t>(len);

@@ -46,9 +46,9 @@ class DemuxTest : public ::testing::Test {
         for (size_t off = 0; off < size; off += piece) {
             size_t n = std::min(piece, size - off);
             memcpy(buf, data + off, n);
-            ASSERT_EQ(RUASendData(rua_, DCCGetDemuxTaskModuleId(task_), pool_, buf, static_cast<RMuint32>(n), nullptr,
-                                  0),
-                      RM_OK);
+            ASSERT_EQ(
+                RUASendData(rua_, DCCGetDemuxTaskModuleId(task_), pool_, buf, static_cast<RMuint32>(n), nullptr, 0),
+                RM_OK);
         }
         RUAReleaseBuffer(pool_, buf);
     }
