@@ -231,8 +231,7 @@ struct tarvovideo_context* tarvo_context(struct RMLibPlayHandle* pHandle);
 
 extern "C" RMstatus rmlibplay_query_tarvovideo(struct RMLibPlayHandle* pHandle,
                                                struct RMLibPlayHandlerProfile* pProfile);
-extern "C" struct RMlibplay_pid_profile* get_pid_profile_from_pid_type(struct RMLibPlayHandle* pHandle,
-                                                                         RMuint32 type);
+extern "C" struct RMlibplay_pid_profile* get_pid_profile_from_pid_type(struct RMLibPlayHandle* pHandle, RMuint32 type);
 RMuint32 get_pid_mask_from_type(RMuint32 type);
 RMstatus create_pid(struct RMLibPlayHandle* pHandle, const struct RMlibplay_pid_profile* pProfile, RMbool forced);
 RMstatus delete_pids(struct RMLibPlayHandle* pHandle, RMuint32 mask);

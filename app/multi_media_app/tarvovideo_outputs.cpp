@@ -124,7 +124,8 @@ RMstatus open_decoder(RMLibPlayHandle* h, RMuint32 type, RMlibplay_codec_profile
 {
     *outputs = 1;
     if (type == RMFP_pid_type_video) {
-        CHECK(rmlibplay_demux_common_open_video_decoder(h, &codec->video), "Unable to open video decoder, quitting...\n");
+        CHECK(rmlibplay_demux_common_open_video_decoder(h, &codec->video),
+              "Unable to open video decoder, quitting...\n");
         CHECK(rmlibplay_demux_common_open_close_caption(h), "Unable to open closed caption, quitting...\n");
     } else if (type == RMFP_pid_type_subpictures) {
         RMstatus st = rmlibplay_demux_common_open_spu_decoder(h, &codec->spu);
@@ -239,7 +240,8 @@ RMstatus decoder_branch(RMLibPlayHandle* h, RMlibplay_pid_handle* e, RMuint32 ts
             CHECK(DCCDisableDemuxOutput(dmx), "Can't disable demux output\n");
         }
         if (type == RMFP_pid_type_video) {
-            CHECK(DCCUninitInitVideoDecoderSource(source_of(h->pVideoSource)), "Cannot UninitInit video source codec\n");
+            CHECK(DCCUninitInitVideoDecoderSource(source_of(h->pVideoSource)),
+                  "Cannot UninitInit video source codec\n");
         } else if (type == RMFP_pid_type_audio) {
             CHECK(DCCUninitInitMultipleAudioDecoderSource(source_of(h->pMultipleAudioSource)),
                   "Cannot UninitInit audio source codec\n");
@@ -492,9 +494,9 @@ RMstatus create_pes_output(struct RMLibPlayHandle* pHandle, const struct RMlibpl
     auto save_output = [&](bool disable) -> RMstatus {
         RMLibPlayDemuxOutputProfile op = {};
         op.data_type = row->data_type;
-        data_profile(pHandle, &op, row->receive_data_type, row->buffer_count, row->buffer_size_log2,
-                     row->partial_read, row->threshold, row->pts_count, row->inband_count, row->receive_mode,
-                     row->callback, pHandle, d->stc_module_ID);
+        data_profile(pHandle, &op, row->receive_data_type, row->buffer_count, row->buffer_size_log2, row->partial_read,
+                     row->threshold, row->pts_count, row->inband_count, row->receive_mode, row->callback, pHandle,
+                     d->stc_module_ID);
         DCCDemuxOutput* dmx = nullptr;
         RMstatus st = open(&op, &dmx);
         if (st != RM_OK) return st;

@@ -43,7 +43,13 @@ struct RMlibplay_pes_output_entry_parameters RMlibplay_pes_output_parameters1[TA
      SendOrSaveSPUCallback, kDma, kBackward},
 };
 
-#define TABLE_FILTER(id) {0xFF, 0xFF, {0xFF}, {0xFF}, {id}}
+#define TABLE_FILTER(id)            \
+    {                               \
+        0xFF, 0xFF, {0xFF}, {0xFF}, \
+        {                           \
+            id                      \
+        }                           \
+    }
 struct RMlibplay_section_entry_parameters RMlibplay_section_parameters1[TARVO_SECTION_ROWS] = {
     {RMlibplay_section_type_pat, TABLE_FILTER(0x00)},
     {RMlibplay_section_type_pmt, TABLE_FILTER(0x02)},

@@ -101,6 +101,5 @@ RMstatus DCCResetSPUDecoderSource(void* pSource);
 
 // Saves stream bytes (stream code 2 video, 4 audio, 16 subpictures) into the
 // playback's save file of that stream.
-RMstatus rmlibplay_dump_data_into_file(struct RMLibPlayHandle* pHandle, RMuint32 stream, RMuint8* pData,
-                                       RMuint32 size);
+RMstatus rmlibplay_dump_data_into_file(struct RMLibPlayHandle* pHandle, RMuint32 stream, RMuint8* pData, RMuint32 size);
 RMstatus rmlibplay_dvbsubs_send_data(struct RMLibPlayHandle* pHandle, RMuint8* pData, RMuint32 size);

@@ -78,10 +78,8 @@ TEST_F(PidTable, ActiveDecoderPid)
         RMint32 expectField;
         bool firstPlaying;
     } cases[] = {
-        {RMFP_pid_type_video, 256, true, 256, true},
-        {RMFP_pid_type_video, 256, false, 0, false},
-        {RMFP_pid_type_audio, 258, true, 258, false},
-        {RMFP_pid_type_subpictures, 100000, true, 0, false},
+        {RMFP_pid_type_video, 256, true, 256, true},       {RMFP_pid_type_video, 256, false, 0, false},
+        {RMFP_pid_type_audio, 258, true, 258, false},      {RMFP_pid_type_subpictures, 100000, true, 0, false},
         {RMFP_pid_type_subpictures, 256, true, 256, true},
     };
     for (const Case& c : cases) {
@@ -193,8 +191,8 @@ TEST_F(Outputs, TableLimits)
 {
     // 15 outputs: distinct data types fill them; the 16th fails.
     h_.playback_options.send_video = false;
-    RMuint32 types[] = {RMFP_pid_type_pat, RMFP_pid_type_pmt,  RMFP_pid_type_pcr, RMFP_pid_type_bifs,
-                        RMFP_pid_type_od,  RMFP_pid_type_ttx,  RMFP_pid_type_ts,  RMFP_pid_type_input_record};
+    RMuint32 types[] = {RMFP_pid_type_pat, RMFP_pid_type_pmt, RMFP_pid_type_pcr, RMFP_pid_type_bifs,
+                        RMFP_pid_type_od,  RMFP_pid_type_ttx, RMFP_pid_type_ts,  RMFP_pid_type_input_record};
     for (RMuint32 t : types) {
         RMlibplay_pid_profile p = pid(t, 0x1FFF);
         ASSERT_EQ(manage_pids_outputs(&h_, 0, &p, 0), RM_OK) << t;
