@@ -23,10 +23,11 @@ struct Stream {
         if (mkdtemp(tmpl) == nullptr) return;
         dir = tmpl;
         path = dir + "/test.ts";
-        std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i "
-                          "sine=frequency=440:sample_rate=48000 -t 10 -c:v mpeg2video -b:v 4M -c:a mp2 -b:a 192k "
-                          "-f mpegts '" +
-                          path + "'";
+        std::string cmd =
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i "
+            "sine=frequency=440:sample_rate=48000 -t 10 -c:v mpeg2video -b:v 4M -c:a mp2 -b:a 192k "
+            "-f mpegts '" +
+            path + "'";
         if (system(cmd.c_str()) != 0) return;
         std::ifstream in(path, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -70,8 +71,8 @@ void route(DCCDemuxTask* task, RMuint16 pid, RMuint32 type)
 void set_rate(benchmark::State& state, size_t size)
 {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
-    state.counters["Mbit/s"] = benchmark::Counter(static_cast<double>(state.iterations() * size) * 8 / 1e6,
-                                                  benchmark::Counter::kIsRate);
+    state.counters["Mbit/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * size) * 8 / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_DemuxStream(benchmark::State& state)

@@ -49,6 +49,11 @@ struct DCCDemuxTask {
     RMuint8 carry[189];  // a packet cut by the piece end, plus the next sync byte while out of sync
     RMuint32 carrySize;
     bool inSync;  // false after junk: the next sync byte must be followed by another
+    // Entries and outputs closed by a callback while data is being
+    // dispatched are freed once the dispatch ends.
+    int dispatching;
+    std::vector<DCCDemuxTaskPidEntry*> closedPids;
+    std::vector<DCCDemuxOutput*> closedOutputs;
     RMuint64 lastPcr;
     bool hasPcr;
 };

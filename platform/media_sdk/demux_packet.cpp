@@ -257,6 +257,7 @@ RMstatus DCCDemuxTaskSendData(struct DCCDemuxTask* pTask, const RMuint8* pData, 
 {
     if (pTask == nullptr || (pData == nullptr && size > 0)) return RM_FATALINVALIDPOINTER;
     std::lock_guard<std::recursive_mutex> lock(pTask->mutex);
+    ++pTask->dispatching;
     while (size > 0) {
         if (pTask->carrySize > 0) {
             RMuint32 want = pTask->inSync ? kPacket : kPacket + 1;
@@ -304,6 +305,12 @@ RMstatus DCCDemuxTaskSendData(struct DCCDemuxTask* pTask, const RMuint8* pData, 
             pTask->carrySize = size;
             size = 0;
         }
+    }
+    if (--pTask->dispatching == 0) {
+        for (auto* p : pTask->closedPids) delete p;
+        for (auto* o : pTask->closedOutputs) delete o;
+        pTask->closedPids.clear();
+        pTask->closedOutputs.clear();
     }
     return RM_OK;
 }

@@ -41,6 +41,7 @@ RMstatus DCCOpenDemuxTask(struct RUA* pRua, struct DCCDemuxTask** ppTask)
     auto* task = new DCCDemuxTask();
     task->carrySize = 0;
     task->inSync = false;
+    task->dispatching = 0;
     task->lastPcr = 0;
     task->hasPcr = false;
     std::lock_guard<std::mutex> lock(gRegistryMutex);
@@ -61,6 +62,8 @@ RMstatus DCCCloseDemuxTask(struct DCCDemuxTask* pTask)
         registry().erase(pTask->moduleId);
     }
     for (auto* p : pTask->pids) delete p;
+    for (auto* p : pTask->closedPids) delete p;
+    for (auto* o : pTask->closedOutputs) delete o;
     for (auto* o : pTask->outputs) {
         sdk::sink_close(o);
         delete o;
@@ -132,7 +135,12 @@ RMstatus DCCClosePidEntry(struct DCCDemuxTaskPidEntry* pEntry)
     std::lock_guard<std::recursive_mutex> lock(task->mutex);
     if (--pEntry->refs > 0) return RM_OK;
     erase_one(task->pids, pEntry);
-    delete pEntry;
+    if (task->dispatching > 0) {
+        pEntry->outputs.clear();
+        task->closedPids.push_back(pEntry);
+    } else {
+        delete pEntry;
+    }
     return RM_OK;
 }
 
@@ -169,7 +177,11 @@ RMstatus DCCCloseDemuxOutput(struct DCCDemuxOutput* pOutput)
     }
     erase_one(task->outputs, pOutput);
     sdk::sink_close(pOutput);
-    delete pOutput;
+    if (task->dispatching > 0) {
+        task->closedOutputs.push_back(pOutput);
+    } else {
+        delete pOutput;
+    }
     return RM_OK;
 }
 

@@ -243,6 +243,42 @@ TEST_F(DemuxTest, SectionSpanningPacketsAndSharedPidEntry)
     ASSERT_EQ(DCCClosePidEntry(a), RM_OK);
 }
 
+// A section callback that closes its PID entry and output, as a program change does.
+struct Closer {
+    DCCDemuxTaskPidEntry* entry;
+    DCCDemuxOutput* output;
+    int calls;
+};
+RMstatus close_all(RMuint8*, RMuint32, RMuint8*, RMuint32, void* ctx)
+{
+    auto* c = static_cast<Closer*>(ctx);
+    ++c->calls;
+    DCCClosePidEntry(c->entry);
+    DCCCloseDemuxOutput(c->output);
+    return RM_OK;
+}
+
+TEST_F(DemuxTest, CallbackMayCloseItsEntryAndOutput)
+{
+    Closer c = {pid(0), nullptr, 0};
+    DCCDemuxOutputProfile p = {};
+    p.kind = DCCDemuxOutput_data;
+    p.data_type = EMhwlibDataType_PSI;
+    p.pCallback = close_all;
+    p.pContext = &c;
+    ASSERT_EQ(DCCOpenDemuxOutput(task_, &p, &c.output), RM_OK);
+    ASSERT_EQ(DCCConnectOutputToPIDEntry(c.output, c.entry), RM_OK);
+    // Two sections in one packet, then another packet: only the first is delivered.
+    Bytes sec = ts_test::pat_section(0, {{1, 4096}});
+    Bytes two = sec;
+    two.insert(two.end(), sec.begin(), sec.end());
+    Bytes stream = ts_test::psi_packet(0, two);
+    Bytes more = ts_test::psi_packet(0, sec);
+    stream.insert(stream.end(), more.begin(), more.end());
+    send(stream);
+    EXPECT_EQ(c.calls, 1);
+}
+
 TEST(DemuxParsers, TablesAreCappedAndMalformedSectionsRefused)
 {
     std::vector<std::pair<uint16_t, uint16_t>> programs;
