@@ -101,6 +101,23 @@ TEST_F(PidTable, ActiveDecoderPid)
     }
 }
 
+TEST_F(PidTable, DeleteWithRecordingNeedsTheRecordingOutput)
+{
+    RMlibplay_pid_profile audio = pid(RMFP_pid_type_audio, 257);
+    ASSERT_EQ(create_pid(&h_, &audio, false), RM_OK);
+    h_.demux_options.tsout = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(delete_pids(&h_, 0xFFFFFFFF), RM_ERROR);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("TS recording output not found"), std::string::npos);
+    EXPECT_EQ(used_pids(), 1);
+    // With the recording output the entry is disconnected from it and deleted.
+    RMlibplay_pid_profile ts = pid(RMFP_pid_type_ts, 0x2000);
+    ASSERT_EQ(manage_pids_outputs(&h_, 0, &ts, 0), RM_OK);
+    EXPECT_EQ(delete_pids(&h_, 0xFFFFFFFF), RM_OK);
+    EXPECT_EQ(used_pids(), 0);
+    EXPECT_EQ(media_sdk_sim::trace_count("DCCDisconnectOutputFromPIDEntry 257"), 1);
+}
+
 TEST_F(PidTable, Query)
 {
     RMLibPlayHandlerProfile hp = {7};
@@ -155,10 +172,16 @@ TEST_F(Outputs, DecoderOutputsAreRebuiltDisabledAndDataOutputsShared)
     ASSERT_EQ(manage_pids_outputs(&h_, 0, &ts, 0), RM_OK);
     EXPECT_EQ(media_sdk_sim::trace_count("DCCOpenDemuxOutput 0"), opened);
 
-    // Flush by mask reaches video only.
-    int flushed = media_sdk_sim::trace_count("DCCFlushDemuxOutput");
-    ASSERT_EQ(flush_pid_outputs(&h_, 0x14), RM_OK);
-    EXPECT_EQ(media_sdk_sim::trace_count("DCCFlushDemuxOutput"), flushed + 1);
+    // Flush by mask: video and subpictures (only video has an output), audio (none), all.
+    struct {
+        RMuint32 mask;
+        int flushes;
+    } flushes[] = {{0x14, 1}, {0x8, 0}, {0xFFFFFFFF, 3}};
+    for (auto& f : flushes) {
+        int before = media_sdk_sim::trace_count("DCCFlushDemuxOutput");
+        ASSERT_EQ(flush_pid_outputs(&h_, f.mask), RM_OK);
+        EXPECT_EQ(media_sdk_sim::trace_count("DCCFlushDemuxOutput"), before + f.flushes) << f.mask;
+    }
 }
 
 TEST_F(Outputs, TsOutputBecomesTs192)
