@@ -5,7 +5,6 @@
 
 #include "lib/records/records.h"
 
-
 typedef enum {
     eTHIRD_AUD_CTRL_SYSTEM_PWRON = 0,
     eTHIRD_AUD_CTRL_SYSTEM_PWROFF = 1,
