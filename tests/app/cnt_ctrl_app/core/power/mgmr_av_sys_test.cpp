@@ -45,10 +45,20 @@ TEST_F(MgmrAvSysTest, AudioAndRoutingCases)
         eMgmrDispatchResult want;
     };
     const Case cases[] = {
-        {"server asks for broadcast video", true, eAUDIO_TYPE_AUDIO_PC, eMSG_SRC_TYPE_MQTT, 5, {4},
+        {"server asks for broadcast video",
+         true,
+         eAUDIO_TYPE_AUDIO_PC,
+         eMSG_SRC_TYPE_MQTT,
+         5,
+         {4},
          eMGMR_DISPATCH_PUBLISHED},
         {"volume 64", true, eAUDIO_TYPE_AUDIO_PC, eMSG_SRC_TYPE_KEY, 11, {64}, eMGMR_DISPATCH_DONE},
-        {"volume while the audio is off", true, eAUDIO_TYPE_AUDIO_NONE, eMSG_SRC_TYPE_KEY, 11, {10},
+        {"volume while the audio is off",
+         true,
+         eAUDIO_TYPE_AUDIO_NONE,
+         eMSG_SRC_TYPE_KEY,
+         11,
+         {10},
          eMGMR_DISPATCH_DONE},
         {"mute on while off", false, eAUDIO_TYPE_AUDIO_PC, eMSG_SRC_TYPE_KEY, 9, {}, eMGMR_DISPATCH_DONE},
         {"mute off while off", false, eAUDIO_TYPE_AUDIO_PC, eMSG_SRC_TYPE_KEY, 10, {}, eMGMR_DISPATCH_PUBLISHED},

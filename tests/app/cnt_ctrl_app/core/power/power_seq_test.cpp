@@ -64,14 +64,8 @@ class PowerSeqTest : public PowerRoomTest {
         return log;
     }
 
-    void power_on()
-    {
-        quiet(sys_ctrl_power_on);
-    }
-    void power_off()
-    {
-        quiet(sys_ctrl_power_off);
-    }
+    void power_on() { quiet(sys_ctrl_power_on); }
+    void power_off() { quiet(sys_ctrl_power_off); }
 
     // Ticks until outlet 0 goes off; the tick on which it did, or 0.
     int ticks_until_outlet0_off(int limit)
@@ -89,8 +83,10 @@ class PowerSeqTest : public PowerRoomTest {
 TEST_F(PowerSeqTest, GoldenPowerOnAndPowerOff)
 {
     three_five_thirty();
-    expect_golden("power_on.log", sequence_log("power-on", [this] { power_on(); }, 5));
-    expect_golden("power_off.log", sequence_log("power-off", [this] { power_off(); }, 3));
+    expect_golden("power_on.log", sequence_log(
+                                      "power-on", [this] { power_on(); }, 5));
+    expect_golden("power_off.log", sequence_log(
+                                       "power-off", [this] { power_off(); }, 3));
 }
 
 TEST_F(PowerSeqTest, PowerOnSwitchesTheRoomOn)
