@@ -176,4 +176,40 @@ TEST_F(MgmrAvSysTest, AddressResetWritesTheDefaultsAndReboots)
     CntSetBoardVersion(0);
 }
 
+TEST_F(MgmrAvSysTest, DisableSwitchesTheRoomOffFirst)
+{
+    quiet(sys_ctrl_power_on);
+    EXPECT_EQ(send(39), eMGMR_DISPATCH_PUBLISHED);
+    EXPECT_EQ(sys_state_get_sys_power(), eOS_FALSE);
+    EXPECT_EQ(central_ctrl_get_sys_enable_stat(), 0);
+    EXPECT_EQ(send(38), eMGMR_DISPATCH_DONE);
+    EXPECT_EQ(central_ctrl_get_sys_enable_stat(), 1);
+}
+
+TEST_F(MgmrAvSysTest, ResetKeyHeldShowsOnThePowerLed)
+{
+    struct Case {
+        bool roomOn;
+        bool trouble;
+        uint8_t value;
+        uint8_t led;
+    };
+    for (const Case& c : {Case{true, false, 1, 0}, Case{true, true, 0, 2}, Case{true, false, 0, 1},
+                          Case{false, true, 0, 4}, Case{false, false, 0, 3}}) {
+        sys_state_set_sys_power(c.roomOn ? eOS_TRUE : eOS_FALSE);
+        sys_state_set_manual_trouble(c.trouble ? eOS_TRUE : eOS_FALSE);
+        send(72, {0, 0, 0, c.value});
+        EXPECT_EQ(CntCtrlGetLed(LED_POWER), c.led) << c.roomOn << c.trouble << int(c.value);
+    }
+}
+
+TEST_F(MgmrAvSysTest, AddressResetWithoutANetworkFileKeepsServerZero)
+{
+    unlink(root_.at("/opt/smp86xx/netcfg").c_str());
+    send(50);
+    const std::string n = root_.read("/opt/smp86xx/netcfg");
+    ASSERT_EQ(n.size(), 16u);
+    EXPECT_EQ(n.substr(12), std::string(4, '\0'));
+}
+
 }  // namespace
