@@ -91,6 +91,39 @@ TEST_F(MgmrAvSysTest, VolumeGoesToThePanel)
     EXPECT_TRUE(has(frames(), "03 29 00 21"));
 }
 
+TEST_F(MgmrAvSysTest, MicrophoneKeysFollowTheAudioSource)
+{
+    sys_state_set_sys_power(eOS_TRUE);
+    for (eAudiotType a : {eAUDIO_TYPE_AUDIO_NONE, eAUDIO_TYPE_AUDIO_BRDCST}) {
+        sys_state_set_cur_audio(a);
+        sys_state_set_mic_state(eOS_FALSE);
+        EXPECT_EQ(send(7), eMGMR_DISPATCH_DONE);
+        EXPECT_EQ(sys_state_get_mic_state(), eOS_FALSE);
+    }
+    sys_state_set_cur_audio(eAUDIO_TYPE_AUDIO_PC);
+    EXPECT_EQ(send(7), eMGMR_DISPATCH_PUBLISHED);
+    EXPECT_EQ(sys_state_get_mic_state(), eOS_TRUE);
+    EXPECT_EQ(CntCtrlGetLed(LED_MIC_STATE), 1);
+    EXPECT_EQ(send(32, {0}), eMGMR_DISPATCH_PUBLISHED);
+    EXPECT_EQ(sys_state_get_mic_state(), eOS_FALSE);
+    EXPECT_EQ(CntCtrlGetLed(LED_MIC_STATE), 0);
+}
+
+TEST_F(MgmrAvSysTest, MonitorKeyTogglesBetweenPcAndVdp)
+{
+    sys_state_set_sys_power(eOS_TRUE);
+    sys_state_set_cur_cnt_mon(ePRJ_INPUT_TYPE_PC);
+    EXPECT_EQ(send(6), eMGMR_DISPATCH_PUBLISHED);
+    EXPECT_EQ(sys_state_get_cur_cnt_mon(), ePRJ_INPUT_TYPE_VDP);
+    EXPECT_EQ(CntCtrlGetLed(LED_SEC_DISP_VDP), 1);
+    EXPECT_EQ(send(6), eMGMR_DISPATCH_PUBLISHED);
+    EXPECT_EQ(sys_state_get_cur_cnt_mon(), ePRJ_INPUT_TYPE_PC);
+    EXPECT_EQ(CntCtrlGetLed(LED_SEC_DISP_PC), 1);
+    sys_state_set_sys_power(eOS_FALSE);
+    EXPECT_EQ(send(6), eMGMR_DISPATCH_PUBLISHED);
+    EXPECT_EQ(sys_state_get_cur_cnt_mon(), ePRJ_INPUT_TYPE_PC) << "room off: reported only";
+}
+
 TEST_F(MgmrAvSysTest, FiveEqualHotPlugSamplesMakeOneEvent)
 {
     // Input 0's plug level is bit 4 of the I2C switch's control byte.
