@@ -33,7 +33,7 @@ root=$work/board
 bash "$src/scripts/make_board_root.sh" "$root" >/dev/null
 export BOARD_ROOT=$root
 # Board version 4: outlet 0 is output 12, the decoder board output 14.
-"$roomcfg" --prj-linkage 1 --volumes 40 30 --ext-power-if 1 --ext-power-delay 3 --lock-delay 2 --projector-cmds \
+"$roomcfg" --prj-linkage 1 --volumes 40 30 --ext-power-if 1 --ext-power-delay 4 --lock-delay 5 --projector-cmds \
   >/dev/null
 "$bin" >"$work/cc.out" 2>&1 &
 pids+=($!)
@@ -68,8 +68,8 @@ check "class-over LED off" 'since | grep -q "\[03 02 35 00\]"'
 check "main and microphone volumes" 'since | grep -q "\[03 29 00 28\]" && since | grep -q "\[03 29 01 1E\]"'
 check "decoder output 14 on" '[ "$(out 14)" = 1 ]'
 check "outlet 0 on" '[ "$(out 12)" = 1 ]'
-check "the electric lock opens, then closes after its 2 s" \
-  '[ "$(out 17)" = 1 ] && wait_for "[ \"\$(out 17)\" = 0 ]" 4'
+check "the electric lock opens, then closes after its 5 s" \
+  '[ "$(out 17)" = 1 ] && sleep 2 && [ "$(out 17)" = 1 ] && wait_for "[ \"\$(out 17)\" = 0 ]" 6'
 
 # Projector linkage: three open commands 5 s apart.
 check "the projector gets its open commands" 'wait_for "[ \$(grep -c \"rx 02 50 4F 4E 03\" $work/prj.out) -ge 3 ]" 20'
@@ -87,13 +87,13 @@ check "decoder output 14 off" 'wait_for "[ \"\$(out 14)\" = 0 ]" 2'
 t0=$(now)
 check "power LED to off" 'since | grep -q "\[03 02 00 03\]"'
 check "outlet 0 still on at once" '[ "$(out 12)" = 1 ]'
-check "outlet 0 off after the 3 s delay" 'wait_for "[ \"\$(out 12)\" = 0 ]" 6'
+check "outlet 0 off after the 4 s delay" 'wait_for "[ \"\$(out 12)\" = 0 ]" 8'
 t1=$(now)
 delay=$(echo "$t1 - $t0" | bc)
 echo "outlet 0 went off ${delay}s after power-off"
-# The tick that starts the delay also counts its first second: 3 s ends on
-# the third tick after power-off, 2 to 3 s later.
-check "not before the delay" '[ "$(echo "$delay > 1.5" | bc)" = 1 ]'
+# The tick that starts the delay also counts its first second: 4 s end on
+# the fourth tick after power-off, 3 to 4 s later.
+check "not before the delay" '[ "$(echo "$delay > 2.5" | bc)" = 1 ]'
 check "the projector closes from the tick" 'wait_for "grep -q \"rx 02 50 4F 46 03\" $work/prj.out" 10'
 close_at=$(grep -m1 "rx 02 50 4F 46 03" "$work/prj.out" | awk '{print $1}')
 echo "close command $(echo "$close_at - $t0" | bc)s after power-off"
