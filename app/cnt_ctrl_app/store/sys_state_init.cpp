@@ -10,6 +10,7 @@
 #include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/cnt_ctrl_app/store/mac_reader.h"
+#include "app/cnt_ctrl_app/store/stale_temps.h"
 #include "platform/sys/sys.h"
 
 namespace
@@ -108,6 +109,9 @@ void initSystemTelnetAction()
 
 int central_ctrl_init_sys_state()
 {
+    // Temporary files of writes that a power cut or a kill interrupted.
+    store_remove_stale_temps();
+
     // Clear the runtime record and its tables (the store's locks need no set-up).
     state_record_clear();
     state_rf_clear();
