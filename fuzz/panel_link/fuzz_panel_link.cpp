@@ -1,12 +1,19 @@
 // Bytes from the control panel: the frame assembler fed in pieces of varying
 // size, every frame handed to process_msg, the key timers moved on between
 // pieces. Input: one byte choosing the piece sizes, then the serial bytes.
+//
+// Each piece goes through the link's own receive path (PanelLinkFeed) and
+// through a second assembler of the same kind whose frames reach process_msg
+// as heap copies of their exact length, so a read past a frame is caught.
 #include <atomic>
 #include <cstdlib>
+#include <vector>
 
+#include "app/cnt_ctrl_app/devices/frame_codec.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
+#include "app/cnt_ctrl_app/devices/panel_rx.h"
 #include "app/cnt_ctrl_app/devices/panel_upgrade_msg.h"
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
@@ -19,6 +26,8 @@ namespace
 {
 
 std::atomic<uint32_t> g_now{1000};
+uint8_t g_frameBuf[PANEL_PAYLOAD_MAX + 1];
+tFrameDecoder g_decoder;
 
 uint32_t fuzz_clock()
 {
@@ -40,6 +49,18 @@ void drain_all()
     drain(PanelUpgradeQid.load());
 }
 
+// The frames of a piece, each as a copy of exactly its length.
+void feed_exact(const uint8_t* data, size_t len)
+{
+    for (size_t i = 0; i < len; ++i) {
+        if (!FrameDecoderPut(&g_decoder, data[i])) continue;
+        std::vector<uint8_t> frame(g_decoder.buf, g_decoder.buf + g_decoder.len);
+        frame.shrink_to_fit();
+        process_msg(frame.empty() ? nullptr : frame.data(), static_cast<uint32_t>(frame.size()));
+        FrameDecoderReset(&g_decoder);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -58,6 +79,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     CntCtrlInitLedState();
     central_ctrl_set_sys_enable_stat(1);
     sys_state_set_sys_ready_state(eOS_TRUE);
+    FrameDecoderInit(&g_decoder, g_frameBuf, sizeof g_frameBuf, FRAME_ESC_PANEL, FRAME_OVF_RESTART);
     return 0;
 }
 
@@ -79,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         size_t got = 0;
         const uint8_t* piece = in.take(want, &got);
         PanelLinkFeed(piece, static_cast<int>(got));
+        feed_exact(piece, got);
         drain_all();
     }
     for (int i = 0; i < 4; ++i) {
@@ -87,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     PanelKeysReset();
     PanelLinkReset();
+    FrameDecoderReset(&g_decoder);
     drain_all();
     return 0;
 }
