@@ -14,6 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
+case "$BUILD" in /*) ;; *) BUILD="$top/$BUILD" ;; esac
 WORK=${FUZZ_WORK:-${XDG_CACHE_HOME:-$HOME/.cache}/cc-fuzz}
 
 merge=0
@@ -57,7 +58,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN
 
 status=0
 for t in "${targets[@]}"; do
-  bin="$top/$BUILD/bin/fuzz/fuzz_$t"
+  bin="$BUILD/bin/fuzz/fuzz_$t"
   corpus="$WORK/$t/corpus"
   artifacts="$WORK/$t/artifacts"
   mkdir -p "$corpus" "$artifacts"
