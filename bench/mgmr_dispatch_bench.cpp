@@ -13,9 +13,9 @@
 #include "app/cnt_ctrl_app/core/cnt_ctrl_core.h"
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
 #include "app/cnt_ctrl_app/core/mgmr_watchdog.h"
-#include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/cnt_ctrl_app/core/tick_handler.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
+#include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/multi_media_app/multi_media.h"
 #include "platform/sys/sys.h"
 

@@ -10,8 +10,7 @@
 
 #include "platform/vos/vos.h"
 
-namespace
-{
+namespace {
 
 using Clock = std::chrono::steady_clock;
 

@@ -10,8 +10,7 @@
 
 #include "platform/sys/sys.h"
 
-namespace
-{
+namespace {
 
 std::string g_root;
 

@@ -24,8 +24,7 @@ void fuzz_write_file(const std::string& absPath, const uint8_t* data, size_t siz
 void fuzz_remove_file(const std::string& absPath);
 
 // Takes an input apart from the front: control bytes first, the rest as data.
-class FuzzReader
-{
+class FuzzReader {
    public:
     FuzzReader(const uint8_t* data, size_t size) : p_(data), left_(size) {}
     // The next byte, or 0 when none is left.

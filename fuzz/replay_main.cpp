@@ -14,8 +14,7 @@
 
 #include "fuzz/fuzz_support.h"
 
-namespace
-{
+namespace {
 
 bool is_dir(const std::string& path)
 {

@@ -8,9 +8,9 @@
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/lan/cnt_lan.h"
 #include "app/cnt_ctrl_app/server/cnt_server.h"
-#include "lib/sys_services/sys_services.h"
 #include "app/main/module_hooks.h"
 #include "app/multi_media_app/multi_media.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 #include "platform/vos/vos.h"
 

@@ -16,8 +16,7 @@
 #include "app/cnt_ctrl_app/server/publishers.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
 
-namespace
-{
+namespace {
 // The panel takes its part of changed main settings.
 void panel_take_sys_cfg()
 {

@@ -19,7 +19,6 @@ typedef enum {
     eAV_OP_RET_AGAIN = 6,
 } eAvOpRet;
 
-
 // Request to the broadcast receiver, heap-allocated by the sender.
 typedef struct {
     uint16_t msgSrc;

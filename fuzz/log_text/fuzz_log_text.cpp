@@ -10,8 +10,7 @@
 #include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
-namespace
-{
+namespace {
 
 // A small log that rotates often, so rotation runs too.
 const char kZlogConf[] =
@@ -40,29 +39,29 @@ bool unescape(const std::string& s, std::string* out)
         }
         if (++i >= s.size()) return false;
         switch (s[i]) {
-            case '\\':
-                out->push_back('\\');
-                break;
-            case 'n':
-                out->push_back('\n');
-                break;
-            case 'r':
-                out->push_back('\r');
-                break;
-            case 't':
-                out->push_back('\t');
-                break;
-            case 'x': {
-                if (i + 2 >= s.size()) return false;
-                int hi = hex_value(s[i + 1]);
-                int lo = hex_value(s[i + 2]);
-                if (hi < 0 || lo < 0) return false;
-                out->push_back(static_cast<char>(hi << 4 | lo));
-                i += 2;
-                break;
-            }
-            default:
-                return false;
+        case '\\':
+            out->push_back('\\');
+            break;
+        case 'n':
+            out->push_back('\n');
+            break;
+        case 'r':
+            out->push_back('\r');
+            break;
+        case 't':
+            out->push_back('\t');
+            break;
+        case 'x': {
+            if (i + 2 >= s.size()) return false;
+            int hi = hex_value(s[i + 1]);
+            int lo = hex_value(s[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            out->push_back(static_cast<char>(hi << 4 | lo));
+            i += 2;
+            break;
+        }
+        default:
+            return false;
         }
     }
     return true;

@@ -22,8 +22,7 @@
 #include "platform/vos/vos.h"
 #include "platform/vos/vos_internal.h"
 
-namespace
-{
+namespace {
 
 std::atomic<uint32_t> g_now{1000};
 uint8_t g_frameBuf[PANEL_PAYLOAD_MAX + 1];

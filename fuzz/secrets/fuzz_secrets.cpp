@@ -7,8 +7,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/sys/sys.h"
 
-namespace
-{
+namespace {
 
 const char* const kPath = "/opt/smp86xx/config/secrets";
 const char* const kNames[] = {"md5_salt",      "web_login_key",        "ai_token_key",        "mqtt_user",

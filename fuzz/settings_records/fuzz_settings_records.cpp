@@ -13,8 +13,7 @@
 #include "lib/records/record_file.h"
 #include "lib/records/records.h"
 
-namespace
-{
+namespace {
 
 struct Record {
     const char* path;

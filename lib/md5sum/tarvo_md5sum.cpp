@@ -1,13 +1,13 @@
 #include "lib/md5sum/tarvo_md5sum.h"
 
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <openssl/evp.h>
 #include <string>
-#include <unistd.h>
 
 #include "platform/sys/sys.h"
 
@@ -38,11 +38,8 @@ bool load_salt()
 }
 
 class Md5 {
-public:
-    Md5() : ctx_(EVP_MD_CTX_new())
-    {
-        ok_ = ctx_ != nullptr && EVP_DigestInit_ex(ctx_, EVP_md5(), nullptr) == 1;
-    }
+   public:
+    Md5() : ctx_(EVP_MD_CTX_new()) { ok_ = ctx_ != nullptr && EVP_DigestInit_ex(ctx_, EVP_md5(), nullptr) == 1; }
     ~Md5() { EVP_MD_CTX_free(ctx_); }
     Md5(const Md5&) = delete;
     Md5& operator=(const Md5&) = delete;
@@ -66,7 +63,7 @@ public:
         return true;
     }
 
-private:
+   private:
     EVP_MD_CTX* ctx_;
     bool ok_ = false;
 };

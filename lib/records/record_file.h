@@ -9,8 +9,8 @@
 #include <cstdint>
 
 // Results of record_file_read besides a byte count.
-#define RECORD_FILE_MISSING (-2)   // the file does not exist
-#define RECORD_FILE_NO_OPEN (-1)   // it exists but cannot be opened
+#define RECORD_FILE_MISSING (-2)  // the file does not exist
+#define RECORD_FILE_NO_OPEN (-1)  // it exists but cannot be opened
 
 // Reads up to size bytes from offset of the board path absPath (root prefix
 // applied). Returns the number of bytes read (0..size), RECORD_FILE_MISSING or

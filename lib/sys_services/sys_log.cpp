@@ -9,8 +9,7 @@
 
 std::atomic<zlog_category_t*> g_zlogP{nullptr};
 
-namespace
-{
+namespace {
 
 const size_t kLogTextSize = 4096;
 

@@ -42,10 +42,10 @@ struct RUA;
 
 RMstatus RUACreateInstance(struct RUA** ppRua, RMuint32 chipNumber);
 RMstatus RUADestroyInstance(struct RUA* pRua);
-RMstatus RUASetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pValue,
-                        RMuint32 valueSize, RMuint32 timeoutUs);
-RMstatus RUAExchangeProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pIn,
-                             RMuint32 inSize, void* pOut, RMuint32 outSize);
+RMstatus RUASetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pValue, RMuint32 valueSize,
+                        RMuint32 timeoutUs);
+RMstatus RUAExchangeProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pIn, RMuint32 inSize,
+                             void* pOut, RMuint32 outSize);
 
 typedef uint8_t RMuint8;
 typedef uint16_t RMuint16;
@@ -76,7 +76,7 @@ struct EMhwlibI2CDeviceParameter {
     RMuint32 Data;     // data pin
     RMuint32 DevAddr;  // 8-bit device address of the next transfer
     RMuint32 Delay;
-    RMuint32 Speed;    // kHz
+    RMuint32 Speed;  // kHz
     RMbool NoDevAddr;
     RMbool NoStop;
 };

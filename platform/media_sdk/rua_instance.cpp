@@ -32,8 +32,8 @@ RMstatus RUADestroyInstance(struct RUA* pRua)
     return RM_OK;
 }
 
-RMstatus RUASetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pValue,
-                        RMuint32 valueSize, RMuint32 /*timeoutUs*/)
+RMstatus RUASetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pValue, RMuint32 valueSize,
+                        RMuint32 /*timeoutUs*/)
 {
     if (pRua == nullptr || pValue == nullptr) return RM_FATALINVALIDPOINTER;
     if (moduleId == SystemBlock && propertyId == RMSystemBlockPropertyID_GPIO) {
@@ -46,8 +46,8 @@ RMstatus RUASetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId
     return RM_NOT_IMPLEMENTED;
 }
 
-RMstatus RUAExchangeProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pIn,
-                             RMuint32 inSize, void* pOut, RMuint32 outSize)
+RMstatus RUAExchangeProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pIn, RMuint32 inSize,
+                             void* pOut, RMuint32 outSize)
 {
     if (pRua == nullptr || pIn == nullptr || pOut == nullptr) return RM_FATALINVALIDPOINTER;
     if (moduleId == SystemBlock && propertyId == RMSystemBlockPropertyID_GPIOInput) {

@@ -1,9 +1,9 @@
 #include "platform/sys/sys.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 
 int board_root_check()
 {

@@ -53,10 +53,10 @@ void secret_reload();
 // Injectable clock: timing state machines read time through sys_clock() so
 // that tests can step it.
 class SysClock {
-public:
+   public:
     virtual ~SysClock() = default;
-    virtual uint64_t mono_ms() = 0;   // monotonic milliseconds
-    virtual time_t wall_s() = 0;      // wall-clock seconds since the epoch
+    virtual uint64_t mono_ms() = 0;  // monotonic milliseconds
+    virtual time_t wall_s() = 0;     // wall-clock seconds since the epoch
 };
 SysClock& sys_clock();
 // Installs a clock (nullptr restores the real one). Not thread safe: set
@@ -65,13 +65,14 @@ void sys_clock_set(SysClock* clock);
 
 // A clock that moves only when told to (tests).
 class ManualClock : public SysClock {
-public:
+   public:
     uint64_t mono_ms() override { return mono_; }
     time_t wall_s() override { return wall_; }
     void advance_ms(uint64_t ms) { mono_ += ms; }
     void set_wall(time_t t) { wall_ = t; }
     void set_mono_ms(uint64_t ms) { mono_ = ms; }
-private:
+
+   private:
     uint64_t mono_ = 0;
     time_t wall_ = 0;
 };

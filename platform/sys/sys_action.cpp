@@ -1,10 +1,10 @@
 #include "platform/sys/sys.h"
 
-#include <cstdio>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/time.h>
 #include <unistd.h>
+#include <cstdio>
+#include <mutex>
 
 namespace {
 std::mutex g_actionMutex;

@@ -5,7 +5,7 @@
 namespace {
 
 class RealClock : public SysClock {
-public:
+   public:
     uint64_t mono_ms() override
     {
         struct timespec ts;

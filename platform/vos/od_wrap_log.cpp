@@ -5,8 +5,7 @@
 
 #include "platform/vos/vos_internal.h"
 
-namespace
-{
+namespace {
 
 constexpr size_t LOG_BUF_SIZE = 2560;
 constexpr uint32_t TRACE_MODULES = 21;

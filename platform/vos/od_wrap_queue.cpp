@@ -2,8 +2,7 @@
 
 #include "platform/vos/vos_internal.h"
 
-namespace
-{
+namespace {
 
 tOdQueueId NextQueueId = 0;  // guarded by gqMutex
 

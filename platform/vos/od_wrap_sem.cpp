@@ -3,8 +3,7 @@
 
 #include "platform/vos/vos_internal.h"
 
-namespace
-{
+namespace {
 
 tOdSemId NextSemId = 0;  // guarded by gsMutex
 

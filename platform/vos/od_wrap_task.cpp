@@ -25,18 +25,18 @@ eOdRet OdWrap__TaskCreate(tOdTaskEntry entryPoint, void* arg, uint32_t prio, uin
         // default time-sharing policy of their creator.
         int schedParam = 0;
         switch (prio) {
-            case eOD_PRIO_HIGH:
-                schedParam = 3;
-                break;
-            case eOD_PRIO_MEDIUM:
-                schedParam = 2;
-                break;
-            case eOD_PRIO_LOW:
-                schedParam = 1;
-                break;
-            default:
-                OdWrapLog(eOD_LL_CRITICAL, "OdWrap__TaskCreate(): Invalid priority: P%d.\n", static_cast<int>(prio));
-                break;
+        case eOD_PRIO_HIGH:
+            schedParam = 3;
+            break;
+        case eOD_PRIO_MEDIUM:
+            schedParam = 2;
+            break;
+        case eOD_PRIO_LOW:
+            schedParam = 1;
+            break;
+        default:
+            OdWrapLog(eOD_LL_CRITICAL, "OdWrap__TaskCreate(): Invalid priority: P%d.\n", static_cast<int>(prio));
+            break;
         }
 
         pthread_t tid;

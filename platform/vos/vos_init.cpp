@@ -7,8 +7,7 @@
 
 std::atomic<tOdSemId> SleepSemId{0xFFFFFFFFu};
 
-namespace
-{
+namespace {
 
 std::once_flag SleepSemOnce;
 

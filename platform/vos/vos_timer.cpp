@@ -2,8 +2,7 @@
 
 #include "platform/vos/vos_internal.h"
 
-namespace
-{
+namespace {
 
 // Timer block. Blocks move between the free list and the active list and
 // are never given back to the system.

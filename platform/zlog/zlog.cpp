@@ -23,8 +23,7 @@ struct zlog_category_s {
     std::vector<size_t> rules;  // indexes into Conf::rules, in file order
 };
 
-namespace
-{
+namespace {
 
 const size_t kMaxConfBytes = 1024 * 1024;
 
@@ -166,14 +165,14 @@ void output_file(Logger& lg, size_t ruleIndex, const std::string& rec)
 bool level_passes(const Rule& r, int level)
 {
     switch (r.op) {
-        case Rule::LevelOp::kAll:
-            return true;
-        case Rule::LevelOp::kAtLeast:
-            return level >= r.level;
-        case Rule::LevelOp::kEqual:
-            return level == r.level;
-        case Rule::LevelOp::kNotEqual:
-            return level != r.level;
+    case Rule::LevelOp::kAll:
+        return true;
+    case Rule::LevelOp::kAtLeast:
+        return level >= r.level;
+    case Rule::LevelOp::kEqual:
+        return level == r.level;
+    case Rule::LevelOp::kNotEqual:
+        return level != r.level;
     }
     return false;
 }
@@ -358,15 +357,15 @@ void vzlog(zlog_category_t* category, const char* file, size_t filelen, const ch
             rendered[r.format] = true;
         }
         switch (r.output) {
-            case Rule::Output::kFile:
-                output_file(*lg, i, rec);
-                break;
-            case Rule::Output::kStdout:
-                write_all(STDOUT_FILENO, rec.data(), rec.size());
-                break;
-            case Rule::Output::kStderr:
-                write_all(STDERR_FILENO, rec.data(), rec.size());
-                break;
+        case Rule::Output::kFile:
+            output_file(*lg, i, rec);
+            break;
+        case Rule::Output::kStdout:
+            write_all(STDOUT_FILENO, rec.data(), rec.size());
+            break;
+        case Rule::Output::kStderr:
+            write_all(STDERR_FILENO, rec.data(), rec.size());
+            break;
         }
     }
 }

@@ -5,11 +5,9 @@
 #include <cctype>
 #include <cstdio>
 
-namespace zlog_lite
-{
+namespace zlog_lite {
 
-namespace
-{
+namespace {
 
 const char* const kDefaultPattern = "%d %V [%p:%F:%L] %m%n";
 
@@ -110,8 +108,7 @@ const Level* find_level(const Conf& c, const std::string& name)
     return nullptr;
 }
 
-class Parser
-{
+class Parser {
    public:
     Parser(const std::string& name, Conf* conf) : name_(name), c_(conf) {}
 
@@ -154,16 +151,16 @@ class Parser
             return fail("unknown section " + line);
         }
         switch (section_) {
-            case kGlobal:
-                return parse_global(line);
-            case kLevels:
-                return parse_level(line);
-            case kFormats:
-                return parse_format(line);
-            case kRules:
-                return parse_rule(line);
-            default:
-                return fail("line outside any section");
+        case kGlobal:
+            return parse_global(line);
+        case kLevels:
+            return parse_level(line);
+        case kFormats:
+            return parse_format(line);
+        case kRules:
+            return parse_rule(line);
+        default:
+            return fail("line outside any section");
         }
     }
 

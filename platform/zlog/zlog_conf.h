@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zlog_lite
-{
+namespace zlog_lite {
 
 // ---- Formats -------------------------------------------------------------------
 
@@ -60,8 +59,7 @@ struct Event {
     const std::string* levelName = nullptr;  // upper case
     const char* msg = "";
     size_t msgLen = 0;
-    struct timeval tv {
-    };
+    struct timeval tv {};
 };
 
 // Appends the rendered record to *out.

@@ -15,7 +15,7 @@
 #include "tests/support/temp_board_root.h"
 
 class PtyPeer {
-public:
+   public:
     PtyPeer(const TempBoardRoot& root, const std::string& devPath)
     {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
@@ -75,7 +75,7 @@ public:
         return cfgetospeed(&t);
     }
 
-private:
+   private:
     int master_ = -1;
     int slave_ = -1;
 };

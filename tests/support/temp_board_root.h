@@ -1,13 +1,13 @@
 // A temporary board root for one test: sets BOARD_ROOT and removes the tree after.
 #pragma once
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
 
 class TempBoardRoot {
-public:
+   public:
     TempBoardRoot()
     {
         char tmpl[] = "/tmp/cc-board-XXXXXX";
@@ -46,6 +46,6 @@ public:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-private:
+   private:
     std::string path_;
 };

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include "app/cnt_ctrl_app/core/actuators.h"
-#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/devices/prj_serial.h"
 #include "app/cnt_ctrl_app/devices/serial_locks.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "platform/sys/sys.h"
 
 namespace {

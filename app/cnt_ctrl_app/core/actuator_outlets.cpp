@@ -1,8 +1,8 @@
 // Locks, the decoder board's power, the external outlets, the projector mains
 // relay and the shield-device power.
 #include "app/cnt_ctrl_app/core/actuators.h"
-#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 
 namespace {
 

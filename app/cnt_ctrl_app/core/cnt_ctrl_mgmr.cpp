@@ -10,11 +10,11 @@
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
 #include "app/cnt_ctrl_app/core/mgmr_ic_reader.h"
 #include "app/cnt_ctrl_app/core/mgmr_startup.h"
-#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/panel_ic_reader.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/prj_serial.h"
 #include "app/cnt_ctrl_app/server/face_ai_queue.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
 #include "platform/sys/sys.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
-#include "app/cnt_ctrl_app/store/rf_cmd.h"
 #include "app/cnt_ctrl_app/core/mgmr_procs.h"
 #include "app/cnt_ctrl_app/core/mgmr_timers.h"
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
+#include "app/cnt_ctrl_app/store/rf_cmd.h"
 #include "platform/vos/vos.h"
 
 typedef enum {

@@ -11,8 +11,8 @@ typedef bool (*tMgmrMsgHandler)(const tSvcMsg* msg);
 
 struct tMgmrDispatchEntry {
     uint16_t type;
-    const char* name;    // null for a type without a name
-    uint32_t minLen;     // payload bytes the handler reads
+    const char* name;         // null for a type without a name
+    uint32_t minLen;          // payload bytes the handler reads
     tMgmrMsgHandler handler;  // null: the type is ignored
 };
 

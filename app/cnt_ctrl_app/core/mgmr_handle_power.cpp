@@ -5,11 +5,11 @@
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
 #include "app/cnt_ctrl_app/core/prj_input.h"
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/server/huawei_screen_queue.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 #include "lib/sys_services/sys_services.h"
 
 namespace {
@@ -81,9 +81,8 @@ void sys_ctrl_only_open_amp_audio_power_off()
         AllinPcIsOpen() != eOS_FALSE) {
         printf("enter close pc power timer when system is power off\n");
         if (sys_cfg_get_sys_log_enable_flag()) {
-            WriteStringInfoToSysLogFile(
-                "[PC Ctrl Events] in %s: enter close pc power timer when system is power off",
-                "sys_ctrl_only_open_amp_audio_power_off");
+            WriteStringInfoToSysLogFile("[PC Ctrl Events] in %s: enter close pc power timer when system is power off",
+                                        "sys_ctrl_only_open_amp_audio_power_off");
         }
         m.timers.AllInPcPwrOffChkTimer = ALL_IN_PC_PWR_OFF_CHK_S;
         gpio_set_all_in_pc_pwr(1);

@@ -8,10 +8,10 @@
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/mgmr_watchdog.h"
 #include "app/cnt_ctrl_app/core/pwr_stat.h"
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 // One-second work for the auxiliary devices found on the network: a device
 // that has not announced itself for 15 s is forgotten.
-#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/core/tick_steps.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 
-namespace
-{
+namespace {
 // Silent ticks (before the increment) from which a device is dropped.
 constexpr uint8_t AUX_DEV_TIMEOUT_FIRST = 14;
 constexpr uint8_t AUX_DEV_TIMEOUT_LAST = 254;

@@ -2,17 +2,16 @@
 // missing-microphone alarm, link time-outs and the state debounce.
 #include <cstring>
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/core/tick_steps.h"
 #include "app/cnt_ctrl_app/devices/charge_stub_link.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/panel_ctrl_cmds.h"
 #include "app/cnt_ctrl_app/lan/ip_talk.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 
-namespace
-{
+namespace {
 
 constexpr unsigned MIC_SLOT_NUM = 4;
 // Ticks the alarm sound lasts.

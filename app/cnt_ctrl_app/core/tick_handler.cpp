@@ -18,8 +18,6 @@
 #include "app/cnt_ctrl_app/core/recorder_ctrl.h"
 #include "app/cnt_ctrl_app/core/rf_linkage.h"
 #include "app/cnt_ctrl_app/core/screen_ctrl.h"
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/core/tick_steps.h"
 #include "app/cnt_ctrl_app/core/video_route.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
@@ -32,11 +30,12 @@
 #include "app/cnt_ctrl_app/lan/panel_fw_push.h"
 #include "app/cnt_ctrl_app/lan/srv_announce.h"
 #include "app/cnt_ctrl_app/lan/srv_reports.h"
-#include "app/cnt_ctrl_app/store/huawei_screen_cfg.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
+#include "app/cnt_ctrl_app/store/huawei_screen_cfg.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 
-namespace
-{
+namespace {
 
 std::atomic<tTickTraceFn> g_tickTrace{nullptr};
 

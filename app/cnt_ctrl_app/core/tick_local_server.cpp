@@ -3,13 +3,12 @@
 #include <cstdio>
 
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/core/tick_steps.h"
 #include "app/cnt_ctrl_app/server/local_server_link.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 
-namespace
-{
+namespace {
 // Configuration parts of the "Config" report.
 constexpr int DEV_CFG_ALL = 0;
 constexpr int DEV_CFG_AIR_MODE_NAMES = 17;

@@ -2,10 +2,10 @@
 // and the HDMI audio decision.
 #include <cstring>
 
+#include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
-#include "app/cnt_ctrl_app/devices/cnt_devices.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
 
-namespace
-{
+namespace {
 // Written once at start, before the tasks that read it exist.
 DeviceHooks g_hooks = {};
 }  // namespace

@@ -35,8 +35,7 @@ struct DeviceHooks {
 void device_set_hooks(const DeviceHooks& hooks);
 const DeviceHooks& device_hooks();
 
-namespace up
-{
+namespace up {
 inline eOsBool IsLinkPcOnLine()
 {
     auto f = device_hooks().IsLinkPcOnLine;

@@ -1,14 +1,13 @@
 // The default EDID files, one per output resolution, with and without audio.
 #include <cstdio>
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "platform/sys/sys.h"
 
 const char* const hdmi_solution_file[7] = {
-    "/opt/smp86xx/usr/etc/hdmi1080.bin", "/opt/smp86xx/usr/etc/hdmi1600.bin",
-    "/opt/smp86xx/usr/etc/hdmi1440.bin", "/opt/smp86xx/usr/etc/hdmi1366.bin",
-    "/opt/smp86xx/usr/etc/hdmi1280.bin", "/opt/smp86xx/usr/etc/hdmi1024.bin",
+    "/opt/smp86xx/usr/etc/hdmi1080.bin", "/opt/smp86xx/usr/etc/hdmi1600.bin", "/opt/smp86xx/usr/etc/hdmi1440.bin",
+    "/opt/smp86xx/usr/etc/hdmi1366.bin", "/opt/smp86xx/usr/etc/hdmi1280.bin", "/opt/smp86xx/usr/etc/hdmi1024.bin",
     "/opt/smp86xx/usr/etc/hdmi800.bin",
 };
 

@@ -1,11 +1,11 @@
 // The EP9442 HDMI switch: start-up programming, EDID loading, input selection,
 // outputs, port power and signal state.
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 
 namespace {
 
@@ -47,10 +47,14 @@ int select_input(int port, int shift)
 uint8_t tx_mask(int which)
 {
     switch (which) {
-    case 0: return 0x40;
-    case 1: return 0x80;
-    case 2: return 0xC0;
-    default: return 0;
+    case 0:
+        return 0x40;
+    case 1:
+        return 0x80;
+    case 2:
+        return 0xC0;
+    default:
+        return 0;
     }
 }
 

@@ -1,12 +1,12 @@
 // Board detection at start and the task that polls and debounces the inputs
 // every 10 ms, posting manager messages.
-#include <cstdio>
 #include <sys/select.h>
+#include <cstdio>
 
+#include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
-#include "app/cnt_ctrl_app/devices/cnt_devices.h"
 
 namespace {
 
@@ -205,8 +205,8 @@ void CntGpioInputPoll(tGpioPollState* st, const tGpioPollEnv* env)
     if (env->sysReady != eOS_TRUE) return;
     eCntArchType arch = GetCntArchType();
     bool qm74 = IsQm74DevType() == eOS_TRUE;
-    bool hdmiBoard = arch == CNT_ARCH_TYPE_ALL_IN_PC || arch == CNT_ARCH_TYPE_NEW_V30_VTX ||
-                     arch == CNT_ARCH_TYPE_ALL_IN_PC_V20;
+    bool hdmiBoard =
+        arch == CNT_ARCH_TYPE_ALL_IN_PC || arch == CNT_ARCH_TYPE_NEW_V30_VTX || arch == CNT_ARCH_TYPE_ALL_IN_PC_V20;
     if (arch != CNT_ARCH_TYPE_NEW_V30_VTX && !qm74) check_brdcst(st, env);
     if (arch != CNT_ARCH_TYPE_ALL_IN_PC) CntGpioProcTsInputCheck(st);
     if (arch != CNT_ARCH_TYPE_OLD_VTX) check_power_pulses(st, arch);
@@ -214,8 +214,8 @@ void CntGpioInputPoll(tGpioPollState* st, const tGpioPollEnv* env)
     if (arch != CNT_ARCH_TYPE_OLD_VTX) CntGpioProcIpResetInputCheck(st);
     if (hdmiBoard) CntGpioProcExtAudioInputCheck(st);
     if (arch == CNT_ARCH_TYPE_NEW_V30_VTX) check_pc_audio(st);
-    if ((arch == CNT_ARCH_TYPE_NEW_V30_VTX || arch == CNT_ARCH_TYPE_ALL_IN_PC_V20) &&
-        GetCntHdmiHpdSt() == eOS_TRUE && st->timeCnt % 50 == 0) {
+    if ((arch == CNT_ARCH_TYPE_NEW_V30_VTX || arch == CNT_ARCH_TYPE_ALL_IN_PC_V20) && GetCntHdmiHpdSt() == eOS_TRUE &&
+        st->timeCnt % 50 == 0) {
         SendGpioMsg(eSVC_MSG_TYPE_HDMI_HPD_EVENT);
     }
 }

@@ -1,19 +1,18 @@
 // Audio levels (0x29), microphone DSP (0x31), environment readings (0x43),
 // alarm action (0x44), class-over countdown (0x48), card results (0x41).
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_ctrl_cmds.h"
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/env_sensor_rep.h"
-#include "app/cnt_ctrl_app/store/module_bus_table.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_common.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
+#include "app/cnt_ctrl_app/store/module_bus_table.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 
-namespace
-{
+namespace {
 
 constexpr int kUsbComEnvSensors = 4;
 

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
-#include "app/cnt_ctrl_app/store/svc_msg.h"
-#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_keys_internal.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "lib/sys_services/sys_services.h"
 
 std::atomic<uint32_t> TimerProcArg{0};
@@ -156,7 +156,8 @@ void hdbt_prj_key()
     if (st == eCNT_CTRL_PRJ_PWR_STAT_CLOSING) return;
     bool open = st == eCNT_CTRL_PRJ_PWR_STAT_OFF;
     if (sys_cfg_get_sys_log_enable_flag() != 0) {
-        WriteStringInfoToSysLogFile(open ? "[Hdbt-Proj Open Events]: panel send" : "[Hdbt-Proj Close Events]: panel send");
+        WriteStringInfoToSysLogFile(open ? "[Hdbt-Proj Open Events]: panel send"
+                                         : "[Hdbt-Proj Close Events]: panel send");
     }
     post(open ? eSVC_MSG_TYPE_OPEN_HDBT_PRJ : eSVC_MSG_TYPE_CLOSE_HDBT_PRJ);
 }

@@ -1,8 +1,8 @@
 // Key code to key function, by board type and panel model.
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 
 namespace {
 

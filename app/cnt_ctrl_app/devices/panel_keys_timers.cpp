@@ -1,10 +1,10 @@
 // Callbacks of the key timer: they run on the timer task and only post.
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
-#include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_keys_internal.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "lib/sys_services/sys_services.h"
 
 namespace {
@@ -70,8 +70,7 @@ int32_t PcCtrlTimerProc(void* arg)
     uint8_t cmd = static_cast<uint8_t>(arg_of(arg));
     pcPwrLongPressOk = true;
     if (log_on()) {
-        WriteStringInfoToSysLogFile("[PC Ctrl Events] in %s: panel send PC pwr action cmd: %d", "PcCtrlTimerProc",
-                                    cmd);
+        WriteStringInfoToSysLogFile("[PC Ctrl Events] in %s: panel send PC pwr action cmd: %d", "PcCtrlTimerProc", cmd);
     }
     return sendPcCtrlMsgToMgmt(cmd);
 }

@@ -1,12 +1,11 @@
 // The LED state table, the wire codes and the LED command (0x02).
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_common.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 
-namespace
-{
+namespace {
 
 // Written by every task that sets an LED; single bytes.
 std::atomic<uint8_t> CntLedState[PANEL_LED_NUM] = {};
@@ -50,25 +49,25 @@ ePanelLedVal GetLedValFromLedType(int led)
         return code(led == LED_LOCAL_AC1_CTRL ? 23 : 24);
     }
     switch (led) {
-        case LED_NONE:
-        case LED_REC_INTERACTIVE:
-        case LED_REC_AUX_STREAM:
-            return LED_VAL_MAX;
-        case LED_ALL_IN_ONE_PC_PWR:
-            if (board == CNT_ARCH_TYPE_NEW_V30_VTX) return code(2);
-            return aio ? code(23) : LED_VAL_MAX;
-        case LED_ALL_IN_ONE_PC_DOOR_LOCK:
-            return aio ? code(24) : LED_VAL_MAX;
-        case LED_IP_TALK:
-            return code(22);
-        case LED_HDBASE_PRJ:
-            return code(38);
-        case LED_REC_PWR_ON:
-            return code(20);
-        case LED_REC_PWR_OFF:
-            return code(21);
-        default:
-            break;
+    case LED_NONE:
+    case LED_REC_INTERACTIVE:
+    case LED_REC_AUX_STREAM:
+        return LED_VAL_MAX;
+    case LED_ALL_IN_ONE_PC_PWR:
+        if (board == CNT_ARCH_TYPE_NEW_V30_VTX) return code(2);
+        return aio ? code(23) : LED_VAL_MAX;
+    case LED_ALL_IN_ONE_PC_DOOR_LOCK:
+        return aio ? code(24) : LED_VAL_MAX;
+    case LED_IP_TALK:
+        return code(22);
+    case LED_HDBASE_PRJ:
+        return code(38);
+    case LED_REC_PWR_ON:
+        return code(20);
+    case LED_REC_PWR_OFF:
+        return code(21);
+    default:
+        break;
     }
     if (led >= LED_POWER && led <= LED_REC_CLOCK) return code(led);
     if (led >= LED_LOCAL_AC3_CTRL && led <= LED_LOCAL_AC8_CTRL) return code(led - 2);

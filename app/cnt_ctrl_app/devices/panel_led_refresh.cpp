@@ -1,25 +1,24 @@
 // The full LED refresh: every LED from the current room state.
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
-#include "app/cnt_ctrl_app/store/rf_cmd.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
-#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
+#include "app/cnt_ctrl_app/store/rf_cmd.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 
-namespace
-{
+namespace {
 
 uint8_t prj_led_value(eCntCtrlPrjPwrStat st)
 {
     switch (st) {
-        case eCNT_CTRL_PRJ_PWR_STAT_WORKING:
-            return 1;
-        case eCNT_CTRL_PRJ_PWR_STAT_OPENING:
-        case eCNT_CTRL_PRJ_PWR_STAT_CLOSING:
-            return 2;
-        default:
-            return 0;
+    case eCNT_CTRL_PRJ_PWR_STAT_WORKING:
+        return 1;
+    case eCNT_CTRL_PRJ_PWR_STAT_OPENING:
+    case eCNT_CTRL_PRJ_PWR_STAT_CLOSING:
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -66,18 +65,18 @@ void screen_and_broadcast_leds()
     const eCntArchType b = GetCntArchType();
     if (b != CNT_ARCH_TYPE_ALL_IN_PC && b != CNT_ARCH_TYPE_ALL_IN_PC_V20) {
         switch (sys_state_get_screen_state()) {
-            case eSCR_SCROLL_STAT_UP:
-                CntCtrlSetLed(LED_SCR_UP, 1);
-                CntCtrlSetLed(LED_SCR_DOWN, 0);
-                break;
-            case eSCR_SCROLL_STAT_DOWN:
-                CntCtrlSetLed(LED_SCR_DOWN, 1);
-                CntCtrlSetLed(LED_SCR_UP, 0);
-                break;
-            case eSCR_SCROLL_STAT_IDLE:
-                CntCtrlSetLed(LED_SCR_UP, 0);
-                CntCtrlSetLed(LED_SCR_DOWN, 0);
-                break;
+        case eSCR_SCROLL_STAT_UP:
+            CntCtrlSetLed(LED_SCR_UP, 1);
+            CntCtrlSetLed(LED_SCR_DOWN, 0);
+            break;
+        case eSCR_SCROLL_STAT_DOWN:
+            CntCtrlSetLed(LED_SCR_DOWN, 1);
+            CntCtrlSetLed(LED_SCR_UP, 0);
+            break;
+        case eSCR_SCROLL_STAT_IDLE:
+            CntCtrlSetLed(LED_SCR_UP, 0);
+            CntCtrlSetLed(LED_SCR_DOWN, 0);
+            break;
         }
     }
     uint8_t brd = 0;
@@ -94,23 +93,23 @@ void refresh_powered()
     CntCtrlSetLed(LED_POWER, sys_state_get_manual_trouble() == 1 ? 2 : 1);
     projector_leds();
     switch (sys_state_get_def_av()) {
-        case eAV_SRC_PC:
-            CntCtrlSetLed(LED_PC, 1);
-            CntCtrlSetLed(LED_VDP, 0);
-            CntCtrlSetLed(LED_LAPTOP, 0);
-            break;
-        case eAV_SRC_LAPTOP:
-            CntCtrlSetLed(LED_LAPTOP, 1);
-            CntCtrlSetLed(LED_PC, 0);
-            CntCtrlSetLed(LED_VDP, 0);
-            break;
-        case eAV_SRC_VDP:
-            CntCtrlSetLed(LED_VDP, 1);
-            CntCtrlSetLed(LED_PC, 0);
-            CntCtrlSetLed(LED_LAPTOP, 0);
-            break;
-        default:
-            break;
+    case eAV_SRC_PC:
+        CntCtrlSetLed(LED_PC, 1);
+        CntCtrlSetLed(LED_VDP, 0);
+        CntCtrlSetLed(LED_LAPTOP, 0);
+        break;
+    case eAV_SRC_LAPTOP:
+        CntCtrlSetLed(LED_LAPTOP, 1);
+        CntCtrlSetLed(LED_PC, 0);
+        CntCtrlSetLed(LED_VDP, 0);
+        break;
+    case eAV_SRC_VDP:
+        CntCtrlSetLed(LED_VDP, 1);
+        CntCtrlSetLed(LED_PC, 0);
+        CntCtrlSetLed(LED_LAPTOP, 0);
+        break;
+    default:
+        break;
     }
     CntCtrlSetLed(LED_SEC_DISP_VDP, 0);
     CntCtrlSetLed(LED_SEC_DISP_PC, 0);

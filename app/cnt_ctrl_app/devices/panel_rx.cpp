@@ -1,17 +1,17 @@
 // Panel to centre commands: length check, then one handler per command.
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_rx.h"
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
 
 #include <cstdio>
 
-#include "app/cnt_ctrl_app/store/store_state.h"
-#include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "app/cnt_ctrl_app/devices/charge_stub_link.h"
 #include "app/cnt_ctrl_app/devices/panel_ic_reader.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 #include "app/cnt_ctrl_app/devices/panel_upgrade_msg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 // Room description (0x01), panel settings (0x38) and the configuration push.
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
 
 #include <cstring>
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/devices/panel_ctrl_cmds.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_brd.h"
@@ -13,9 +12,9 @@
 #include "app/cnt_ctrl_app/devices/panel_tx_rf.h"
 #include "app/cnt_ctrl_app/devices/telnet_client.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 
-namespace
-{
+namespace {
 
 constexpr size_t kDescLen = 32;
 constexpr size_t kDevIdLen = 10;

@@ -6,8 +6,7 @@
 #include "app/cnt_ctrl_app/devices/panel_tx_common.h"
 #include "app/cnt_ctrl_app/store/media_ctrl_info.h"
 
-namespace
-{
+namespace {
 
 constexpr uint8_t kBrdNameMax = 32;
 

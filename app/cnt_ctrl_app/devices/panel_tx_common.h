@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 
 // The link runs the new protocol (LEDs and most settings go out only then).
 inline bool panel_tx_new_protocol()

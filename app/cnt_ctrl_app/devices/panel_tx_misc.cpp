@@ -1,17 +1,16 @@
 // Identity (0x22), card reader (0x28), intercom (0x2C, 0x2D), VLAN (0x33,
 // 0x34), decoder board (0x35, 0x36), QR code (0x37), projector types (0x40).
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_misc.h"
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
 
 #include <cstring>
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_common.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 
-namespace
-{
+namespace {
 
 constexpr size_t kDevIdLen = 10;
 constexpr size_t kPrjTypeLen = 31;

@@ -8,8 +8,7 @@
 #include "app/cnt_ctrl_app/store/dev_online.h"
 #include "lib/sys_services/sys_services.h"
 
-namespace
-{
+namespace {
 
 constexpr uint32_t kRfNameMax = 16;
 constexpr uint32_t kModeNameMax = 32;

@@ -1,14 +1,13 @@
 // Device-to-PC channel commands (0x24, 0x25).
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_xconn.h"
+#include "app/cnt_ctrl_app/devices/device_hooks.h"
 
 #include <cstring>
 
 #include "app/cnt_ctrl_app/devices/charge_stub_link.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_common.h"
 
-namespace
-{
+namespace {
 
 void send_to_device(uint8_t devId, const uint8_t* payload, uint32_t len)
 {

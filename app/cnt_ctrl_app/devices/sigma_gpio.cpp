@@ -5,7 +5,7 @@
 #include "app/cnt_ctrl_app/store/media_ctrl_info.h"
 
 const uint8_t gSigmaGpioBit[32] = {
-    14, 5, 9, 12, 27, 8, 60, 2, 52, 28, 6, 23, 53, 65, 3, 4,
+    14, 5,  9,  12, 27, 8,  60, 2,  52, 28, 6,  23, 53, 65, 3,  4,
     66, 29, 67, 32, 15, 70, 69, 68, 57, 64, 62, 61, 59, 54, 73, 63,
 };
 
@@ -34,7 +34,15 @@ struct RUA* system_block_rua()
 bool is_system_block_output(int pin)
 {
     switch (pin) {
-    case 2: case 3: case 4: case 5: case 6: case 8: case 9: case 12: case 14:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+    case 12:
+    case 14:
         return true;
     default:
         return false;
@@ -118,10 +126,16 @@ int SetSigmaGpioOut(int index, int level)
     case 23:
         sigma_board_set_uart_gpio(SIGMA_PIN_MODE_GPIO, SIGMA_PIN_DIR_OUT, 5, 0, level);
         break;
-    case 27: case 28: case 29:
+    case 27:
+    case 28:
+    case 29:
         sigma_board_set_uart_gpio(SIGMA_PIN_MODE_GPIO, SIGMA_PIN_DIR_OUT, pin - 26, 1, level);
         break;
-    case 52: case 53: case 60: case 65: case 66:
+    case 52:
+    case 53:
+    case 60:
+    case 65:
+    case 66:
         sigma_board_set_eth1_gpio(SIGMA_PIN_DIR_OUT, pin, level);
         break;
     default:
@@ -138,8 +152,8 @@ int GetSigmaGpioInputValue(int index, int* valueOut)
         struct RUA* rua = system_block_rua();
         RMuint32 pin = gSigmaGpioBit[index];
         RMuint32 level = 0;
-        if (rua == nullptr || RUAExchangeProperty(rua, SystemBlock, RMSystemBlockPropertyID_GPIOInput, &pin,
-                                                  sizeof pin, &level, sizeof level) != RM_OK) {
+        if (rua == nullptr || RUAExchangeProperty(rua, SystemBlock, RMSystemBlockPropertyID_GPIOInput, &pin, sizeof pin,
+                                                  &level, sizeof level) != RM_OK) {
             printf("Error:  ");
             printf("RUASetProperty set GPIO OUT fail\r");
             return -1;

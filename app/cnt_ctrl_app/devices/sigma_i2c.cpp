@@ -30,10 +30,18 @@ int transfer(int bus, RMuint32 addr8, Kind kind, uint8_t sub, uint8_t* data, uin
     dev->I2CDevice.DevAddr = addr8;
     RMstatus st = RM_ERROR;
     switch (kind) {
-    case WRITE_SUB: st = ruai2c_write_data(dev, sub, data, len); break;
-    case READ_SUB: st = ruai2c_read_data(dev, sub, data, len); break;
-    case WRITE_NOSUB: st = ruai2c_write_nosub(dev, data, len); break;
-    case READ_NOSUB: st = ruai2c_read_nosub(dev, data, len); break;
+    case WRITE_SUB:
+        st = ruai2c_write_data(dev, sub, data, len);
+        break;
+    case READ_SUB:
+        st = ruai2c_read_data(dev, sub, data, len);
+        break;
+    case WRITE_NOSUB:
+        st = ruai2c_write_nosub(dev, data, len);
+        break;
+    case READ_NOSUB:
+        st = ruai2c_read_nosub(dev, data, len);
+        break;
     }
     return st == RM_OK ? 0 : -1;
 }

@@ -1,5 +1,5 @@
-#include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/telnet_client.h"
+#include "app/cnt_ctrl_app/devices/cnt_devices.h"
 
 // Not built yet: the recorder telnet client does nothing.
 int TelnetModuleInit()

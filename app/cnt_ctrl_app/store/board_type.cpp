@@ -18,22 +18,14 @@ struct VersionRow {
 };
 
 const VersionRow kVersions[16] = {
-    {CNT_ARCH_TYPE_OLD_VTX, false, false, false, false},
-    {CNT_ARCH_TYPE_QM_XX, false, false, false, false},
-    {CNT_ARCH_TYPE_NEW_V25_VTX, false, false, false, false},
-    {CNT_ARCH_TYPE_ALL_IN_PC, false, false, false, false},
-    {CNT_ARCH_TYPE_NEW_V30_VTX, false, false, false, false},
-    {CNT_ARCH_TYPE_ALL_IN_PC_V20, false, false, false, false},
-    {CNT_ARCH_TYPE_NEW_V30_VTX, true, false, false, false},
-    {CNT_ARCH_TYPE_NEW_V30_VTX, true, true, false, false},
-    {CNT_ARCH_TYPE_QM_XX, false, false, true, true},
-    {CNT_ARCH_TYPE_NEW_V30_VTX, true, true, false, true},
-    {CNT_ARCH_TYPE_QM_XX, false, false, false, true},
-    {CNT_ARCH_TYPE_ALL_IN_PC_V20, false, false, false, true},
-    {CNT_ARCH_TYPE_OLD_VTX, false, false, false, false},
-    {CNT_ARCH_TYPE_OLD_VTX, false, false, false, false},
-    {CNT_ARCH_TYPE_OLD_VTX, false, false, false, false},
-    {CNT_ARCH_TYPE_OLD_VTX, false, false, false, false},
+    {CNT_ARCH_TYPE_OLD_VTX, false, false, false, false},     {CNT_ARCH_TYPE_QM_XX, false, false, false, false},
+    {CNT_ARCH_TYPE_NEW_V25_VTX, false, false, false, false}, {CNT_ARCH_TYPE_ALL_IN_PC, false, false, false, false},
+    {CNT_ARCH_TYPE_NEW_V30_VTX, false, false, false, false}, {CNT_ARCH_TYPE_ALL_IN_PC_V20, false, false, false, false},
+    {CNT_ARCH_TYPE_NEW_V30_VTX, true, false, false, false},  {CNT_ARCH_TYPE_NEW_V30_VTX, true, true, false, false},
+    {CNT_ARCH_TYPE_QM_XX, false, false, true, true},         {CNT_ARCH_TYPE_NEW_V30_VTX, true, true, false, true},
+    {CNT_ARCH_TYPE_QM_XX, false, false, false, true},        {CNT_ARCH_TYPE_ALL_IN_PC_V20, false, false, false, true},
+    {CNT_ARCH_TYPE_OLD_VTX, false, false, false, false},     {CNT_ARCH_TYPE_OLD_VTX, false, false, false, false},
+    {CNT_ARCH_TYPE_OLD_VTX, false, false, false, false},     {CNT_ARCH_TYPE_OLD_VTX, false, false, false, false},
 };
 
 eOsBool as_bool(bool v)

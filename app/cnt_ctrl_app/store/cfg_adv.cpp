@@ -4,9 +4,9 @@
 
 #include "app/cnt_ctrl_app/store/cfg_internal.h"
 #include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "lib/sys_services/sys_services.h"
 #include "lib/records/record_file.h"
 #include "lib/records/records_defaults.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -111,9 +111,9 @@ StoreGuard<const char> sys_cfg_get_phone_number()
     return StoreGuard<const char>(gSysAdvCfg.data.phone, &gSysAdvCfg.mu);
 }
 
-#define ADV_GETTER(fn, field)                                                                        \
-    int fn()                                                                                         \
-    {                                                                                                \
+#define ADV_GETTER(fn, field)                                                                       \
+    int fn()                                                                                        \
+    {                                                                                               \
         return gSysAdvCfg.with([](const cnt_sys_adv_cfg& c) { return static_cast<int>(c.field); }); \
     }
 

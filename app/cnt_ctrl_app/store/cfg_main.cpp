@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/cnt_ctrl_app/store/cfg_internal.h"
-#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "lib/records/record_file.h"
 #include "lib/records/records_defaults.h"

@@ -101,7 +101,8 @@ void load_power_interface_cfg()
 {
     cnt_power_interface_cfg p{};
     if (record_file_read(REC_PATH_POWER_INTF, &p, sizeof p) >= 0) {
-        if (p.mainPowerInterface != ePOWER_INTERFACE_SHIELD_DEVICE) p.mainPowerInterface = ePOWER_INTERFACE_MAIN_PROJ_POWER;
+        if (p.mainPowerInterface != ePOWER_INTERFACE_SHIELD_DEVICE)
+            p.mainPowerInterface = ePOWER_INTERFACE_MAIN_PROJ_POWER;
         gPowerInterfaceCfg.with([&](cnt_power_interface_cfg& c) { c = p; });
         return;
     }

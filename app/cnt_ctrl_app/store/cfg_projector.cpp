@@ -1,9 +1,9 @@
 // The two projector records and their older home in the main record.
 #include <cstring>
 
+#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/cfg_internal.h"
 #include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/board_type.h"
 #include "lib/records/record_file.h"
 
 namespace {

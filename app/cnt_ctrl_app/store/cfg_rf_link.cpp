@@ -85,9 +85,9 @@ StoreGuard<const cnt_rf_link_cfg> sys_cfg_get_rf_link_cfg()
     return gRfLinkCfg.guard();
 }
 
-#define RF_GETTER(fn, field)                                                       \
-    uint32_t fn()                                                                  \
-    {                                                                              \
+#define RF_GETTER(fn, field)                                                      \
+    uint32_t fn()                                                                 \
+    {                                                                             \
         return gRfLinkCfg.with([](const cnt_rf_link_cfg& c) { return c.field; }); \
     }
 

@@ -21,8 +21,10 @@ tIcDataSyncConfig gIcDataSyncCfg = {PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP, -1, 
 
 constexpr mode_t kSecretMode = 0600;
 
-#define ENV_ROW(m, types, start, len) \
-    {static_cast<uint8_t>(m), static_cast<uint16_t>(types), 3, start, len, ModuleBusThirdEnvParaDeviceParse}
+#define ENV_ROW(m, types, start, len)                                                                          \
+    {                                                                                                          \
+        static_cast<uint8_t>(m), static_cast<uint16_t>(types), 3, start, len, ModuleBusThirdEnvParaDeviceParse \
+    }
 
 // A record that is created all zero when its file is missing.
 template <typename T>

@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/store/mac_reader.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 #include "platform/sys/sys.h"
 #include "platform/vos/vos.h"
 
-namespace
-{
+namespace {
 
 const char* const DEV_ID_FILE = "/opt/smp86xx/devid";
 const char* const WATCHDOG_FILE = "/opt/smp86xx/watchdog";

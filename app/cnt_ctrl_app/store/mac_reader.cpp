@@ -7,8 +7,7 @@
 #include "app/cnt_ctrl_app/store/mac_reader.h"
 #include "platform/sys/sys.h"
 
-namespace
-{
+namespace {
 std::mutex g_netIfMutex;
 std::string g_netIfName = "eth0";
 

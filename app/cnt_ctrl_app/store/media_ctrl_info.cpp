@@ -5,8 +5,7 @@
 tArvoMediaPlayCtrlInfo gTarvoMediaPlayCtrlInfo;
 struct RUA* gpRUAP = nullptr;
 
-namespace
-{
+namespace {
 stream_descr_info_t BrdSessionInfo;
 std::atomic<int (*)()> g_initSysTime{nullptr};
 }  // namespace

@@ -27,8 +27,8 @@ struct tModuleBusRtuDeviceInfo;
 typedef void (*tModuleBusDataParse)(tModuleBusRtuDeviceInfo* p_device, const uint8_t* p_dat, uint16_t dat_len);
 
 struct tModuleBusRtuDeviceInfo {
-    uint8_t manufacturer;   // eModuleBusManufacturer
-    uint16_t sensorType;    // eModuleBusSensorType mask
+    uint8_t manufacturer;  // eModuleBusManufacturer
+    uint16_t sensorType;   // eModuleBusSensorType mask
     uint8_t addrCode;
     uint8_t baudRate;
     uint8_t evenOddBit;

@@ -14,8 +14,7 @@
 #include "lib/records/records.h"
 #include "platform/sys/sys.h"
 
-namespace
-{
+namespace {
 
 // Every file the store writes through the records' write path.
 const char* const kOwnedFiles[] = {

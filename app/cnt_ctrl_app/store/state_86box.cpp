@@ -7,8 +7,7 @@
 #include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
 
-namespace
-{
+namespace {
 
 std::mutex g_86boxMutex;
 tRfDev86BoxRepTable g86BoxRepInfo;

@@ -4,8 +4,7 @@
 
 #include "app/cnt_ctrl_app/store/store_state.h"
 
-namespace
-{
+namespace {
 
 std::mutex g_auxMutex;
 tAuxDevsData gAuxDevicesData[CNT_AUX_DEV_MAX];

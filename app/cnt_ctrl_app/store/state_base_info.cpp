@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 
 tMqttDevBaseInfo sys_state_get_base_info()
 {

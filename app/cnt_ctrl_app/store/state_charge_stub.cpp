@@ -6,8 +6,7 @@
 #include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
 
-namespace
-{
+namespace {
 std::mutex g_chargeStubMutex;
 ChargeStubInfo g_chargeStubSt;
 std::atomic<uint32_t> g_chargeStubExtF{0};

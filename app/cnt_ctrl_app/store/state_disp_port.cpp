@@ -4,8 +4,7 @@
 
 #include "app/cnt_ctrl_app/store/store_state.h"
 
-namespace
-{
+namespace {
 std::mutex g_dispPortMutex;
 tDispPortSt CntDispPortSt[eCNT_DISP_PORT_TYPE_MAX];
 }  // namespace

@@ -3,8 +3,7 @@
 
 #include "app/cnt_ctrl_app/store/store_state.h"
 
-namespace
-{
+namespace {
 
 std::atomic<uint16_t> rfDevPwrStIdx[CNT_PWR_ST_DEV_MAX];
 std::atomic<uint32_t> devCurPwrStPeriod[CNT_PWR_ST_DEV_MAX];

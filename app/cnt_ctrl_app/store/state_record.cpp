@@ -8,8 +8,7 @@
 #include "app/cnt_ctrl_app/store/store_state.h"
 #include "platform/sys/sys.h"
 
-namespace
-{
+namespace {
 
 // Single values of the record; each is read and written whole.
 struct tStateValues {

@@ -7,8 +7,7 @@
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
 
-namespace
-{
+namespace {
 
 // One lock for the five arrays, so that one holder may use several of them.
 struct tRfDevArrays {

@@ -6,14 +6,13 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/cnt_ctrl_app/store/state_internal.h"
-#include "lib/records/record_file.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/store/srv_rf_cfg_json.h"
+#include "app/cnt_ctrl_app/store/state_internal.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
+#include "lib/records/record_file.h"
 #include "platform/sys/sys.h"
 
-namespace
-{
+namespace {
 
 const char* const RF_DEV_NAME_FILE = "/opt/smp86xx/rfdevName";
 const char* const RF_AIR_MODEL_FILE = "/opt/smp86xx/rfAirModelCfg";

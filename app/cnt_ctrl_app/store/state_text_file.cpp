@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/cnt_ctrl_app/store/state_internal.h"
-#include "lib/records/record_file.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
+#include "lib/records/record_file.h"
 #include "platform/sys/sys.h"
 
 // Each call returns its own string, so callers no longer share one buffer.

@@ -1,12 +1,11 @@
 // Start-up switches of the transparent serial transmission, from the side files.
 #include <cstring>
 
-#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/store/srv_port_cfg_json.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 
-namespace
-{
+namespace {
 const char* const THIRD_RF_DEV_JSON_FILE = "/opt/smp86xx/config/thirdRfDeviceCfgJson";
 const char* const RS485_PORT_JSON_FILE = "/opt/smp86xx/config/rs485SerialPortCfgJson";
 

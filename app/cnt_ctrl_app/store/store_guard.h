@@ -15,7 +15,7 @@
 
 template <typename T>
 class StoreGuard {
-public:
+   public:
     // An empty guard.
     StoreGuard() = default;
     StoreGuard(T* p, pthread_mutex_t* m) : p_(p), lock_(m), unlock_(&unlock_pthread)
@@ -54,7 +54,7 @@ public:
     T& operator*() const { return *p_; }
     explicit operator bool() const { return p_ != nullptr; }
 
-private:
+   private:
     static void unlock_pthread(void* m) { pthread_mutex_unlock(static_cast<pthread_mutex_t*>(m)); }
     template <typename M>
     static void unlock_std(void* m)

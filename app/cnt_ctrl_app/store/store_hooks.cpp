@@ -1,7 +1,6 @@
 #include "app/cnt_ctrl_app/store/store_hooks.h"
 
-namespace
-{
+namespace {
 // Written once at start, before the tasks that read it exist.
 StoreHooks g_hooks = {};
 }  // namespace

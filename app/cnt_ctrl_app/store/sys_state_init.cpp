@@ -6,15 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
-#include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/cnt_ctrl_app/store/mac_reader.h"
 #include "app/cnt_ctrl_app/store/stale_temps.h"
+#include "app/cnt_ctrl_app/store/state_internal.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 #include "platform/sys/sys.h"
 
-namespace
-{
+namespace {
 
 constexpr int8_t BRD_GAIN_START = -64;
 

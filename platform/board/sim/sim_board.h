@@ -30,13 +30,13 @@ constexpr uint8_t kSimAddrPca9545 = 0xE0;
 constexpr uint8_t kSimAddrEdid = 0xA0;
 
 struct SimPinChange {
-    uint64_t seq;     // order of the change on the whole board
-    uint64_t ms;      // sys_clock() monotonic time
+    uint64_t seq;  // order of the change on the whole board
+    uint64_t ms;   // sys_clock() monotonic time
     int level;
 };
 
 class SimBoard {
-public:
+   public:
     SimBoard();
 
     // Power-on state: every pin an input at its default level, empty logs, no
@@ -108,7 +108,7 @@ public:
     // Monotonic milliseconds of the board (sys_clock()).
     static uint64_t now_ms();
 
-private:
+   private:
     std::string mac_;
     struct Device {
         bool absent = false;

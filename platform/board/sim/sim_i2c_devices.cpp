@@ -182,8 +182,7 @@ uint8_t SimBoard::pca9545_control()
 
 // ---- Transfers ----------------------------------------------------------------
 
-int SimBoard::device_transfer_locked(int bus, uint8_t addr8, bool read, const uint8_t* sub, uint8_t* data,
-                                     uint32_t len)
+int SimBoard::device_transfer_locked(int bus, uint8_t addr8, bool read, const uint8_t* sub, uint8_t* data, uint32_t len)
 {
     Device& dev = devices_[bus * 256 + addr8];
     if (dev.absent) return -1;

@@ -8,7 +8,7 @@ namespace {
 
 // Box GPIO index -> processor pin (the board's wiring).
 const int kGpioPin[kSimGpioCount] = {
-    14, 5, 9, 12, 27, 8, 60, 2, 52, 28, 6, 23, 53, 65, 3, 4,
+    14, 5,  9,  12, 27, 8,  60, 2,  52, 28, 6,  23, 53, 65, 3,  4,
     66, 29, 67, 32, 15, 70, 69, 68, 57, 64, 62, 61, 59, 54, 73, 63,
 };
 

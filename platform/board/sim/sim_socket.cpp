@@ -1,21 +1,21 @@
 // The simulated board's control socket: a Unix stream socket served by a
 // detached thread (it never keeps the process from ending); each client gets
 // its own thread and one reply line per command line.
-#include <cstring>
-#include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/board/sim/sim_board.h"
 
 namespace {
 
 std::mutex g_mutex;
-int g_nextFd = -1;       // a new listener waiting to be taken over
-std::string g_path;      // path of the newest listener
+int g_nextFd = -1;   // a new listener waiting to be taken over
+std::string g_path;  // path of the newest listener
 bool g_started = false;
 
 void serve_client(int fd)

@@ -1,5 +1,5 @@
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/multi_media_app/multi_media.h"

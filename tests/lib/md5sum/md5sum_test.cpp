@@ -1,9 +1,9 @@
 // The signing library loaded with dlopen, as another process would load it.
-#include <cstring>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <string>
 #include <unistd.h>
+#include <cstring>
+#include <string>
 
 #include "tests/support/temp_board_root.h"
 

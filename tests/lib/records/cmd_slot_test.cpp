@@ -19,10 +19,10 @@ struct RecCmdCase {
 TEST(CmdSlot, CovertRecCmdTable)
 {
     const std::vector<RecCmdCase> cases = {
-        {"0A0B0", {2, 0x0A, 0x0B}},         // trailing digit 0 dropped
-        {"0A0B5", {3, 0x0A, 0x0B, 0x05}},   // trailing non-zero digit kept
-        {"ff10", {2, 0xFF, 0x10}},          // lower case
-        {"G1zz", {2, 0x01, 0x00}},          // foreign characters count as 0
+        {"0A0B0", {2, 0x0A, 0x0B}},        // trailing digit 0 dropped
+        {"0A0B5", {3, 0x0A, 0x0B, 0x05}},  // trailing non-zero digit kept
+        {"ff10", {2, 0xFF, 0x10}},         // lower case
+        {"G1zz", {2, 0x01, 0x00}},         // foreign characters count as 0
         {"", {0}},
     };
     for (const RecCmdCase& c : cases) {

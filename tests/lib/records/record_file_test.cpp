@@ -97,7 +97,6 @@ TEST(RecordFile, ByteSumTakesBytesUnsignedAndWraps)
     std::string ff(480, '\xFF');
     EXPECT_EQ(record_byte_sum(ff.data(), ff.size()), 480u * 255u);
     std::string big(16843010u + 1u, '\xFF');  // 255 * 16843010 > 2^32
-    EXPECT_EQ(record_byte_sum(big.data(), big.size()),
-              static_cast<uint32_t>(255ull * big.size() & 0xFFFFFFFFull));
+    EXPECT_EQ(record_byte_sum(big.data(), big.size()), static_cast<uint32_t>(255ull * big.size() & 0xFFFFFFFFull));
     EXPECT_EQ(record_byte_sum(nullptr, 0), 0u);
 }

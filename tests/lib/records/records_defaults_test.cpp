@@ -26,21 +26,21 @@ TEST(RecordDefaults, AdvancedSettingsImage)
         expect[off] = static_cast<uint8_t>(v & 0xFF);
         expect[off + 1] = static_cast<uint8_t>(v >> 8);
     };
-    put16(0, 120);   // extPwrDelay
-    put16(2, 5);     // eleLockDelay
-    put16(4, 60);    // vx62lcdDelay
-    expect[44] = 1;  // lcdSrc
-    put16(46, 5);    // icPowerOffDelay
-    expect[56] = 1;  // input2Type
-    expect[57] = 2;  // input3Type
-    expect[61] = 6;  // lcdDispType
-    expect[66] = 3;  // usb2SerialCtrlType
-    expect[88] = 1;  // micNum
-    expect[92] = 1;  // micDisDspF
-    put16(119, 300); // faceAiTimeoutVal
-    expect[126] = 1; // wirelessMicDisWiredMicF
-    expect[134] = 10; // autoChnSwitchDelay
-    expect[139] = 1; // sysLogEnable
+    put16(0, 120);     // extPwrDelay
+    put16(2, 5);       // eleLockDelay
+    put16(4, 60);      // vx62lcdDelay
+    expect[44] = 1;    // lcdSrc
+    put16(46, 5);      // icPowerOffDelay
+    expect[56] = 1;    // input2Type
+    expect[57] = 2;    // input3Type
+    expect[61] = 6;    // lcdDispType
+    expect[66] = 3;    // usb2SerialCtrlType
+    expect[88] = 1;    // micNum
+    expect[92] = 1;    // micDisDspF
+    put16(119, 300);   // faceAiTimeoutVal
+    expect[126] = 1;   // wirelessMicDisWiredMicF
+    expect[134] = 10;  // autoChnSwitchDelay
+    expect[139] = 1;   // sysLogEnable
 
     cnt_sys_adv_cfg a;
     std::memset(&a, 0xAA, sizeof a);

@@ -5,8 +5,7 @@
 
 #include "lib/sys_services/sys_services.h"
 
-namespace
-{
+namespace {
 
 // "教室" (classroom)
 const std::string kUtf = "\xE6\x95\x99\xE5\xAE\xA4";

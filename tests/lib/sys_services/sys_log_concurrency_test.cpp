@@ -5,9 +5,7 @@
 
 #include "tests/lib/sys_services/sys_log_fixture.h"
 
-class SysLogConcurrencyTest : public SysLogFixture
-{
-};
+class SysLogConcurrencyTest : public SysLogFixture {};
 
 // Tasks log while start-up opens the log: texts before it are dropped; from
 // the first record of a task that is kept on, every one arrives once, whole

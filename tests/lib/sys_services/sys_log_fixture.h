@@ -14,8 +14,7 @@
 #include "tests/support/temp_board_root.h"
 #include "tests/support/text_lines.h"
 
-class SysLogFixture : public ::testing::Test
-{
+class SysLogFixture : public ::testing::Test {
    protected:
     static constexpr const char* kConf = "/opt/smp86xx/usr/etc/zlog.conf";
     static constexpr const char* kLog = "/opt/log/tarvo.log";

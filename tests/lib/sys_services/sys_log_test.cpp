@@ -4,9 +4,7 @@
 
 #include "tests/lib/sys_services/sys_log_fixture.h"
 
-class SysLogTest : public SysLogFixture
-{
-};
+class SysLogTest : public SysLogFixture {};
 
 TEST_F(SysLogTest, ShippedConfigurationWritesEventsToOptLog)
 {

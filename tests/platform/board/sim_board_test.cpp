@@ -1,5 +1,5 @@
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include "platform/board/sim/sim_board.h"
 #include "tests/support/temp_board_root.h"
@@ -7,7 +7,7 @@
 namespace {
 
 class SimBoardTest : public testing::Test {
-protected:
+   protected:
     void SetUp() override { b.reset(); }
     SimBoard& b = sim_board();
 };
@@ -98,7 +98,7 @@ TEST_F(SimBoardTest, ClockChipKeepsTimeAndStops)
 TEST_F(SimBoardTest, AudioProcessorsListenOnlyWhenSelected)
 {
     // Chip selects are outputs 7 (chip A) and 6 (chip B), active low.
-    b.sys_pin_set(2, 1);                          // output 7 high
+    b.sys_pin_set(2, 1);  // output 7 high
     b.reg_write(0x26C00, 6);
     b.reg_write(0x26C04, (1u << 24) | (1u << 8));  // output 6 (ETH1 pin 8) out
     b.reg_write(0x26C08, (1u << 24) | (1u << 8));  // high

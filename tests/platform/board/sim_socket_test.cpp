@@ -1,9 +1,9 @@
-#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cstring>
 
 #include "platform/board/board.h"
 #include "platform/board/sim/sim_board.h"

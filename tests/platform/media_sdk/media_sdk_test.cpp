@@ -6,7 +6,7 @@
 namespace {
 
 class MediaSdk : public testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         unsetenv("BOARD_ROOT");

@@ -51,7 +51,8 @@ TEST(ProcRun, RunsArgumentVectorsWithoutAShell)
 TEST(Secrets, ReadsNameValueLinesOnce)
 {
     TempBoardRoot root;
-    root.write("/opt/smp86xx/config/secrets", "# dev values\nmd5_salt=TestSalt12345\r\nmqtt_password=a=b\nbroken\n", 0600);
+    root.write("/opt/smp86xx/config/secrets", "# dev values\nmd5_salt=TestSalt12345\r\nmqtt_password=a=b\nbroken\n",
+               0600);
     secret_reload();
     std::string v;
     ASSERT_EQ(secret_get("md5_salt", &v), 0);

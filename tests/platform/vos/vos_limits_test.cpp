@@ -8,8 +8,7 @@
 
 #include "platform/vos/vos.h"
 
-namespace
-{
+namespace {
 
 std::atomic<bool> StopSpinner{false};
 std::atomic<long> SpinnerTicks{0};

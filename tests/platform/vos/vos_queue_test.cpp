@@ -8,8 +8,7 @@
 
 #include "platform/vos/vos.h"
 
-namespace
-{
+namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -23,8 +22,7 @@ long long MsSince(Clock::time_point t0)
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
 }
 
-class VosQueueTest : public ::testing::Test
-{
+class VosQueueTest : public ::testing::Test {
    protected:
     static void SetUpTestSuite() { VosInit(); }
     void SetUp() override { ASSERT_EQ(eOD_RET_SUCCESS, VosNewQueue(400, 8, &qid_)); }

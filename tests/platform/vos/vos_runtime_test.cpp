@@ -10,8 +10,7 @@
 
 #include "platform/vos/vos.h"
 
-namespace
-{
+namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -32,8 +31,7 @@ bool WaitFor(Pred pred)
     return true;
 }
 
-class VosRuntimeTest : public ::testing::Test
-{
+class VosRuntimeTest : public ::testing::Test {
    protected:
     static void SetUpTestSuite()
     {

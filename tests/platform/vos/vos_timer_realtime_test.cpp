@@ -8,11 +8,9 @@
 
 #include "platform/vos/vos.h"
 
-namespace
-{
+namespace {
 
-class VosTimerRealtimeTest : public ::testing::Test
-{
+class VosTimerRealtimeTest : public ::testing::Test {
    protected:
     static void SetUpTestSuite() { ASSERT_EQ(0u, VosInit()); }
 };

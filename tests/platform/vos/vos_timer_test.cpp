@@ -8,8 +8,7 @@
 #include "platform/vos/vos.h"
 #include "platform/vos/vos_internal.h"
 
-namespace
-{
+namespace {
 
 std::atomic<uint32_t> FakeNow{0};
 
@@ -43,8 +42,7 @@ void* TagArg(intptr_t tag)
     return reinterpret_cast<void*>(tag);
 }
 
-class VosTimerTest : public ::testing::Test
-{
+class VosTimerTest : public ::testing::Test {
    protected:
     static void SetUpTestSuite()
     {

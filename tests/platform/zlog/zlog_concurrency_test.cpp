@@ -4,9 +4,7 @@
 
 #include "tests/platform/zlog/zlog_fixture.h"
 
-class ZlogConcurrencyTest : public ZlogFixture
-{
-};
+class ZlogConcurrencyTest : public ZlogFixture {};
 
 // Writers on several threads while the file rotates: every record arrives
 // once, whole, on its own line, and no file passes the rotation size.

@@ -6,8 +6,7 @@
 
 #include "tests/platform/zlog/zlog_fixture.h"
 
-namespace
-{
+namespace {
 
 const char* const kFullConf = R"(# every key and form the logger reads
 [global]
@@ -75,9 +74,7 @@ const BadConf kBadConfs[] = {
 
 }  // namespace
 
-class ZlogConfTest : public ZlogFixture
-{
-};
+class ZlogConfTest : public ZlogFixture {};
 
 TEST_F(ZlogConfTest, ReadsTheWholeSubset)
 {

@@ -12,8 +12,7 @@
 #include "tests/support/temp_board_root.h"
 #include "tests/support/text_lines.h"
 
-class ZlogFixture : public ::testing::Test
-{
+class ZlogFixture : public ::testing::Test {
    protected:
     void SetUp() override { ASSERT_EQ(board_mkdirs("/opt/log"), 0); }
     void TearDown() override { zlog_fini(); }

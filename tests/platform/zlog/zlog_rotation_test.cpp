@@ -5,8 +5,7 @@
 
 #include "tests/platform/zlog/zlog_fixture.h"
 
-namespace
-{
+namespace {
 
 // 100-byte records "rec NNNN xxx...\n": ten fit in 1 KiB (1024 bytes).
 std::string record_text(int n)
@@ -32,8 +31,7 @@ struct RotationCase {
 
 }  // namespace
 
-class ZlogRotationTest : public ZlogFixture
-{
+class ZlogRotationTest : public ZlogFixture {
    protected:
     std::set<std::string> log_folder() const
     {

@@ -15,7 +15,7 @@
 #include <vector>
 
 class PanelSim {
-public:
+   public:
     // Opens a pseudo-terminal; when linkPath is not empty the slave is linked
     // there (e.g. $BOARD_ROOT/dev/ttyS1), replacing what was there.
     explicit PanelSim(const std::string& linkPath);
@@ -56,7 +56,7 @@ public:
     static std::vector<uint8_t> encode(const std::vector<uint8_t>& payload);
     static std::string hex(const std::vector<uint8_t>& bytes);
 
-private:
+   private:
     std::vector<uint8_t> type_report() const;
     void run();
     void on_payload(const std::vector<uint8_t>& p);

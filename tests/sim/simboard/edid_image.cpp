@@ -81,8 +81,8 @@ int edid_make_image(int code, bool audio, uint8_t out[256])
     b[9] = 0x62;
     b[10] = static_cast<uint8_t>(0x10 + code);
     b[11] = audio ? 0x01 : 0x00;
-    b[16] = 1;    // week
-    b[17] = 35;   // 2025
+    b[16] = 1;   // week
+    b[17] = 35;  // 2025
     b[18] = 1;
     b[19] = 3;
     b[20] = 0x80;  // digital input
@@ -96,8 +96,8 @@ int edid_make_image(int code, bool audio, uint8_t out[256])
     b[36] = 0x08;  // 1024x768@60
     for (int i = 38; i < 54; ++i) b[i] = 0x01;
     put_dtd(t, b + 54);
-    const uint8_t range[18] = {0, 0, 0, 0xFD, 0, 0x38, 0x4C, 0x1E, 0x53, 0x0F, 0x00, 0x0A,
-                               0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+    const uint8_t range[18] = {0,    0,    0,    0xFD, 0,    0x38, 0x4C, 0x1E, 0x53,
+                               0x0F, 0x00, 0x0A, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
     memcpy(b + 72, range, sizeof range);
     put_text_descriptor(0xFC, "CC HDMI", b + 90);
     const uint8_t dummy[5] = {0, 0, 0, 0x10, 0};

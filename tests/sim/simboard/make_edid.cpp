@@ -15,8 +15,8 @@ int main(int argc, char** argv)
         for (int audio = 0; audio < 2; ++audio) {
             uint8_t img[256];
             edid_make_image(code, audio != 0, img);
-            std::string name = std::string(argv[1]) + "/hdmi" + edid_resolution_tag(code) +
-                               (audio ? "" : "_no_audio") + ".bin";
+            std::string name =
+                std::string(argv[1]) + "/hdmi" + edid_resolution_tag(code) + (audio ? "" : "_no_audio") + ".bin";
             FILE* f = fopen(name.c_str(), "wb");
             if (f == nullptr || fwrite(img, 1, sizeof img, f) != sizeof img) {
                 fprintf(stderr, "cannot write %s\n", name.c_str());

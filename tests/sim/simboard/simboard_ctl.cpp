@@ -4,14 +4,14 @@
 // The socket defaults to $BOARD_ROOT/run/simboard.sock. Exit status 1 when a
 // reply starts with "ERR", 2 when the socket cannot be reached.
 // Examples: simboard_ctl GPIO SET 20 1; simboard_ctl GPIO GET 8; simboard_ctl RTC GET
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 

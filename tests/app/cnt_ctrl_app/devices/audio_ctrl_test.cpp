@@ -33,7 +33,7 @@ struct Case {
 };
 
 class AudioCtrl : public testing::Test {
-protected:
+   protected:
     void SetUp() override { bring_up_board(root); }
     void run(const Case& c, void (*apply)(const tAudioCtrlState*))
     {
@@ -68,8 +68,8 @@ TEST_F(AudioCtrl, VolumeBytesPerChip)
         {"main 20, microphone 63", [](tAudioCtrlState*) {}, "2B", "C0 E0 00", -1, -1},
         {"microphone 1", [](tAudioCtrlState* s) { s->micVol = 1; }, "2B", "C0 E0 1F", -1, -1},
         {"microphone 0", [](tAudioCtrlState* s) { s->micVol = 0; }, "2B", "DF FF", -1, -1},
-        {"voice limit 40, microphone 50", [](tAudioCtrlState* s) { s->micVol = 50, s->micVoiceLimit = 40; },
-         "2B", "C0 E0 0C", -1, -1},
+        {"voice limit 40, microphone 50", [](tAudioCtrlState* s) { s->micVol = 50, s->micVoiceLimit = 40; }, "2B",
+         "C0 E0 0C", -1, -1},
         {"microphone delay running", [](tAudioCtrlState* s) { s->micOpenDelay = eOS_TRUE; }, "2B", "DF FF", -1, -1},
         {"main volume above 63", [](tAudioCtrlState* s) { s->audioVol = 70; }, "00", "C0 E0 00", -1, -1},
         {"broadcast 60 + 10", [](tAudioCtrlState* s) { s->curAudio = 4, s->brdVol = 60, s->brdGain = 10; }, "",
@@ -90,9 +90,8 @@ TEST_F(AudioCtrl, RoutingBytesAndOutputsPerSource)
     const Case cases[] = {
         {"PC on board 4, analogue", [](tAudioCtrlState*) {}, "3F DF FF 6F 7F 51 3F C0 E0 2B",
          "DF FF 3F 48 3F 60 78 C0 E0 C0 E0 00", 0, 1},
-        {"PC on board 4, HDMI audio",
-         [](tAudioCtrlState* s) { s->hdmiAudio[1] = eOS_TRUE; }, "3F DF FF 6F 7F 52 3F C0 E0 2B",
-         "DF FF 3F 48 3F 60 78 C0 E0 C0 E0 00", 0, 1},
+        {"PC on board 4, HDMI audio", [](tAudioCtrlState* s) { s->hdmiAudio[1] = eOS_TRUE; },
+         "3F DF FF 6F 7F 52 3F C0 E0 2B", "DF FF 3F 48 3F 60 78 C0 E0 C0 E0 00", 0, 1},
         {"laptop on board 5, no external audio",
          [](tAudioCtrlState* s) { s->arch = CNT_ARCH_TYPE_ALL_IN_PC_V20, s->curAudio = 2; },
          "3F DF FF 6F 7F 52 3F C0 E0 2B", "DF FF 3F 48 3F 60 78 C0 E0 C0 E0 00", 0, 1},
@@ -104,20 +103,24 @@ TEST_F(AudioCtrl, RoutingBytesAndOutputsPerSource)
         {"PC on a qm board", [](tAudioCtrlState* s) { s->arch = CNT_ARCH_TYPE_QM_XX; }, "DF FF",
          "DF FF 51 6F 7F 17 C0 E0", 0, 1},
         {"broadcast session",
-         [](tAudioCtrlState* s) { s->arch = CNT_ARCH_TYPE_NEW_V25_VTX, s->curAudio = 4, s->brdSesId = 7, s->brdVol = 30; },
+         [](tAudioCtrlState* s) {
+             s->arch = CNT_ARCH_TYPE_NEW_V25_VTX, s->curAudio = 4, s->brdSesId = 7, s->brdVol = 30;
+         },
          "DF FF", "DF FF 52 64 7B 21 C0 E0", 0, 0},
         {"broadcast session on qm74, level 0",
          [](tAudioCtrlState* s) {
              s->arch = CNT_ARCH_TYPE_QM_XX, s->qm74 = eOS_TRUE, s->audioAmp = 2, s->curAudio = 4, s->brdSesId = 7;
          },
          "DF FF", "DF FF 52 64 7B 3F", 0, 0},
-        {"no source, amplifier type 1",
-         [](tAudioCtrlState* s) { s->curAudio = 5, s->ampType = 1; }, "DF FF", "DF FF", 1, 1},
+        {"no source, amplifier type 1", [](tAudioCtrlState* s) { s->curAudio = 5, s->ampType = 1; }, "DF FF", "DF FF",
+         1, 1},
         {"no source on qm74, microphones live",
          [](tAudioCtrlState* s) { s->arch = CNT_ARCH_TYPE_QM_XX, s->qm74 = eOS_TRUE, s->curAudio = 5; }, "DF FF",
          "DF FF 52 48 60 78 00 C0 E0", 0, 1},
         {"settings indexes clamped",
-         [](tAudioCtrlState* s) { s->arch = CNT_ARCH_TYPE_QM_XX, s->audioAmp = 9, s->audioBass = 99, s->dftAudioVol = 80; },
+         [](tAudioCtrlState* s) {
+             s->arch = CNT_ARCH_TYPE_QM_XX, s->audioAmp = 9, s->audioBass = 99, s->dftAudioVol = 80;
+         },
          "DF FF", "DF FF 41 68 7F 00 C0 E0", 0, 1},
     };
     for (const auto& c : cases) run(c, CntAudioApplyRouting);

@@ -6,15 +6,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "app/multi_media_app/multi_media.h"
 #include "platform/board/sim/sim_board.h"
 #include "tests/support/temp_board_root.h"

@@ -1,6 +1,6 @@
-#include <fstream>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <fstream>
 
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "tests/app/cnt_ctrl_app/devices/devices_fixture.h"
@@ -42,7 +42,7 @@ std::string switch_log()
 }
 
 class Ep9442 : public testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         bring_up_board(root);
@@ -73,8 +73,8 @@ TEST_F(Ep9442, StartUpLoadsTheFileOfEachResolutionCode)
         for (eOsBool audio : {eOS_TRUE, eOS_FALSE}) {
             Ep9442StartUp(code, audio);
             auto withAudio = bytes(root.read(hdmi_solution_file[code]));
-            auto dependent = bytes(root.read(audio == eOS_TRUE ? hdmi_solution_file[code]
-                                                                : hdmi_no_audio_solution_file[code]));
+            auto dependent =
+                bytes(root.read(audio == eOS_TRUE ? hdmi_solution_file[code] : hdmi_no_audio_solution_file[code]));
             ASSERT_EQ(withAudio.size(), 256u);
             EXPECT_EQ(sim_board().hdmi_edid(1), withAudio) << code;
             EXPECT_EQ(sim_board().hdmi_edid(0), dependent) << code;
@@ -103,9 +103,10 @@ TEST_F(Ep9442, BadReadBacksAreRetriedThreeTimesAndThePortStaysEnabled)
     sim_board().hdmi_corrupt_edid_reads(3);
     testing::internal::CaptureStdout();
     EXPECT_EQ(RefreshEp9442RxEdid(1, edid.data(), 256), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error:  update ep9442 port edid fail, port:1\n"
-                                                      "Error:  update ep9442 port edid fail, port:1\n"
-                                                      "Error:  update ep9442 port edid fail, port:1\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error:  update ep9442 port edid fail, port:1\n"
+              "Error:  update ep9442 port edid fail, port:1\n"
+              "Error:  update ep9442 port edid fail, port:1\n");
     EXPECT_EQ(sim_board().hdmi_reg(0x42) & 0x08, 0x08);  // port 1 EDID enabled
 
     // Two bad read-backs, then a good one.

@@ -13,7 +13,7 @@ struct Seen {
 
 // Polls at 10 ms steps of an injected clock, starting at 0 ms.
 class GpioPoll : public testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         bring_up_board(root);
@@ -189,7 +189,7 @@ TEST_F(GpioPoll, PowerPulsesReportEveryFiftyAndTheLampFollows)
         uint64_t lampOffAfterMs;
     };
     const Case cases[] = {
-        {2, 23, eSVC_MSG_TYPE_PRJ_PWR_ST_REPORT, 5010},   // projector pulses
+        {2, 23, eSVC_MSG_TYPE_PRJ_PWR_ST_REPORT, 5010},    // projector pulses
         {10, 21, eSVC_MSG_TYPE_CNT_PWR_ST_REPORT, 11010},  // qm board, new power sense
     };
     for (const auto& c : cases) {

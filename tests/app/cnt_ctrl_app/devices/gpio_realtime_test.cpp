@@ -1,10 +1,10 @@
 // The GPIO module as the program starts it: board detection, the poll task
 // in real time, an input driven through the control socket.
-#include <chrono>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <chrono>
 
 #include "app/cnt_ctrl_app/store/store_state.h"
 #include "tests/app/cnt_ctrl_app/devices/devices_fixture.h"

@@ -22,10 +22,19 @@ TEST(I2cBuses, TransfersNeverInterleave)
             for (int i = 0; i < kRounds; ++i) {
                 int rc = 0;
                 switch (t % 4) {
-                case 0: rc = sigma_read_rtc(2, buf, 7); break;
-                case 1: buf[0] = static_cast<uint8_t>(i); rc = sigma_write_i2c_dev(0x6C, 0x46, buf, 1); break;
-                case 2: rc = sigma_write_pca9545(0x0F); break;
-                case 3: rc = sigma_read_i2c1_dev(0x50, 0, buf, 16); break;
+                case 0:
+                    rc = sigma_read_rtc(2, buf, 7);
+                    break;
+                case 1:
+                    buf[0] = static_cast<uint8_t>(i);
+                    rc = sigma_write_i2c_dev(0x6C, 0x46, buf, 1);
+                    break;
+                case 2:
+                    rc = sigma_write_pca9545(0x0F);
+                    break;
+                case 3:
+                    rc = sigma_read_i2c1_dev(0x50, 0, buf, 16);
+                    break;
                 }
                 if (rc != 0) ++failures;
             }

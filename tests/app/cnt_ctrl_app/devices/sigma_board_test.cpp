@@ -1,10 +1,10 @@
-#include <algorithm>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "tests/app/cnt_ctrl_app/devices/devices_fixture.h"
 
@@ -121,8 +121,7 @@ TEST(GpioIn, InputsReadTheirPins)
     testing::internal::CaptureStdout();
     EXPECT_EQ(GetSigmaGpioInputValue(17, &v), -1);
     EXPECT_EQ(GetSigmaGpioInputValue(32, &v), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Error:  get gpio 17 error\r\nError:  get gpio 32 error\r\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error:  get gpio 17 error\r\nError:  get gpio 32 error\r\n");
 }
 
 TEST(GpioIn, UnreadableInputGivesLowAndFails)

@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "app/cnt_ctrl_app/devices/serial_locks.h"
 #include "actuator_ports_fixture.h"
+#include "app/cnt_ctrl_app/devices/serial_locks.h"
 
 TEST_F(ActuatorPortTest, ClockFrameWaitsForTheUsbSerialLock)
 {
@@ -18,4 +18,3 @@ TEST_F(ActuatorPortTest, ClockFrameWaitsForTheUsbSerialLock)
     sender.join();
     EXPECT_EQ(hex_of(clock.read_all()), kFrame);
 }
-

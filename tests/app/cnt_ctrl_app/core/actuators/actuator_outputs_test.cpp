@@ -21,7 +21,7 @@ struct OutputCase {
 }  // namespace
 
 class ActuatorOutputTest : public ActuatorTest {
-protected:
+   protected:
     // Acting cases: the output is first driven to the other level, so the
     // operation must drive it. Idle cases: nothing may change on any output.
     // setup runs after the board type is set (which clears the hot-plug path).
@@ -51,19 +51,54 @@ TEST_F(ActuatorOutputTest, LocksAndDecoderPowerPerBoard)
         {"ele lock open, board 2", 2, [] { ele_lock_set(1); }, eGPIO_OUT_TYPE_ELE_LOCK, 1},
         {"ele lock open, board 4", 4, [] { ele_lock_set(1); }, eGPIO_OUT_TYPE_ELE_LOCK, 1},
         {"ele lock open, board 5", 5, [] { ele_lock_set(1); }, eGPIO_OUT_TYPE_ELE_LOCK, 1},
-        {"ele lock, board 1", 1, [] { ele_lock_set(1); ele_lock_set(0); }, kNone, 0},
-        {"ele lock, board 3", 3, [] { ele_lock_set(1); ele_lock_set(0); }, kNone, 0},
+        {"ele lock, board 1", 1,
+         [] {
+             ele_lock_set(1);
+             ele_lock_set(0);
+         },
+         kNone, 0},
+        {"ele lock, board 3", 3,
+         [] {
+             ele_lock_set(1);
+             ele_lock_set(0);
+         },
+         kNone, 0},
         {"door lock on, board 3", 3, [] { all_in_one_pc_door_lock_set(1); }, eGPIO_OUT_TYPE_DOOR_LOCK, 1},
         {"door lock off, board 5", 5, [] { all_in_one_pc_door_lock_set(0); }, eGPIO_OUT_TYPE_DOOR_LOCK, 0},
         {"door lock 2 is off, board 5", 5, [] { all_in_one_pc_door_lock_set(2); }, eGPIO_OUT_TYPE_DOOR_LOCK, 0},
-        {"door lock, board 0", 0, [] { all_in_one_pc_door_lock_set(1); all_in_one_pc_door_lock_set(0); }, kNone, 0},
-        {"door lock, board 4", 4, [] { all_in_one_pc_door_lock_set(1); all_in_one_pc_door_lock_set(0); }, kNone, 0},
+        {"door lock, board 0", 0,
+         [] {
+             all_in_one_pc_door_lock_set(1);
+             all_in_one_pc_door_lock_set(0);
+         },
+         kNone, 0},
+        {"door lock, board 4", 4,
+         [] {
+             all_in_one_pc_door_lock_set(1);
+             all_in_one_pc_door_lock_set(0);
+         },
+         kNone, 0},
         {"decoder on, board 0", 0, [] { decoder_mcu_state_set(1); }, eGPIO_OUT_TYPE_MA, 1},
         {"decoder off, board 1", 1, [] { decoder_mcu_state_set(0); }, eGPIO_OUT_TYPE_MA, 0},
         {"decoder on, board 4", 4, [] { decoder_mcu_state_set(1); }, eGPIO_OUT_TYPE_MA, 1},
-        {"decoder, board 4 with VLAN", 6, [] { decoder_mcu_state_set(1); decoder_mcu_state_set(0); }, kNone, 0},
-        {"decoder, board 3", 3, [] { decoder_mcu_state_set(1); decoder_mcu_state_set(0); }, kNone, 0},
-        {"decoder, board 5", 5, [] { decoder_mcu_state_set(1); decoder_mcu_state_set(0); }, kNone, 0},
+        {"decoder, board 4 with VLAN", 6,
+         [] {
+             decoder_mcu_state_set(1);
+             decoder_mcu_state_set(0);
+         },
+         kNone, 0},
+        {"decoder, board 3", 3,
+         [] {
+             decoder_mcu_state_set(1);
+             decoder_mcu_state_set(0);
+         },
+         kNone, 0},
+        {"decoder, board 5", 5,
+         [] {
+             decoder_mcu_state_set(1);
+             decoder_mcu_state_set(0);
+         },
+         kNone, 0},
     };
     for (const auto& c : polarity0) run(c);
 
@@ -152,24 +187,33 @@ TEST_F(ActuatorOutputTest, ProjectorRelayPerBoardAndBox)
         const char* outletsAfter;
         int output, level;  // kNone: no output changes
     } cases[] = {
-        {"board 0 on", "2812345678", 0, "000", eOS_FALSE, eAUDIO_TYPE_AUDIO_NONE, true, "010", eGPIO_OUT_TYPE_PROJ_PWR, 1},
-        {"board 0 off", "2812345678", 0, "010", eOS_TRUE, eAUDIO_TYPE_AUDIO_BRDCST, false, "000", eGPIO_OUT_TYPE_PROJ_PWR, 0},
-        {"board 4 on", "2812345678", 4, "000", eOS_FALSE, eAUDIO_TYPE_AUDIO_NONE, true, "010", eGPIO_OUT_TYPE_PROJ_PWR, 1},
+        {"board 0 on", "2812345678", 0, "000", eOS_FALSE, eAUDIO_TYPE_AUDIO_NONE, true, "010", eGPIO_OUT_TYPE_PROJ_PWR,
+         1},
+        {"board 0 off", "2812345678", 0, "010", eOS_TRUE, eAUDIO_TYPE_AUDIO_BRDCST, false, "000",
+         eGPIO_OUT_TYPE_PROJ_PWR, 0},
+        {"board 4 on", "2812345678", 4, "000", eOS_FALSE, eAUDIO_TYPE_AUDIO_NONE, true, "010", eGPIO_OUT_TYPE_PROJ_PWR,
+         1},
         {"board 1 plain box on", "2812345678", 1, "000", eOS_FALSE, eAUDIO_TYPE_AUDIO_NONE, true, "000", kNone, 0},
-        {"board 1 qm73 on", "4812345678", 1, "000", eOS_FALSE, eAUDIO_TYPE_AUDIO_NONE, true, "100", eGPIO_OUT_TYPE_EXT_DEV_PWR1, 1},
+        {"board 1 qm73 on", "4812345678", 1, "000", eOS_FALSE, eAUDIO_TYPE_AUDIO_NONE, true, "100",
+         eGPIO_OUT_TYPE_EXT_DEV_PWR1, 1},
         {"board 1 qm73 already on", "4812345678", 1, "100", eOS_FALSE, eAUDIO_TYPE_AUDIO_NONE, true, "100", kNone, 0},
-        {"qm74 on", "2812345678", 8, "000", eOS_FALSE, eAUDIO_TYPE_AUDIO_NONE, true, "100", eGPIO_OUT_TYPE_EXT_DEV_PWR1, 1},
-        {"qm74 off while the room is on", "2812345678", 8, "100", eOS_TRUE, eAUDIO_TYPE_AUDIO_BRDCST, false, "000", eGPIO_OUT_TYPE_EXT_DEV_PWR1, 0},
-        {"board 1 off", "4812345678", 1, "100", eOS_FALSE, eAUDIO_TYPE_AUDIO_PC, false, "000", eGPIO_OUT_TYPE_EXT_DEV_PWR1, 0},
+        {"qm74 on", "2812345678", 8, "000", eOS_FALSE, eAUDIO_TYPE_AUDIO_NONE, true, "100", eGPIO_OUT_TYPE_EXT_DEV_PWR1,
+         1},
+        {"qm74 off while the room is on", "2812345678", 8, "100", eOS_TRUE, eAUDIO_TYPE_AUDIO_BRDCST, false, "000",
+         eGPIO_OUT_TYPE_EXT_DEV_PWR1, 0},
+        {"board 1 off", "4812345678", 1, "100", eOS_FALSE, eAUDIO_TYPE_AUDIO_PC, false, "000",
+         eGPIO_OUT_TYPE_EXT_DEV_PWR1, 0},
         {"board 1 off, room on", "4812345678", 1, "100", eOS_TRUE, eAUDIO_TYPE_AUDIO_NONE, false, "100", kNone, 0},
         {"board 1 off, broadcast", "2812345678", 1, "100", eOS_FALSE, eAUDIO_TYPE_AUDIO_BRDCST, false, "100", kNone, 0},
-        {"board 1 off, outlet already off", "2812345678", 1, "000", eOS_FALSE, eAUDIO_TYPE_AUDIO_NONE, false, "000", kNone, 0},
+        {"board 1 off, outlet already off", "2812345678", 1, "000", eOS_FALSE, eAUDIO_TYPE_AUDIO_NONE, false, "000",
+         kNone, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         set_device_id(c.devId);
         board(c.version);
-        for (uint8_t n = 0; n < 3; ++n) sys_state_set_extend_dev_power(n, c.outletsBefore[n] == '1' ? eOS_TRUE : eOS_FALSE);
+        for (uint8_t n = 0; n < 3; ++n)
+            sys_state_set_extend_dev_power(n, c.outletsBefore[n] == '1' ? eOS_TRUE : eOS_FALSE);
         sys_state_set_sys_power(c.power);
         sys_state_set_cur_audio(c.audio);
         if (c.output != kNone) SetCntGpioOut(c.output, c.level == 0 ? 1 : 0);
@@ -231,10 +275,34 @@ TEST_F(ActuatorOutputTest, HotPlugLinesOnlyWhereThePathAnswered)
         {true, {"board 4 input 2 level 5", 4, hpd(2, 5), eGPIO_OUT_TYPE_PROJ_VGA_SEL_1, 1}},
         {true, {"board 5 input 1 low", 5, hpd(1, 0), eGPIO_OUT_TYPE_PROJ_VGA_SEL_0, 0}},
         {true, {"board 4 with SFP input 3", 7, hpd(3, 1), eGPIO_OUT_TYPE_MON_VGA_SEL_1, 1}},
-        {true, {"board 4 without SFP input 3", 4, [] { cnt_set_hdmi_hpd_st(3, 1); cnt_set_hdmi_hpd_st(3, 0); }, kNone, 0}},
-        {true, {"board 4 input 4", 4, [] { cnt_set_hdmi_hpd_st(4, 1); cnt_set_hdmi_hpd_st(4, 0); }, kNone, 0}},
-        {true, {"board 4 input 0", 7, [] { cnt_set_hdmi_hpd_st(0, 1); cnt_set_hdmi_hpd_st(0, 0); }, kNone, 0}},
-        {false, {"board 4 without hot-plug path", 4, [] { cnt_set_hdmi_hpd_st(1, 1); cnt_set_hdmi_hpd_st(1, 0); }, kNone, 0}},
+        {true,
+         {"board 4 without SFP input 3", 4,
+          [] {
+              cnt_set_hdmi_hpd_st(3, 1);
+              cnt_set_hdmi_hpd_st(3, 0);
+          },
+          kNone, 0}},
+        {true,
+         {"board 4 input 4", 4,
+          [] {
+              cnt_set_hdmi_hpd_st(4, 1);
+              cnt_set_hdmi_hpd_st(4, 0);
+          },
+          kNone, 0}},
+        {true,
+         {"board 4 input 0", 7,
+          [] {
+              cnt_set_hdmi_hpd_st(0, 1);
+              cnt_set_hdmi_hpd_st(0, 0);
+          },
+          kNone, 0}},
+        {false,
+         {"board 4 without hot-plug path", 4,
+          [] {
+              cnt_set_hdmi_hpd_st(1, 1);
+              cnt_set_hdmi_hpd_st(1, 0);
+          },
+          kNone, 0}},
     };
     for (const auto& r : rows) {
         run(r.c, [&r] { CntSetHdmiHpdSt(r.hpdPresent ? eOS_TRUE : eOS_FALSE); });

@@ -17,7 +17,7 @@
 constexpr const char* kFrame = "79 37 00 00 00 00 01 01 20 00 00 05 01 01 60 79";
 
 class ActuatorPortTest : public ActuatorTest {
-protected:
+   protected:
     void usb_com_use(uint8_t use)
     {
         adv([use](cnt_sys_adv_cfg& c) { c.usb2SerialCtrlType = use; });

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "actuators_fixture.h"
 #include "actuator_ports_fixture.h"
+#include "actuators_fixture.h"
 
 TEST_F(ActuatorPortTest, BeeperTogglesOnlyTheCapsLockLed)
 {

@@ -13,7 +13,7 @@
 void load_device_id();  // store start-up step (device_id.cpp)
 
 class ActuatorTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         set_device_id("2812345678");

@@ -17,7 +17,7 @@ struct DispatchCase {
     Step setup;
     const char* calls;  // recorded calls, publication included
     eMgmrDispatchResult result;
-    Step check;        // state effects (may be empty)
+    Step check;  // state effects (may be empty)
 };
 
 void room(bool on)
@@ -61,7 +61,7 @@ void configure_hdbt_prj()
 }
 
 class MgmrDispatchTest : public MgmrTest {
-protected:
+   protected:
     void SetUp() override
     {
         MgmrTest::SetUp();
@@ -132,124 +132,228 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
     const Step none;
     const std::vector<DispatchCase> cases = {
         // Power on.
-        {"panel key, option 0", 1, eMSG_SRC_TYPE_KEY, {}, none, "sys_ctrl_power_on,PubDeviceAllStateToServer",
-         eMGMR_DISPATCH_PUBLISHED, none},
+        {"panel key, option 0",
+         1,
+         eMSG_SRC_TYPE_KEY,
+         {},
+         none,
+         "sys_ctrl_power_on,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
+         none},
         {"system disabled", 1, eMSG_SRC_TYPE_MQTT, {}, [] { enabled(false); }, "", eMGMR_DISPATCH_DONE, none},
-        {"panel key, card option, room off", 1, eMSG_SRC_TYPE_KEY, {}, [] { MgmrTest::set_pwr_opt(1); }, "",
-         eMGMR_DISPATCH_DONE, none},
-        {"server, card option, room off", 1, eMSG_SRC_TYPE_MQTT, {}, [] { MgmrTest::set_pwr_opt(1); },
-         "sys_ctrl_power_on,PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED, none},
-        {"panel key, inserted-card option, room on", 1, eMSG_SRC_TYPE_KEY, {},
+        {"panel key, card option, room off",
+         1,
+         eMSG_SRC_TYPE_KEY,
+         {},
+         [] { MgmrTest::set_pwr_opt(1); },
+         "",
+         eMGMR_DISPATCH_DONE,
+         none},
+        {"server, card option, room off",
+         1,
+         eMSG_SRC_TYPE_MQTT,
+         {},
+         [] { MgmrTest::set_pwr_opt(1); },
+         "sys_ctrl_power_on,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
+         none},
+        {"panel key, inserted-card option, room on",
+         1,
+         eMSG_SRC_TYPE_KEY,
+         {},
          [] {
              MgmrTest::set_pwr_opt(2);
              room(true);
          },
-         "sys_ctrl_power_on,PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED, none},
+         "sys_ctrl_power_on,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
+         none},
         // Power off.
-        {"inserted authenticated card keeps the room on", 2, eMSG_SRC_TYPE_KEY, {},
+        {"inserted authenticated card keeps the room on",
+         2,
+         eMSG_SRC_TYPE_KEY,
+         {},
          [] {
              MgmrTest::set_pwr_opt(2);
              room(true);
              authenticated_card(false);
          },
-         "", eMGMR_DISPATCH_DONE, none},
-        {"card removed", 2, eMSG_SRC_TYPE_KEY, {},
+         "",
+         eMGMR_DISPATCH_DONE,
+         none},
+        {"card removed",
+         2,
+         eMSG_SRC_TYPE_KEY,
+         {},
          [] {
              MgmrTest::set_pwr_opt(2);
              room(true);
              authenticated_card(true);
          },
-         "sys_ctrl_power_off,PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED, none},
-        {"disabled system still powers off", 2, eMSG_SRC_TYPE_MQTT, {},
+         "sys_ctrl_power_off,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
+         none},
+        {"disabled system still powers off",
+         2,
+         eMSG_SRC_TYPE_MQTT,
+         {},
          [] {
              enabled(false);
              room(true);
          },
-         "sys_ctrl_power_off,PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED, none},
+         "sys_ctrl_power_off,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
+         none},
         // First projector.
         {"open, disabled", 3, eMSG_SRC_TYPE_KEY, {}, [] { enabled(false); }, "", eMGMR_DISPATCH_DONE, none},
-        {"open on qm74 with the room off", 3, eMSG_SRC_TYPE_KEY, {}, [] { CntSetBoardVersion(kQm74Board); },
-         "sys_ctrl_power_on,proj_ctrl_power_on,PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED, none},
-        {"open, other box", 3, eMSG_SRC_TYPE_KEY, {}, none, "proj_ctrl_power_on,PubDeviceAllStateToServer",
-         eMGMR_DISPATCH_PUBLISHED, none},
-        {"close on qm74, room on, projector working", 4, eMSG_SRC_TYPE_KEY, {},
+        {"open on qm74 with the room off",
+         3,
+         eMSG_SRC_TYPE_KEY,
+         {},
+         [] { CntSetBoardVersion(kQm74Board); },
+         "sys_ctrl_power_on,proj_ctrl_power_on,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
+         none},
+        {"open, other box",
+         3,
+         eMSG_SRC_TYPE_KEY,
+         {},
+         none,
+         "proj_ctrl_power_on,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
+         none},
+        {"close on qm74, room on, projector working",
+         4,
+         eMSG_SRC_TYPE_KEY,
+         {},
          [] {
              CntSetBoardVersion(kQm74Board);
              room(true);
              sys_state_set_project_state(eCNT_CTRL_PRJ_PWR_STAT_WORKING);
          },
-         "sys_ctrl_power_off,proj_ctrl_power_off,PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED, none},
-        {"close on qm74, projector opening", 4, eMSG_SRC_TYPE_KEY, {},
+         "sys_ctrl_power_off,proj_ctrl_power_off,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
+         none},
+        {"close on qm74, projector opening",
+         4,
+         eMSG_SRC_TYPE_KEY,
+         {},
          [] {
              CntSetBoardVersion(kQm74Board);
              room(true);
              sys_state_set_project_state(eCNT_CTRL_PRJ_PWR_STAT_OPENING);
          },
-         "proj_ctrl_power_off,PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED, none},
+         "proj_ctrl_power_off,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
+         none},
         // Run times.
-        {"reset run time", 21, eMSG_SRC_TYPE_NET, {0},
+        {"reset run time",
+         21,
+         eMSG_SRC_TYPE_NET,
+         {0},
          [] {
              sys_state_set_proj_time(500);
              sys_state_set_proj_lamp_time(700);
          },
-         "", eMGMR_DISPATCH_DONE,
+         "",
+         eMGMR_DISPATCH_DONE,
          [] {
              EXPECT_EQ(sys_state_get_proj_time(), 0u);
              EXPECT_EQ(sys_state_get_proj_lamp_time(), 700u);
          }},
-        {"reset lamp time", 21, eMSG_SRC_TYPE_NET, {1},
+        {"reset lamp time",
+         21,
+         eMSG_SRC_TYPE_NET,
+         {1},
          [] {
              sys_state_set_proj_time(500);
              sys_state_set_proj_lamp_time(700);
          },
-         "", eMGMR_DISPATCH_DONE,
+         "",
+         eMGMR_DISPATCH_DONE,
          [] {
              EXPECT_EQ(sys_state_get_proj_time(), 500u);
              EXPECT_EQ(sys_state_get_proj_lamp_time(), 0u);
          }},
         // Lamp current.
-        {"lamp on", 22, eMSG_SRC_TYPE_GPIO, {}, [] { sys_state_set_proj_trouble(eOS_TRUE); },
-         "CntCtrlSendCmdToPrj,PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED,
+        {"lamp on",
+         22,
+         eMSG_SRC_TYPE_GPIO,
+         {},
+         [] { sys_state_set_proj_trouble(eOS_TRUE); },
+         "CntCtrlSendCmdToPrj,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
          [] {
-             EXPECT_EQ(cnt_mgmr().timers.PrjLampTimer, sys_cfg_get_prj_pwr_off_delay() != 0
-                                                           ? sys_cfg_get_prj_pwr_off_delay()
-                                                           : 30u);
+             EXPECT_EQ(cnt_mgmr().timers.PrjLampTimer,
+                       sys_cfg_get_prj_pwr_off_delay() != 0 ? sys_cfg_get_prj_pwr_off_delay() : 30u);
              EXPECT_EQ(sys_state_get_proj_lamp(), eOS_TRUE);
              EXPECT_EQ(sys_state_get_proj_trouble(), 0);
          }},
-        {"lamp off while working records a trouble", 23, eMSG_SRC_TYPE_GPIO, {},
+        {"lamp off while working records a trouble",
+         23,
+         eMSG_SRC_TYPE_GPIO,
+         {},
          [] {
              sys_state_set_proj_lamp(eOS_TRUE);
              sys_state_set_project_state(eCNT_CTRL_PRJ_PWR_STAT_WORKING);
          },
-         "PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED,
+         "PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
          [] {
              EXPECT_EQ(sys_state_get_proj_lamp(), eOS_FALSE);
              EXPECT_EQ(sys_state_get_proj_trouble(), 1);
              EXPECT_EQ(cnt_mgmr().timers.PrjLampTimer, 0u);
          }},
-        {"lamp off while warming up extends the lamp timer", 23, eMSG_SRC_TYPE_GPIO, {},
+        {"lamp off while warming up extends the lamp timer",
+         23,
+         eMSG_SRC_TYPE_GPIO,
+         {},
          [] {
              sys_state_set_project_state(eCNT_CTRL_PRJ_PWR_STAT_OPENING);
              cnt_mgmr().timers.PrjLampTimer = 5;
          },
-         "PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED,
+         "PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
          [] {
              EXPECT_EQ(sys_state_get_proj_trouble(), 0);
              EXPECT_EQ(cnt_mgmr().timers.PrjLampTimer, 75u);
          }},
         // Current-sense reports.
-        {"projector pulses", 47, eMSG_SRC_TYPE_GPIO, {0, 0, 0, 9}, none, "proc_cnt_pwr_st_report(47,4)",
-         eMGMR_DISPATCH_DONE, none},
-        {"box pulses", 48, eMSG_SRC_TYPE_GPIO, {0, 0, 1, 0}, none, "proc_cnt_pwr_st_report(48,4)",
-         eMGMR_DISPATCH_DONE, none},
+        {"projector pulses",
+         47,
+         eMSG_SRC_TYPE_GPIO,
+         {0, 0, 0, 9},
+         none,
+         "proc_cnt_pwr_st_report(47,4)",
+         eMGMR_DISPATCH_DONE,
+         none},
+        {"box pulses",
+         48,
+         eMSG_SRC_TYPE_GPIO,
+         {0, 0, 1, 0},
+         none,
+         "proc_cnt_pwr_st_report(48,4)",
+         eMGMR_DISPATCH_DONE,
+         none},
         // HDBaseT projector.
-        {"open HDBaseT", 77, eMSG_SRC_TYPE_KEY, {}, none, "hdbt_proj_ctrl_power_on,PubDeviceAllStateToServer",
-         eMGMR_DISPATCH_PUBLISHED, none},
-        {"close HDBaseT", 78, eMSG_SRC_TYPE_KEY, {}, none, "hdbt_proj_ctrl_power_off,PubDeviceAllStateToServer",
-         eMGMR_DISPATCH_PUBLISHED, none},
-        {"HDBaseT report without a configured projector", 83, eMSG_SRC_TYPE_KEY, hdbt_report(1, 1, 7, 300, 40),
-         none, "", eMGMR_DISPATCH_DONE,
+        {"open HDBaseT",
+         77,
+         eMSG_SRC_TYPE_KEY,
+         {},
+         none,
+         "hdbt_proj_ctrl_power_on,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
+         none},
+        {"close HDBaseT",
+         78,
+         eMSG_SRC_TYPE_KEY,
+         {},
+         none,
+         "hdbt_proj_ctrl_power_off,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
+         none},
+        {"HDBaseT report without a configured projector", 83, eMSG_SRC_TYPE_KEY, hdbt_report(1, 1, 7, 300, 40), none,
+         "", eMGMR_DISPATCH_DONE,
          [] {
              EXPECT_EQ(sys_state_get_hdbt_proj_lamp(), eOS_FALSE);
              EXPECT_EQ(sys_state_get_dev_cur_pwr_st_val(32), 0u);
@@ -284,8 +388,7 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
              sys_state_set_hdbt_proj_lamp(eOS_TRUE);
              sys_state_set_hdbt_project_state(eCNT_CTRL_PRJ_PWR_STAT_WORKING);
          },
-         "PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED,
-         [] { EXPECT_EQ(sys_state_get_hdbt_prj_trouble(), 1); }},
+         "PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED, [] { EXPECT_EQ(sys_state_get_hdbt_prj_trouble(), 1); }},
         {"HDBaseT lamp report in a multi-screen class only counts power", 83, eMSG_SRC_TYPE_KEY,
          hdbt_report(1, 1, 9, 300, 40),
          [] {
@@ -300,31 +403,90 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
              EXPECT_EQ(sys_state_get_dev_cur_pwr_st_val(32), 40u);
          }},
         // Smart-class power key.
-        {"smart-class key, no change", 104, eMSG_SRC_TYPE_KEY, {}, none, "proc_cnt_smart_class_pwr_on",
-         eMGMR_DISPATCH_DONE, none},
-        {"smart-class key powers on", 104, eMSG_SRC_TYPE_KEY, {}, [] { mgmr_smart_class_result() = eOS_TRUE; },
-         "proc_cnt_smart_class_pwr_on,PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED, none},
+        {"smart-class key, no change",
+         104,
+         eMSG_SRC_TYPE_KEY,
+         {},
+         none,
+         "proc_cnt_smart_class_pwr_on",
+         eMGMR_DISPATCH_DONE,
+         none},
+        {"smart-class key powers on",
+         104,
+         eMSG_SRC_TYPE_KEY,
+         {},
+         [] { mgmr_smart_class_result() = eOS_TRUE; },
+         "proc_cnt_smart_class_pwr_on,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
+         none},
         // Shield device and electric clock.
-        {"shield on", 111, eMSG_SRC_TYPE_MQTT, {}, none, "shield_device_ctrl_power_on,PubDeviceAllStateToServer",
-         eMGMR_DISPATCH_PUBLISHED, [] { EXPECT_EQ(sys_cfg_get_shield_device_state(), 1); }},
-        {"shield off", 112, eMSG_SRC_TYPE_MQTT, {}, [] { save_shield_device_state(1); },
-         "shield_device_ctrl_power_off,PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED,
+        {"shield on",
+         111,
+         eMSG_SRC_TYPE_MQTT,
+         {},
+         none,
+         "shield_device_ctrl_power_on,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
+         [] { EXPECT_EQ(sys_cfg_get_shield_device_state(), 1); }},
+        {"shield off",
+         112,
+         eMSG_SRC_TYPE_MQTT,
+         {},
+         [] { save_shield_device_state(1); },
+         "shield_device_ctrl_power_off,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
          [] { EXPECT_EQ(sys_cfg_get_shield_device_state(), 0); }},
-        {"clock on", 113, eMSG_SRC_TYPE_MQTT, {}, none, "PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED,
+        {"clock on",
+         113,
+         eMSG_SRC_TYPE_MQTT,
+         {},
+         none,
+         "PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
          [] { EXPECT_EQ(sys_cfg_get_ele_clock_state(), eELE_CLOCK_STATE_ON); }},
-        {"clock off", 114, eMSG_SRC_TYPE_MQTT, {}, none, "PubDeviceAllStateToServer", eMGMR_DISPATCH_PUBLISHED,
+        {"clock off",
+         114,
+         eMSG_SRC_TYPE_MQTT,
+         {},
+         none,
+         "PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
          [] { EXPECT_EQ(sys_cfg_get_ele_clock_state(), eELE_CLOCK_STATE_OFF); }},
         // Huawei screens.
-        {"screen open", 127, eMSG_SRC_TYPE_MQTT, {4, 9, 9}, none, "SendMsgToHuaWeiScreen(1,10,1)",
-         eMGMR_DISPATCH_DONE, none},
-        {"screen close", 128, eMSG_SRC_TYPE_MQTT, {4}, none, "SendMsgToHuaWeiScreen(0,10,1)", eMGMR_DISPATCH_DONE,
+        {"screen open",
+         127,
+         eMSG_SRC_TYPE_MQTT,
+         {4, 9, 9},
+         none,
+         "SendMsgToHuaWeiScreen(1,10,1)",
+         eMGMR_DISPATCH_DONE,
          none},
-        {"screen channel", 129, eMSG_SRC_TYPE_MQTT, {1, 2, 3}, none, "SendMsgToHuaWeiScreen(5,10,3)",
-         eMGMR_DISPATCH_DONE, none},
+        {"screen close",
+         128,
+         eMSG_SRC_TYPE_MQTT,
+         {4},
+         none,
+         "SendMsgToHuaWeiScreen(0,10,1)",
+         eMGMR_DISPATCH_DONE,
+         none},
+        {"screen channel",
+         129,
+         eMSG_SRC_TYPE_MQTT,
+         {1, 2, 3},
+         none,
+         "SendMsgToHuaWeiScreen(5,10,3)",
+         eMGMR_DISPATCH_DONE,
+         none},
         {"screen, disabled", 127, eMSG_SRC_TYPE_MQTT, {4}, [] { enabled(false); }, "", eMGMR_DISPATCH_DONE, none},
         // The tick.
-        {"tick", 31, eMSG_SRC_TYPE_TIMER, {}, none, "sys_ctrl_timer_handler,PubDeviceAllStateToServer",
-         eMGMR_DISPATCH_PUBLISHED, none},
+        {"tick",
+         31,
+         eMSG_SRC_TYPE_TIMER,
+         {},
+         none,
+         "sys_ctrl_timer_handler,PubDeviceAllStateToServer",
+         eMGMR_DISPATCH_PUBLISHED,
+         none},
     };
     for (const DispatchCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -100,7 +100,7 @@ struct OwnedMsg {
 // Board (brought up once per process, as the program does), store and a
 // fresh manager; the store's start-up output is dropped.
 class MgmrTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         static bool boardUp = false;

@@ -13,7 +13,7 @@ const char* const kWdgSetting = "/opt/smp86xx/watchdog";
 const char* const kWdgDevice = "/dev/watchdog";
 
 class MgmrStartupTest : public MgmrTest {
-protected:
+   protected:
     void set_wdg_setting(const char* digit)
     {
         root_.write(kWdgSetting, digit);

@@ -2,8 +2,7 @@
 // local link.
 #include "tests/app/cnt_ctrl_app/core/tick/tick_fixture.h"
 
-namespace
-{
+namespace {
 
 void set_mic_num(uint8_t n)
 {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/cnt_ctrl_app/core/cnt_ctrl_core.h"
-#include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/cnt_ctrl_app/core/tick_handler.h"
 #include "app/cnt_ctrl_app/lan/cnt_lan.h"
 #include "app/cnt_ctrl_app/server/local_server_link.h"
+#include "app/cnt_ctrl_app/store/state_internal.h"
 #include "tests/app/cnt_ctrl_app/devices/devices_fixture.h"
 
 inline std::mutex g_tickCallsMutex;
@@ -25,8 +25,7 @@ inline void record_tick_call(const char* call)
     g_tickCalls.push_back(call);
 }
 
-class TickTest : public ::testing::Test
-{
+class TickTest : public ::testing::Test {
    protected:
     void SetUp() override
     {

@@ -7,8 +7,7 @@
 
 #include "tests/app/cnt_ctrl_app/core/tick/tick_fixture.h"
 
-namespace
-{
+namespace {
 
 struct TimerCase {
     uint32_t tMgmrTimers::*timer;

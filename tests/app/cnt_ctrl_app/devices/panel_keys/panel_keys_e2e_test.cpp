@@ -5,10 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
-#include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "tests/sim/panel/panel_sim.h"
 #include "tests/support/temp_board_root.h"
 

@@ -9,18 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
-#include "app/cnt_ctrl_app/store/svc_msg.h"
-#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/devices/cnt_gpio.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "platform/vos/vos.h"
 #include "platform/vos/vos_internal.h"
 #include "tests/support/temp_board_root.h"
-
 
 struct KeyMsg {
     uint16_t src;
@@ -67,7 +66,7 @@ inline std::vector<KeyMsg> drain_queue(tVosQid qid)
 }
 
 class PanelKeysTest : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite()
     {
         ASSERT_EQ(0u, VosTimerTaskInit());
@@ -138,7 +137,7 @@ protected:
 
     TempBoardRoot root_;
 
-private:
+   private:
     void collect(bool apply)
     {
         for (KeyMsg& m : drain_queue(CntrCtrlQid.load())) {

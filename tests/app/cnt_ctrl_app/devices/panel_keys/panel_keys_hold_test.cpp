@@ -75,20 +75,17 @@ TEST_F(PanelKeysTest, VolumeKeysStepTheRightLevel)
     sys_state_set_mic_vol(10);
     press(7);
     release(7);
-    EXPECT_EQ((V{key_msg(eSVC_MSG_TYPE_MIC_VOL_SET, {11}), key_msg(eSVC_MSG_TYPE_THIRD_AUDIO_VOL_UP, {0})}),
-              posted());
+    EXPECT_EQ((V{key_msg(eSVC_MSG_TYPE_MIC_VOL_SET, {11}), key_msg(eSVC_MSG_TYPE_THIRD_AUDIO_VOL_UP, {0})}), posted());
 
     SetPanelType(PANEL_TYPE_WITH_LCD);
     press(7);
     release(7);
-    EXPECT_EQ((V{key_msg(eSVC_MSG_TYPE_AUDIO_VOL_SET, {1}), key_msg(eSVC_MSG_TYPE_THIRD_AUDIO_VOL_UP, {0})}),
-              posted());
+    EXPECT_EQ((V{key_msg(eSVC_MSG_TYPE_AUDIO_VOL_SET, {1}), key_msg(eSVC_MSG_TYPE_THIRD_AUDIO_VOL_UP, {0})}), posted());
 
     // The microphone keys: channel 1 of the external audio device.
     press(33);
     release(33);
-    EXPECT_EQ((V{key_msg(eSVC_MSG_TYPE_MIC_VOL_SET, {9}), key_msg(eSVC_MSG_TYPE_THIRD_AUDIO_VOL_DOWN, {1})}),
-              posted());
+    EXPECT_EQ((V{key_msg(eSVC_MSG_TYPE_MIC_VOL_SET, {9}), key_msg(eSVC_MSG_TYPE_THIRD_AUDIO_VOL_DOWN, {1})}), posted());
 
     sys_state_set_cur_audio(eAUDIO_TYPE_AUDIO_BRDCST);
     {

@@ -18,10 +18,14 @@ TEST_F(PanelKeysTest, KeysThatActAtThePress)
 {
     const PressCase cases[] = {
         {"screen up, room off", [] {}, 1, {}},
-        {"screen up, room on", [] { sys_state_set_sys_power(eOS_TRUE); }, 1,
+        {"screen up, room on",
+         [] { sys_state_set_sys_power(eOS_TRUE); },
+         1,
          {key_msg(eSVC_MSG_TYPE_SCR_SCROLL_UP_START)}},
         {"broadcast on", [] {}, 5, {key_msg(eSVC_MSG_TYPE_BRDCST_ON)}},
-        {"broadcast off", [] { sys_state_set_cur_audio(eAUDIO_TYPE_AUDIO_BRDCST); }, 5,
+        {"broadcast off",
+         [] { sys_state_set_cur_audio(eAUDIO_TYPE_AUDIO_BRDCST); },
+         5,
          {key_msg(eSVC_MSG_TYPE_BRDCST_OFF)}},
         {"unmute", [] { sys_state_set_mute(eOS_TRUE); }, 9, {key_msg(eSVC_MSG_TYPE_AUDIO_MUTE_OFF)}},
         {"microphone on", [] {}, 10, {key_msg(eSVC_MSG_TYPE_MIC_SET_ON)}},
@@ -33,7 +37,8 @@ TEST_F(PanelKeysTest, KeysThatActAtThePress)
              CntSetBoardVersion(3);
              sys_state_set_def_av(eAV_SRC_LAPTOP);
          },
-         14, {key_msg(eSVC_MSG_TYPE_VGA_PRJ_SELECT, {1})}},
+         14,
+         {key_msg(eSVC_MSG_TYPE_VGA_PRJ_SELECT, {1})}},
         {"recorder pause", [] {}, 16, {key_msg(eSVC_MSG_TYPE_RECORD_CTRL, {4})}},
         {"recorder resume", [] { CntCtrlSetLed(LED_REC_PAUSE, 1); }, 16, {key_msg(eSVC_MSG_TYPE_RECORD_CTRL, {5})}},
         {"recorder stop", [] {}, 17, {key_msg(eSVC_MSG_TYPE_RECORD_CTRL, {3})}},
@@ -46,22 +51,27 @@ TEST_F(PanelKeysTest, KeysThatActAtThePress)
              SetCntSupportIpTalk(eOS_TRUE);
              sys_state_set_cnt_ip_talk_st(eCNT_IP_TALK_ST_LISTENER);
          },
-         22, {}},
+         22,
+         {}},
         {"intercom hang up",
          [] {
              SetCntSupportIpTalk(eOS_TRUE);
              sys_state_set_cnt_ip_talk_st(eCNT_IP_TALK_ST_WORKING);
          },
-         22, {key_msg(eSVC_MSG_TYPE_IP_TALK_CALL_OFF_REQ)}},
+         22,
+         {key_msg(eSVC_MSG_TYPE_IP_TALK_CALL_OFF_REQ)}},
         {"ac 1", [] {}, 23, {key_msg(eSVC_MSG_TYPE_LOCAL_AC_ACT, {2})}},
         {"ac 14", [] {}, 48, {key_msg(eSVC_MSG_TYPE_LOCAL_AC_ACT, {15})}},
-        {"door lock on board 5", [] { CntSetBoardVersion(5); }, 24,
-         {key_msg(eSVC_MSG_TYPE_ALL_IN_ONE_PC_DOOR_OPEN)}},
+        {"door lock on board 5", [] { CntSetBoardVersion(5); }, 24, {key_msg(eSVC_MSG_TYPE_ALL_IN_ONE_PC_DOOR_OPEN)}},
         {"hdbt projector open", [] {}, 38, {key_msg(eSVC_MSG_TYPE_OPEN_HDBT_PRJ)}},
         {"hdbt projector closing", [] { sys_state_set_hdbt_project_state(eCNT_CTRL_PRJ_PWR_STAT_CLOSING); }, 38, {}},
-        {"hdbt projector close", [] { sys_state_set_hdbt_project_state(eCNT_CTRL_PRJ_PWR_STAT_OPENING); }, 38,
+        {"hdbt projector close",
+         [] { sys_state_set_hdbt_project_state(eCNT_CTRL_PRJ_PWR_STAT_OPENING); },
+         38,
          {key_msg(eSVC_MSG_TYPE_CLOSE_HDBT_PRJ)}},
-        {"second display laptop on board 4", [] { CntSetBoardVersion(4); }, 37,
+        {"second display laptop on board 4",
+         [] { CntSetBoardVersion(4); },
+         37,
          {key_msg(eSVC_MSG_TYPE_SEC_DISP_SELECT, {2})}},
         {"trouble projector", [] {}, 40, {key_msg(eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT, {3})}},
         {"trouble pc", [] {}, 41, {key_msg(eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT, {1})}},
@@ -82,7 +92,8 @@ TEST_F(PanelKeysTest, KeysThatActAtThePress)
              cfg.system_cfg = static_cast<uint8_t>(0x10 | (cfg.system_cfg & 0x0F));
              set_sys_cfg(&cfg);
          },
-         4, {}},
+         4,
+         {}},
     };
     for (const PressCase& c : cases) {
         SetUp();

@@ -2,8 +2,7 @@
 // and the RF heartbeat driven step by step.
 #include "tests/app/cnt_ctrl_app/devices/panel_tx/panel_tx_fixture.h"
 
-namespace
-{
+namespace {
 
 constexpr int kNone = LED_VAL_MAX;
 
@@ -17,8 +16,7 @@ struct WireCase {
 
 }  // namespace
 
-class PanelLedTest : public PanelTxTest
-{
+class PanelLedTest : public PanelTxTest {
    protected:
     void screen_keys(bool on)
     {

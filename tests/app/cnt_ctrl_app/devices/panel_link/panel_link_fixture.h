@@ -15,7 +15,7 @@
 using Bytes = std::vector<uint8_t>;
 
 class PanelLinkTest : public ::testing::Test {
-protected:
+   protected:
     TempBoardRoot root;
     ManualClock clock;
     std::unique_ptr<PanelSim> sim;

@@ -97,8 +97,10 @@ TEST_F(PanelLinkTest, TypeSetterStoresOnlyModelClasses)
     struct Case {
         ePanelType in, stored;
     } cases[] = {
-        {PANEL_TYPE_WITH_LCD, PANEL_TYPE_WITH_LCD},     {PANEL_TYPE_STM32_SWITCH, PANEL_TYPE_WITH_LCD},
-        {PANEL_TYPE_REACH, PANEL_TYPE_REACH},           {PANEL_TYPE_WITH_VX63, PANEL_TYPE_REACH},
+        {PANEL_TYPE_WITH_LCD, PANEL_TYPE_WITH_LCD},
+        {PANEL_TYPE_STM32_SWITCH, PANEL_TYPE_WITH_LCD},
+        {PANEL_TYPE_REACH, PANEL_TYPE_REACH},
+        {PANEL_TYPE_WITH_VX63, PANEL_TYPE_REACH},
         {PANEL_TYPE_WITHOUT_LCD, PANEL_TYPE_WITHOUT_LCD},
     };
     for (const Case& c : cases) {
@@ -109,7 +111,7 @@ TEST_F(PanelLinkTest, TypeSetterStoresOnlyModelClasses)
 
 // Byte-exact writer output on a bare pseudo-terminal.
 class PanelWriterTest : public ::testing::Test {
-protected:
+   protected:
     TempBoardRoot root;
     std::unique_ptr<PtyPeer> peer;
     void SetUp() override
@@ -156,9 +158,7 @@ TEST_F(PanelWriterTest, FramesFromManyTasksNeverInterleave)
         });
     }
     std::vector<uint8_t> wire;
-    std::thread reader([&] {
-        wire = peer->read_all(500);
-    });
+    std::thread reader([&] { wire = peer->read_all(500); });
     for (auto& x : th) x.join();
     reader.join();
     // Every frame unescapes to 59, i, then 58 copies of one sender's byte.

@@ -7,7 +7,7 @@
 #include "tests/support/pty_peer.h"
 
 class SerialPortTest : public ::testing::Test {
-protected:
+   protected:
     TempBoardRoot root;
     PtyPeer peer{root, "/dev/ttyS3"};
     int fd = -1;
@@ -43,9 +43,10 @@ TEST_F(SerialPortTest, ParityTable)
         int data, stop, parity, ret;
         tcflag_t inpck, cstopb;
     } cases[] = {
-        {8, 1, 'N', 0, 0, 0},      {8, 2, 'n', 0, 0, CSTOPB},
+        {8, 1, 'N', 0, 0, 0},     {8, 2, 'n', 0, 0, CSTOPB},
         {8, 1, 'S', 0, INPCK, 0},  // the input check is left as it was
-        {6, 1, 'N', -1, 0, 0},     {8, 3, 'N', -1, 0, 0},   {8, 1, 'X', -1, 0, 0},
+        {6, 1, 'N', -1, 0, 0},    {8, 3, 'N', -1, 0, 0},
+        {8, 1, 'X', -1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parity);
@@ -69,8 +70,8 @@ TEST_F(SerialPortTest, SpeedTableLeavesUnknownSpeedsAlone)
         int speed;
         speed_t want;
     } cases[] = {
-        {115200, B115200}, {300, B300},     {600, B300},       {57600, B57600},
-        {43000, B57600},   {56000, B57600}, {19200, B19200},   {9600, B9600},
+        {115200, B115200}, {300, B300},     {600, B300},     {57600, B57600},
+        {43000, B57600},   {56000, B57600}, {19200, B19200}, {9600, B9600},
     };
     for (const Case& c : cases) {
         Set_speed(fd, c.speed);

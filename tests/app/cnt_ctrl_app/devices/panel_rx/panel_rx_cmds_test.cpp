@@ -26,11 +26,14 @@ TEST_F(PanelRxTest, CommandsPassedOnToTheManager)
         V want;
     };
     const Case cases[] = {
-        {"hdbt receiver status: the whole payload", {0x03, 0x04, 0xAA, 0xBB},
+        {"hdbt receiver status: the whole payload",
+         {0x03, 0x04, 0xAA, 0xBB},
          {key_msg(eSVC_MSG_TYPE_HDBT_PRJ_ST_REPORT, {0x03, 0x04, 0xAA, 0xBB})}},
         {"wireless microphone", {0x03, 0x87, 0x01, 0x02}, {key_msg(eSVC_MSG_TYPE_WIRELESS_MIC_ONLINE_ST, {1, 2})}},
         {"charging stand", {0x02, 0x89, 0x05}, {key_msg(eSVC_MSG_TYPE_CHARGE_STUB_ST_REPORT, {5})}},
-        {"qr code", {0x04, 0x8A, 0x02, 0x31, 0x32}, {key_msg(eSVC_MSG_TYPE_CAMARE_QRCODE_SCANNING_AUTH_REQ, {0x31, 0x32})}},
+        {"qr code",
+         {0x04, 0x8A, 0x02, 0x31, 0x32},
+         {key_msg(eSVC_MSG_TYPE_CAMARE_QRCODE_SCANNING_AUTH_REQ, {0x31, 0x32})}},
         {"qr code longer than the payload", {0x04, 0x8A, 0x03, 0x31, 0x32}, {}},
         {"qr code without its length", {0x01, 0x8A}, {}},
         {"device control", {0x04, 0x91, 1, 2, 3}, {key_msg(eSVC_MSG_TYPE_DEV_CTRL_EXT_ACT, {1, 2, 3})}},
@@ -100,9 +103,9 @@ TEST_F(PanelRxTest, RfDeviceStatus)
     };
 
     Rf_Dev_Timeout_Num[3] = 50;
-    report(32, 12, status);                      // no such channel
+    report(32, 12, status);                                     // no such channel
     report(3, 11, Bytes(status.begin(), status.begin() + 11));  // too short a status
-    report(3, 13, status);                       // S runs past the payload
+    report(3, 13, status);                                      // S runs past the payload
     report(3, 12, Bytes(status.begin(), status.begin() + 11));  // one byte missing
     EXPECT_EQ(V{}, posted());
     EXPECT_EQ(50, Rf_Dev_Timeout_Num[3].load());

@@ -27,8 +27,8 @@ TEST_F(PanelRxTest, TwoReceiversAndTheTimerTaskAtOnce)
             process_msg(release.data(), (uint32_t)release.size());
         }
     };
-    std::thread panel(receiver, 7);     // volume up: the repeat timer
-    std::thread stand(receiver, 3);     // power: the hold timer
+    std::thread panel(receiver, 7);  // volume up: the repeat timer
+    std::thread stand(receiver, 3);  // power: the hold timer
     panel.join();
     stand.join();
     stop = true;

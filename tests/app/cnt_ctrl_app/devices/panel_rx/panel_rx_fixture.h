@@ -9,7 +9,7 @@ using Bytes = std::vector<uint8_t>;
 using V = std::vector<KeyMsg>;
 
 class PanelRxTest : public PanelKeysTest {
-protected:
+   protected:
     static void SetUpTestSuite()
     {
         PanelKeysTest::SetUpTestSuite();

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
-#include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "app/cnt_ctrl_app/store/store_state.h"
 #include "tests/support/pty_peer.h"
 #include "tests/support/temp_board_root.h"
 
@@ -19,8 +19,7 @@ void load_device_id();  // store start-up step (device_id.cpp)
 
 using Bytes = std::vector<uint8_t>;
 
-class PanelTxTest : public ::testing::Test
-{
+class PanelTxTest : public ::testing::Test {
    protected:
     void SetUp() override
     {

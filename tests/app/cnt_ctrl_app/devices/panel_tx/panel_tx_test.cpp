@@ -4,8 +4,7 @@
 
 #include "tests/app/cnt_ctrl_app/devices/panel_tx/panel_tx_fixture.h"
 
-namespace
-{
+namespace {
 
 Bytes concat(Bytes a, const Bytes& b)
 {

@@ -22,8 +22,7 @@
 #include "lib/records/records.h"
 #include "tests/app/cnt_ctrl_app/store/store_cfg/store_cfg_fixture.h"
 
-namespace
-{
+namespace {
 
 // Set in a child that is to die at its next rename.
 std::atomic<bool> g_killAtRename{false};
@@ -38,8 +37,7 @@ extern "C" int rename(const char* from, const char* to)
     return renameat(AT_FDCWD, from, AT_FDCWD, to);
 }
 
-namespace
-{
+namespace {
 
 // Names in a folder that start with prefix.
 std::vector<std::string> names_with(const std::string& dir, const std::string& prefix)

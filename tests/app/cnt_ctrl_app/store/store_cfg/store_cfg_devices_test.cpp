@@ -44,11 +44,11 @@ TEST_F(DevicesCfgTest, FirstProjectorIsBuiltFromTheMainRecordWhenItsFileIsMissin
     expect.replace(4, 4, le32(40));
     expect.replace(8, 3, "EPX");
     expect.replace(72, 4, std::string("\x01\x02\x03\x0B", 4));
-    expect.replace(76, 2, std::string("\x01\xA1", 2));          // cmd_open
-    expect.replace(140, 3, std::string("\x02\xA2\xA3", 3));     // cmd_close
-    expect.replace(204, 2, std::string("\x01\xC1", 2));         // cmd_chnn1 <- cmd_vga
-    expect.replace(268, 2, std::string("\x01\xB1", 2));         // cmd_chnn2 <- cmd_video
-    expect.replace(460, 4, std::string("\x00\x01\x02\x03", 4)); // 0xE4 unpacked
+    expect.replace(76, 2, std::string("\x01\xA1", 2));           // cmd_open
+    expect.replace(140, 3, std::string("\x02\xA2\xA3", 3));      // cmd_close
+    expect.replace(204, 2, std::string("\x01\xC1", 2));          // cmd_chnn1 <- cmd_vga
+    expect.replace(268, 2, std::string("\x01\xB1", 2));          // cmd_chnn2 <- cmd_video
+    expect.replace(460, 4, std::string("\x00\x01\x02\x03", 4));  // 0xE4 unpacked
     EXPECT_EQ(root_.read("/opt/smp86xx/config/firstProjectorCfg"), expect);
     EXPECT_EQ(bytes_of(*sys_cfg_get_first_projector_cfg()), expect);
 }
@@ -114,7 +114,9 @@ TEST_F(DevicesCfgTest, ProjectorGetterRules)
     const struct {
         eCntArchType arch;
         int first, hdbt;
-    } arch[] = {{CNT_ARCH_TYPE_OLD_VTX, 1, 0}, {CNT_ARCH_TYPE_QM_XX, 0, 0}, {CNT_ARCH_TYPE_ALL_IN_PC, 0, 0},
+    } arch[] = {{CNT_ARCH_TYPE_OLD_VTX, 1, 0},
+                {CNT_ARCH_TYPE_QM_XX, 0, 0},
+                {CNT_ARCH_TYPE_ALL_IN_PC, 0, 0},
                 {CNT_ARCH_TYPE_NEW_V30_VTX, 1, 1}};
     for (const auto& a : arch) {
         CntSetBoardVersion(static_cast<uint8_t>(a.arch));  // versions 0..5 give types 0..5
@@ -133,7 +135,7 @@ TEST_F(DevicesCfgTest, AdvancedSettingsDefaultsUpgradeAndCorrections)
 
     // An older file (both input types 0) is upgraded once, on disk too.
     std::string old(256, '\0');
-    old[88] = 0;  // micNum 0
+    old[88] = 0;                                      // micNum 0
     old.replace(119, 2, std::string("\x78\x00", 2));  // faceAiTimeoutVal 120
     old[200] = 0x5A;                                  // reserved bytes are carried
     root_.write("/opt/smp86xx/sysAdvCfg", old);
@@ -189,10 +191,10 @@ TEST_F(DevicesCfgTest, RfLinkageIsBuiltFromTheOlderSixteenDeviceForm)
 {
     std::string adv(256, '\0');
     adv[56] = 1;
-    adv.replace(8, 2, std::string("\x01\x80", 2));  // rfDevOpenLink 0x8001
-    adv[12 + 15] = 9;                                // rfOpenLinkDelay[15]
-    adv.replace(10, 2, std::string("\x02\x00", 2));  // rfDevCloseLink
-    adv.replace(115, 2, std::string("\x34\x12", 2)); // rfDevIoLowAct
+    adv.replace(8, 2, std::string("\x01\x80", 2));    // rfDevOpenLink 0x8001
+    adv[12 + 15] = 9;                                 // rfOpenLinkDelay[15]
+    adv.replace(10, 2, std::string("\x02\x00", 2));   // rfDevCloseLink
+    adv.replace(115, 2, std::string("\x34\x12", 2));  // rfDevIoLowAct
     root_.write("/opt/smp86xx/sysAdvCfg", adv);
     load_sys_adv_cfg();
     load_rf_link_cfg();
@@ -223,9 +225,9 @@ TEST_F(DevicesCfgTest, SavingRfLinkageMirrorsTheLowSixteenDevices)
 
     EXPECT_EQ(root_.read("/opt/smp86xx/config/rfLinkBinCfg"), bytes_of(r));
     std::string advAfter = advBefore;
-    advAfter.replace(8, 2, std::string("\x01\x00", 2));  // rfDevOpenLink
+    advAfter.replace(8, 2, std::string("\x01\x00", 2));   // rfDevOpenLink
     advAfter[12] = 4;                                     // rfOpenLinkDelay[0]
-    advAfter.replace(85, 2, std::string("\x02\x00", 2)); // vx62RfDisF
+    advAfter.replace(85, 2, std::string("\x02\x00", 2));  // vx62RfDisF
     EXPECT_EQ(root_.read("/opt/smp86xx/sysAdvCfg"), advAfter);
     EXPECT_EQ(sys_cfg_get_rf_32_channel_dev_open_link_time().get()[17], 8);
 }

@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
+#include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "tests/support/temp_board_root.h"
 
 void load_device_id();  // store start-up step (device_id.cpp)
 
 // Board type the store sees in these tests (fake_board_type.cpp).
-
 
 constexpr const char* kDevId = "2812345678";
 
@@ -65,7 +64,7 @@ inline std::string devcfg_image(const std::string& rec)
 }
 
 class StoreCfgTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         root_.write("/opt/smp86xx/devid", kDevId);

@@ -62,8 +62,8 @@ TEST_F(RoomCfgTest, ClassLayoutAndLcdLinkage)
     cnt_smart_class_cfg s;
     std::memset(&s, 0, sizeof s);
     s.clasType = eCLASS_TYPE_SMART_CLASS;
-    s.smtFirst16ChannelRfDevMap = 0x0006;    // ids 1 and 2
-    s.smtSecond16ChannelRfDevMap = 0x8001;   // ids 16 and 31
+    s.smtFirst16ChannelRfDevMap = 0x0006;   // ids 1 and 2
+    s.smtSecond16ChannelRfDevMap = 0x8001;  // ids 16 and 31
     s.dftChnnl = 7;
     save_smart_class_cfg(&s);
     EXPECT_EQ(record_from<cnt_smart_class_cfg>(root_.read("/opt/smp86xx/config/smartClassCfg")).dftChnnl, 1);
@@ -261,10 +261,10 @@ TEST_F(RoomCfgTest, SensorTableAndCatalogue)
     std::memset(&t, 0, sizeof t);
     t.enableEnvpara = 1;
     t.envparaSensorNum = 12;
-    t.envparaCfg[0] = {1, 2, 5, 6};   // Renke row 2
-    t.envparaCfg[1] = {4, 0, 7, 6};   // no such maker
-    t.envparaCfg[2] = {0, 0, 9, 3};   // own sensor
-    t.envparaCfg[3] = {2, 7, 1, 1};   // empty catalogue row
+    t.envparaCfg[0] = {1, 2, 5, 6};  // Renke row 2
+    t.envparaCfg[1] = {4, 0, 7, 6};  // no such maker
+    t.envparaCfg[2] = {0, 0, 9, 3};  // own sensor
+    t.envparaCfg[3] = {2, 7, 1, 1};  // empty catalogue row
     root_.write("/opt/smp86xx/config/envParaBinCfg", bytes_of(t));
     load_env_para_cfg();
     EXPECT_EQ(cnt_get_envpara_cfg_table()->envparaSensorNum, 8);
@@ -294,7 +294,7 @@ TEST_F(RoomCfgTest, SensorTableAndCatalogue)
     const struct {
         int maker, row;
         uint16_t types, start, len;
-    } catalogue[] = {{1, 0, 8, 0, 2},  {1, 1, 32, 0, 1},  {1, 3, 7, 0, 7},     {1, 4, 16, 2, 1},
+    } catalogue[] = {{1, 0, 8, 0, 2},    {1, 1, 32, 0, 1},  {1, 3, 7, 0, 7},     {1, 4, 16, 2, 1},
                      {1, 5, 479, 0, 10}, {1, 6, 131, 0, 3}, {2, 0, 475, 100, 8}, {3, 0, 511, 0, 11}};
     for (const auto& c : catalogue) {
         const tEnvParaDeviceInfo& row = envparaDevList[c.maker][c.row];

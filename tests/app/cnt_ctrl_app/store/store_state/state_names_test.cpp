@@ -1,7 +1,7 @@
 // RF device names, air-mode names and the text side files.
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <algorithm>
 
 #include <cstring>
 #include <string>
@@ -10,15 +10,13 @@
 #include "platform/sys/sys.h"
 #include "tests/support/temp_board_root.h"
 
-namespace
-{
+namespace {
 
 const char* const NAME_FILE = "/opt/smp86xx/rfdevName";
 const char* const AIR_FILE = "/opt/smp86xx/rfAirModelCfg";
 const char* const AIR_JSON_FILE = "/opt/smp86xx/config/rfAirModelJsonCfg";
 
-class StateNamesTest : public ::testing::Test
-{
+class StateNamesTest : public ::testing::Test {
    protected:
     void SetUp() override { board_mkdirs("/opt/smp86xx/config"); }
     TempBoardRoot root_;
@@ -177,8 +175,9 @@ TEST_F(StateNamesTest, SaveTextFileReplacesTheWholeFile)
     root_.write("/opt/plainfile", "x");
     testing::internal::CaptureStdout();
     save_cfg_to_file("/opt/plainfile/side", "x");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error:  Error, cannot open /opt/plainfile/side for writing."),
-              std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStdout().find("Error:  Error, cannot open /opt/plainfile/side for writing."),
+        std::string::npos);
 }
 
 TEST_F(StateNamesTest, WriteFileWholeKeepsTheModeOfAnExistingFile)

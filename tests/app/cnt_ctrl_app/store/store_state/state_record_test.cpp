@@ -10,11 +10,9 @@
 #include "platform/sys/sys.h"
 #include "tests/support/temp_board_root.h"
 
-namespace
-{
+namespace {
 
-class StateRecordTest : public ::testing::Test
-{
+class StateRecordTest : public ::testing::Test {
    protected:
     void SetUp() override { state_record_clear(); }
     TempBoardRoot root_;

@@ -9,11 +9,9 @@
 #include "app/cnt_ctrl_app/store/state_internal.h"
 #include "tests/support/temp_board_root.h"
 
-namespace
-{
+namespace {
 
-class StateTablesTest : public ::testing::Test
-{
+class StateTablesTest : public ::testing::Test {
    protected:
     void SetUp() override
     {

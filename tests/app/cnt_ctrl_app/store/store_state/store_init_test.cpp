@@ -10,19 +10,17 @@
 #include <string>
 
 #include "app/cnt_ctrl_app/core/cnt_ctrl_core.h"
-#include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/lan/cnt_lan.h"
+#include "app/cnt_ctrl_app/store/state_internal.h"
 #include "tests/support/temp_board_root.h"
 
-namespace
-{
+namespace {
 
 const char* const MAC_FILE = "/sys/class/net/eth0/address";
 const char* const DEV_ID_FILE = "/opt/smp86xx/devid";
 
-class StoreInitTest : public ::testing::Test
-{
+class StoreInitTest : public ::testing::Test {
    protected:
     void SetUp() override
     {

@@ -9,8 +9,7 @@
 #include "app/cnt_ctrl_app/core/cnt_ctrl_core.h"
 #include "tests/support/temp_board_root.h"
 
-namespace
-{
+namespace {
 
 TEST(StoreMacRetry, DeviceIdIsDerivedOnceTheAddressAppears)
 {

@@ -17,8 +17,7 @@
 
 extern char** environ;
 
-namespace
-{
+namespace {
 
 TEST(StoreStartupE2E, MainProgramPrintsTheDerivedDeviceId)
 {

@@ -12,8 +12,7 @@
 #include "platform/sys/sys.h"
 #include "tests/support/temp_board_root.h"
 
-namespace
-{
+namespace {
 
 constexpr int kThreads = 8;
 constexpr int kRounds = 2000;

@@ -1,5 +1,5 @@
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,24 +45,36 @@ TEST(SvcMsg, PostingFunctionsFillSourceTypeAndPayload)
         uint16_t type;
         std::vector<uint8_t> payload;
     } cases[] = {
-        {SendIcDataToMgrCtrl(eSVC_MSG_TYPE_IC_READER_DATA, card, 4), eMSG_SRC_TYPE_IC_READER,
-         eSVC_MSG_TYPE_IC_READER_DATA, {0xde, 0xad, 0xbe, 0xef}},
+        {SendIcDataToMgrCtrl(eSVC_MSG_TYPE_IC_READER_DATA, card, 4),
+         eMSG_SRC_TYPE_IC_READER,
+         eSVC_MSG_TYPE_IC_READER_DATA,
+         {0xde, 0xad, 0xbe, 0xef}},
         {SendNfcDetectDataToMgrCtrl(eMSG_SRC_TYPE_LOCAL_SERVER, eSVC_MSG_TYPE_IC_READER_DATA, card, 2),
-         eMSG_SRC_TYPE_LOCAL_SERVER, eSVC_MSG_TYPE_IC_READER_DATA, {0xde, 0xad}},
+         eMSG_SRC_TYPE_LOCAL_SERVER,
+         eSVC_MSG_TYPE_IC_READER_DATA,
+         {0xde, 0xad}},
         {SendBntMsg(eSVC_MSG_TYPE_PWR_ON, nullptr, 0), eMSG_SRC_TYPE_KEY, eSVC_MSG_TYPE_PWR_ON, {}},
         {SendGpioMsg(eSVC_MSG_TYPE_LOCK_STATE_LEVEL_HIGH), eMSG_SRC_TYPE_GPIO, eSVC_MSG_TYPE_LOCK_STATE_LEVEL_HIGH, {}},
         // The power value travels most significant byte first.
-        {SendPwrReportMsg(eSVC_MSG_TYPE_PRJ_PWR_ST_REPORT, 0x01020304), eMSG_SRC_TYPE_GPIO,
-         eSVC_MSG_TYPE_PRJ_PWR_ST_REPORT, {1, 2, 3, 4}},
+        {SendPwrReportMsg(eSVC_MSG_TYPE_PRJ_PWR_ST_REPORT, 0x01020304),
+         eMSG_SRC_TYPE_GPIO,
+         eSVC_MSG_TYPE_PRJ_PWR_ST_REPORT,
+         {1, 2, 3, 4}},
         {SendCtrlMsg(eSVC_MSG_TYPE_SET_SYS_CFG, card, 1), eMSG_SRC_TYPE_NET, eSVC_MSG_TYPE_SET_SYS_CFG, {0xde}},
-        {SendBrdGinMsg(eSVC_MSG_TYPE_ADJUST_BRD_GAIN, card + 3, 1), eMSG_SRC_TYPE_BRD, eSVC_MSG_TYPE_ADJUST_BRD_GAIN,
+        {SendBrdGinMsg(eSVC_MSG_TYPE_ADJUST_BRD_GAIN, card + 3, 1),
+         eMSG_SRC_TYPE_BRD,
+         eSVC_MSG_TYPE_ADJUST_BRD_GAIN,
          {0xef}},
         // No payload is copied when the data pointer is NULL, whatever the length.
         {sendMsgToMgmt(eSVC_MSG_TYPE_SYS_OFFLINE, nullptr, 8), eMSG_SRC_TYPE_MQTT, eSVC_MSG_TYPE_SYS_OFFLINE, {}},
         {sendMsgToMgmr(eSVC_MSG_TYPE_GET_SERIAL_DATA_TRANSPARENT_TRANSMISSION_RESPONSE, eMSG_SRC_TYPE_SERIAL, card, 3),
-         eMSG_SRC_TYPE_SERIAL, eSVC_MSG_TYPE_GET_SERIAL_DATA_TRANSPARENT_TRANSMISSION_RESPONSE, {0xde, 0xad, 0xbe}},
-        {SendMsgToMainCtrlMgmt(eSVC_MSG_TYPE_FACE_AI_USER_AUTH_REQ, card, 1), eMSG_SRC_TYPE_REC_DEV,
-         eSVC_MSG_TYPE_FACE_AI_USER_AUTH_REQ, {0xde}},
+         eMSG_SRC_TYPE_SERIAL,
+         eSVC_MSG_TYPE_GET_SERIAL_DATA_TRANSPARENT_TRANSMISSION_RESPONSE,
+         {0xde, 0xad, 0xbe}},
+        {SendMsgToMainCtrlMgmt(eSVC_MSG_TYPE_FACE_AI_USER_AUTH_REQ, card, 1),
+         eMSG_SRC_TYPE_REC_DEV,
+         eSVC_MSG_TYPE_FACE_AI_USER_AUTH_REQ,
+         {0xde}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.rc, 0);
