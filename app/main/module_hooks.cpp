@@ -2,6 +2,9 @@
 // services, the server link and the manager through the hooks set here.
 #include "app/main/module_hooks.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
 #include "app/cnt_ctrl_app/core/prj_input.h"
@@ -16,8 +19,15 @@
 #include "app/cnt_ctrl_app/server/pub_notify.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
+#include "app/multi_media_app/player_hooks.h"
 
 namespace {
+// A failed playback loop ends the process at once.
+void player_kill_process()
+{
+    kill(getpid(), SIGKILL);
+}
+
 // The panel takes its part of changed main settings.
 void panel_take_sys_cfg()
 {
@@ -51,4 +61,8 @@ void RegisterModuleHooks()
     dev.proc_ext_linkage_pc_status = proc_ext_linkage_pc_status;
     dev.cnt_get_prj_input_channel = cnt_get_prj_input_channel;
     device_set_hooks(dev);
+
+    PlayerHooks player = {};
+    player.killProcess = player_kill_process;
+    player_set_hooks(player);
 }

@@ -1,4 +1,4 @@
-// Broadcast A/V player: player contexts, the broadcast receiver and the SDK hooks.
+// Broadcast A/V player: player control, the broadcast receiver and the SDK hooks.
 #pragma once
 
 #include <atomic>
@@ -36,10 +36,26 @@ typedef struct {
 // The broadcast receiver queue; VOS_INVALID_QID until the receiver has started.
 extern std::atomic<tVosQid> BrdReceiverQid;
 
+// Builds the video and audio player contexts and the display output; sets
+// the system clock from the board on success. 0, 1 (an SDK step failed) or
+// 4 (no memory).
 eAvOpRet InitTarvoMediaPlayCrtlInfo();
+// Start a player on a multicast group (dotted text, under 16 characters) and
+// port: 0 when it started or the same kind already plays; 1 otherwise, and
+// then nothing plays.
+eAvOpRet OpenTarvoVideo(const char* ipAddr, uint16_t udpPort);
+eAvOpRet OpenTarvoAudio(const char* ipAddr, uint16_t udpPort);
+// Quit the named kind of player and wait for its task to end: 0 when the
+// Quit completed (or the task had ended), 1 when it failed or another kind
+// (or none) plays.
+eAvOpRet CloseTarvoVideo();
+eAvOpRet CloseTarvoAudio();
+// True when no player task runs.
+eOsBool TarvoPlayerIsQuit();
+eMediaPlayStatus GetTarvoMediaPlayStatus();
+// Releases the display, DCC, the SDK instance and the contexts.
+void RelTarvoMediaResource();
+
 int BrdReceiverModuleInit();
 // 0 when queued (the receiver frees the message), -1 otherwise (the caller frees it).
 int SendMsgToBrdReceiver(tBrdReceiverMsg* msg);
-
-// Memory hook taken by the SDK libraries.
-extern "C" void* RMMemset(void* buffer, int32_t fill, size_t length);

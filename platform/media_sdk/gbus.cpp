@@ -3,7 +3,7 @@
 #include <new>
 
 #include "platform/board/board.h"
-#include "platform/media_sdk/media_sdk.h"
+#include "platform/media_sdk/gbus.h"
 
 struct llad {
     int open;

@@ -1,4 +1,4 @@
-#include "platform/media_sdk/media_sdk.h"
+#include "platform/media_sdk/rm_types.h"
 
 const char* RMstatusToString(RMstatus status)
 {

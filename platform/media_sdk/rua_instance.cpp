@@ -2,7 +2,8 @@
 #include <new>
 
 #include "platform/board/board.h"
-#include "platform/media_sdk/media_sdk.h"
+#include "platform/media_sdk/rua.h"
+#include "platform/media_sdk/sdk_internal.h"
 
 namespace {
 const RMuint32 kSystemPins = 16;
@@ -43,6 +44,13 @@ RMstatus RUASetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId
         if (gpio.Bit >= kSystemPins || gpio.Value > 1) return RM_PARAMETER_OUT_OF_RANGE;
         return board_sys_pin_set(gpio.Bit, gpio.Value) == 0 ? RM_OK : RM_ERROR;
     }
+    if ((moduleId & 0xFF) == DispOSDScaler && propertyId == RMGenericPropertyID_IsColorModeSupported) {
+        // RM_OK when the OSD scaler takes the colour mode (all up to 8).
+        RMuint32 mode;
+        if (valueSize != sizeof mode) return RM_INVALID_PARAMETER;
+        memcpy(&mode, pValue, sizeof mode);
+        return mode <= 8 ? RM_OK : RM_NOT_IMPLEMENTED;
+    }
     return RM_NOT_IMPLEMENTED;
 }
 
@@ -58,6 +66,22 @@ RMstatus RUAExchangeProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 prope
         RMuint32 level = 0;
         if (board_sys_pin_get(pin, &level) != 0) return RM_ERROR;
         memcpy(pOut, &level, sizeof level);
+        return RM_OK;
+    }
+    return RM_NOT_IMPLEMENTED;
+}
+
+RMstatus RUAGetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pValue, RMuint32 valueSize)
+{
+    if (pRua == nullptr || pValue == nullptr) return RM_FATALINVALIDPOINTER;
+    RMstatus st = sdk::fault("RUAGetProperty");
+    if (st != RM_OK) return st;
+    if ((moduleId & 0xFF) == AudioEngine && propertyId == RMAudioEnginePropertyID_StoreOutputMode) {
+        // Engine 0 is set up by the output configuration; others are not.
+        if (valueSize != sizeof(RMuint32)) return RM_INVALID_PARAMETER;
+        if ((moduleId >> 8) != 0) return RM_ERROR;
+        RMuint32 mode = 0;
+        memcpy(pValue, &mode, sizeof mode);
         return RM_OK;
     }
     return RM_NOT_IMPLEMENTED;

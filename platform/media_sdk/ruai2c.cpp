@@ -1,6 +1,6 @@
 // I2C transfers of the processor's two bus modules, over the board interface.
+#include "platform/media_sdk/ruai2c.h"
 #include "platform/board/board.h"
-#include "platform/media_sdk/media_sdk.h"
 
 namespace {
 

@@ -108,7 +108,7 @@ void smart_class_follow(int source, bool allOn)
     const bool power = is_on(sys_state_get_sys_power());
     if (sys_state_get_cur_proj() != ePRJ_INPUT_TYPE_VEDIO && power) {
         proj_ctrl_set_input(source);
-        if (sys_cfg_get_same_disp_switch_en_flag() != 0 && sys_state_get_cur_cnt_mon() != source) {
+        if (sys_cfg_get_same_disp_switch_en_flag() != 0 && static_cast<int>(sys_state_get_cur_cnt_mon()) != source) {
             proc_sec_disp_input(source);
         }
     }

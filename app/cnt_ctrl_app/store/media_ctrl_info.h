@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "app/cnt_ctrl_app/store/media_app_options.h"
 #include "platform/media_sdk/media_sdk.h"
 
 typedef enum {
@@ -14,9 +15,61 @@ typedef enum {
     TARVO_MEDIA_IS_PLAY_AUDIO = 2,
 } eMediaPlayStatus;
 
-// A player context; the SDK instance comes first.
+// A player context. The SDK instance comes first: the board reaches the
+// system block's pins through it.
 typedef struct {
     struct RUA* pRUA;
+    struct DCC* pDCC;
+    struct RMFPHandle* pHandle;
+    RMfile fileHandle;
+    struct RMFPOptions pOptions;  // the framework options, held in the context
+    struct AppOptions AppOptions;
+
+    // Command and status state.
+    RMuint32 availableCommandsMask;
+    struct RMFPPlaybackStatus current_status;
+    RMbool iframing;
+    RMbool quit;
+
+    // Display: shared by the templates and their run copies.
+    struct dh_context* dh_info;
+    struct rmoutput_hwlib* pHWLib;
+    struct rmoutput_display_options* display_opt;
+    struct rmoutput_display_config* display_conf;
+    struct rmoutput_debug_context* pDebug;
+    RMuint32 ActiveScalers;  // 1 video scaler, 2 OSD scaler
+    RMuint32 ScalersOperationsMask;
+    RMbool osd_opened;
+    RMbool OSDAvailable;
+
+    struct RMFPStreamType stream_type;
+    RMbool playback_started;
+    RMbool EOS;
+    RMbool video_scaler_options_applied;
+
+    // What the framework reported about the stream.
+    struct RMFPStreamMetadata metadata;
+    struct RMFPStreamMetadata defaults_metadata;
+    struct RMFPStreamProperties stream_properties;
+    struct RMFPPAT current_pat;
+    struct RMFPPATEntry current_pat_entries[RMFP_MAX_PAT_PROGRAMS];
+    struct RMFPPMT current_pmt;
+    struct RMFPPMTEntry current_pmt_entries[RMFP_MAX_PMT_STREAMS];
+
+    // Progress timers (SDK microseconds).
+    RMint32 LastProgress;
+    RMuint64 LastUnknownProgressTime;
+    RMuint64 StartOfProgressTime;
+    RMuint32 dir_count;
+
+    RMbool ReceivedCECStandby;
+
+    // External text subtitles added from the console, and their style.
+    RMuint32 ext_subs_count;
+    RMint32 subs_font_size;
+    RMint32 subs_y_position;
+    RMint32 subs_delay_ms;
+    RMbool subs_utf8;
 } multi_media_contex_type;
 
 typedef struct {

@@ -1,0 +1,60 @@
+// RMcore utilities: time, threads, semaphores, files and sockets.
+#pragma once
+
+#include "platform/media_sdk/rm_types.h"
+
+// ---- Time ------------------------------------------------------------------------
+// Microseconds on the SDK's monotonic clock.
+RMuint64 RMGetTimeInMicroSeconds();
+void RMMicroSecondSleep(RMuint64 microseconds);
+
+// ---- Threads ---------------------------------------------------------------------
+typedef struct RMThreadImpl* RMthread;
+typedef void (*RMThreadFunc)(void* arg);
+
+// Starts func(arg) on a named thread; realtime asks for a real-time policy,
+// nice is the niceness otherwise. NULL when it cannot be started.
+RMthread RMCreateThreadWithPriority(const char* name, RMThreadFunc func, void* arg, RMbool realtime, RMint32 nice);
+RMthread RMCreateThread(const char* name, RMThreadFunc func, void* arg);
+// Waits for the thread's end and releases it.
+RMstatus RMWaitForThreadToFinish(RMthread thread);
+
+// ---- Semaphores -------------------------------------------------------------------
+typedef struct RMSemaphoreImpl* RMsemaphore;
+
+RMsemaphore RMCreateSemaphore(RMuint32 initialCount);
+void RMDeleteSemaphore(RMsemaphore semaphore);
+void RMWaitForSemaphore(RMsemaphore semaphore);
+// RM_OK when taken, RM_PENDING when the count is 0.
+RMstatus RMTryWaitForSemaphore(RMsemaphore semaphore);
+void RMReleaseSemaphore(RMsemaphore semaphore, RMuint32 count);
+
+// ---- Files ------------------------------------------------------------------------
+typedef struct RMFileImpl* RMfile;
+typedef enum {
+    RM_FILE_OPEN_READ = 0,
+    RM_FILE_OPEN_WRITE = 1,
+    RM_FILE_OPEN_READ_WRITE = 2,
+} RMfileOpenMode;
+
+// NULL when the file cannot be opened.
+RMfile RMOpenFile(const char* name, RMfileOpenMode mode);
+RMstatus RMCloseFile(RMfile file);
+RMstatus RMReadFile(RMfile file, RMuint8* pBuffer, RMuint32 size, RMuint32* pRead);
+RMstatus RMWriteFile(RMfile file, const RMuint8* pBuffer, RMuint32 size, RMuint32* pWritten);
+RMstatus RMSizeOfOpenFile(RMfile file, RMint64* pSize);
+
+// ---- Sockets ----------------------------------------------------------------------
+// A socket is its descriptor; 0 stands for none.
+typedef RMint32 RMsocket;
+
+// A UDP socket bound to localAddr (network order, 0 for any) and port (host
+// order), address reuse on; 0 on failure.
+RMsocket RMSocketOpenDgram(RMuint32 localAddr, RMuint16 port);
+// Joins the group (dotted text) on the interface (network order, 0 any).
+RMstatus RMSocketJoinMulticastSession(RMsocket socket, const char* group, RMuint32 interfaceAddr);
+// True when the socket became readable within timeoutMs.
+RMbool RMSocketSelect(RMsocket socket, RMuint32 timeoutMs);
+// One datagram of at most size bytes; its length, or -1.
+RMint32 RMSocketRecv(RMsocket socket, RMuint8* pBuffer, RMuint32 size);
+RMstatus RMSocketClose(RMsocket socket);

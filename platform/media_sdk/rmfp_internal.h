@@ -1,0 +1,45 @@
+// The framework's side of a playback handle, shared by the framework calls
+// and the plug-in helpers.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/media_sdk/rmlibplay.h"
+#include "platform/media_sdk/rua.h"
+#include "platform/media_sdk/stc.h"
+
+namespace sdk {
+
+struct Playback {
+    std::mutex mutex;
+    std::condition_variable cv;
+    struct RMFPProfile profile = {};
+    std::deque<RMFPPlaybackCommand> queue;    // sent, not yet taken
+    std::deque<RMFPCommandStatus> completed;  // done, not yet waited for
+    bool taken = false;                       // the plug-in holds a command
+    RMFPPlaybackCommand takenCommand = {};
+    bool running = false;
+    bool ended = false;
+    bool closed = false;
+    RMuint64 startUs = 0;
+    RMuint64 durationMs = 0;
+    // Valid while the plug-in runs.
+    struct RMSTC* stc = nullptr;
+    std::vector<RUAEvent> events;
+};
+
+// The status a command gets when the playback ends before carrying it out:
+// a Quit has reached its goal, anything else failed.
+inline RMstatus status_at_end(const RMFPPlaybackCommand& c)
+{
+    return c.command == RMFP_Playback_command_Quit ? RM_OK : RM_ERROR;
+}
+
+// Completes the command the plug-in took; caller holds the lock.
+void complete_taken(Playback* pb, RMstatus status);
+
+}  // namespace sdk

@@ -1,0 +1,134 @@
+// The playback library's plug-in side: the handle a plug-in main receives,
+// its table of basic actions, and the helpers that fetch a command from the
+// framework's queue and carry it out through those actions.
+#pragma once
+
+#include "platform/media_sdk/rmfp.h"
+#include "platform/media_sdk/rua.h"
+
+struct RMSTC;
+
+// Commands of the library itself, processed like playback commands.
+typedef enum {
+    RMLibPlay_command_type_Init = 1,
+    RMLibPlay_command_type_EndBuffering = 2,
+} RMLibPlay_command_type;
+
+// Device mask of the basic actions.
+enum {
+    RMLibPlay_device_stc = 0x01,
+    RMLibPlay_device_video = 0x02,
+    RMLibPlay_device_audio = 0x04,
+    RMLibPlay_device_demux = 0x08,
+    RMLibPlay_device_spu = 0x10,
+    RMLibPlay_device_all = 0x1F,
+};
+
+struct RMLibPlayBasicActionCallbacks {
+    RMstatus (*bufferize)(struct RMLibPlayHandle* pHandle, RMuint32 type);
+    RMstatus (*play)(struct RMLibPlayHandle* pHandle, RMuint32 mask, RMuint32 type);
+    RMstatus (*pause)(struct RMLibPlayHandle* pHandle, RMuint32 mask);
+    RMstatus (*stop)(struct RMLibPlayHandle* pHandle, RMuint32 mask, RMuint32 type);
+    RMstatus (*seek)(struct RMLibPlayHandle* pHandle, RMuint32 type, RMuint32 to, RMuint32 accurate);
+    RMstatus (*set_stc_speed)(struct RMLibPlayHandle* pHandle, RMint32 N, RMuint32 M);
+    RMstatus (*resync_stc_to_last_decoded_access_unit)(struct RMLibPlayHandle* pHandle);
+    RMstatus (*quit)(struct RMLibPlayHandle* pHandle);
+    RMstatus (*next_pict)(struct RMLibPlayHandle* pHandle);
+    RMstatus (*demux_iframe)(struct RMLibPlayHandle* pHandle, RMint32 N, RMuint32 M);
+    RMstatus (*demux_normal)(struct RMLibPlayHandle* pHandle);
+    RMstatus (*switch_video)(struct RMLibPlayHandle* pHandle, RMint32 id);
+    RMstatus (*switch_audio)(struct RMLibPlayHandle* pHandle, RMint32 id);
+    RMstatus (*switch_spu)(struct RMLibPlayHandle* pHandle, RMint32 id);
+    RMstatus (*switch_program)(struct RMLibPlayHandle* pHandle, RMint32 id);
+    RMstatus (*switch_multicast)(struct RMLibPlayHandle* pHandle);
+    RMstatus (*fast_audio_recovery)(struct RMLibPlayHandle* pHandle);
+    RMstatus (*debug)(struct RMLibPlayHandle* pHandle, RMint32 param1, RMint32 param2);
+    RMstatus (*print_information)(struct RMLibPlayHandle* pHandle, RMint32 param1, RMint32 param2);
+    RMstatus (*print_teletext)(struct RMLibPlayHandle* pHandle, RMint32 magazine, RMint32 page);
+    RMstatus (*apply_delay_to_outputs)(struct RMLibPlayHandle* pHandle, RMint32 videoMs, RMint32 audioMs);
+    RMstatus (*change_subs_parameters)(struct RMLibPlayHandle* pHandle, struct RMFPSubsParams* pParams);
+    RMstatus (*change_audio_pitch)(struct RMLibPlayHandle* pHandle, RMint32 pitch);
+    RMstatus (*switch_variant)(struct RMLibPlayHandle* pHandle, RMint32 id);
+    RMstatus (*add_external_subtitles)(struct RMLibPlayHandle* pHandle, RMfile file, RMuint32 type,
+                                       const RMascii* name);
+    RMstatus (*notify)(struct RMLibPlayHandle* pHandle, RMuint32 flags);
+};
+
+// The handle's profile: the framework's resource callbacks and the program's
+// callbacks passed on from the framework profile.
+struct RMLibPlayProfile {
+    RMuint32 magic;  // "01pl"
+    RMstatus (*rmlibplay_get_stc)(void* pContext, struct RMSTC** ppStc, RMuint32 resolution);
+    RMstatus (*rmlibplay_release_stc)(void* pContext, struct RMSTC* pStc);
+    RMstatus (*rmlibplay_get_dmapool)(void* pContext, struct RUABufferPool** ppPool,
+                                      struct RMFPDMAPoolProfile* pProfile);
+    RMstatus (*rmlibplay_release_dmapool)(void* pContext, struct RUABufferPool* pPool);
+    RMstatus (*get_command)(void* pContext, struct RMFPPlaybackCommand* pCommand, RMuint32 timeoutUs);
+    RMstatus (*notify_available_commands)(void* pContext, RMuint32 mask);
+    RMstatus (*notify_playback_status)(void* pContext, struct RMFPPlaybackStatus* pStatus);
+    RMstatus (*notify_progress_callback)(void* pContext, struct RMFPProgress* pProgress, RMbool* pAbort);
+    RMstatus (*notify_stream_metadata)(void* pContext, struct RMFPStreamMetadata* pStreamMetadata);
+    RMstatus (*notify_current_streams_properties)(void* pContext, struct RMFPStreamProperties* pStreamProperties);
+    RMstatus (*notify_pat)(void* pContext, struct RMFPPAT* pPAT);
+    RMstatus (*notify_pmt)(void* pContext, struct RMFPPMT* pPMT);
+    RMstatus (*notify_playback_start)(void* pContext);
+    RMstatus (*notify_playback_eos)(void* pContext);
+    RMstatus (*notify_command_status)(void* pContext, struct RMFPCommandStatus* pStatus);
+};
+
+struct RMLibPlayHandlerProfile {
+    RMuint32 Signature;
+};
+
+struct RMLibPlayHandle {
+    struct RUA* pRUA;
+    struct DCC* pDCC;
+    void* callback_context;
+    RMuint32 application_type;
+    struct RMLibPlayProfile profile;
+    struct RMFPPlaybackOptions playback_options;
+    struct RMFPVideoOptions video_options;
+    struct RMFPAudioOptions audio_options;
+    struct RMFPDemuxOptions demux_options;
+    RMfile file;
+
+    // The plug-in's registrations.
+    struct RMLibPlayBasicActionCallbacks* pBasicActions;
+    void* pMainContext;
+
+    struct RMFPCommandStatus command_status;
+    RMuint32 command_mask;
+    RMint32 current_audio_stream_id;
+    struct {
+        RMuint64 data_read;
+    } statistics;
+
+    // The framework's side of the playback.
+    void* pFramework;
+};
+
+// Fills the common slots of the action table (those a plug-in may keep).
+RMstatus rmlibplay_process_command_fill_common(struct RMLibPlayHandle* pHandle);
+// The next queued command, waiting up to timeoutUs: RM_OK and the command,
+// or RM_PENDING when there is none.
+RMstatus rmlibplay_get_command(struct RMLibPlayHandle* pHandle, struct RMFPPlaybackCommand* pCommand,
+                               RMuint32 timeoutUs);
+// Carries the command out through the action table: the action's status,
+// RM_NOT_IMPLEMENTED for an empty slot, RM_INVALID_COMMAND for an unknown
+// command. A command taken from the queue is completed with that status.
+RMstatus rmlibplay_process_command(struct RMLibPlayHandle* pHandle, struct RMFPPlaybackCommand* pCommand);
+// Waits up to timeoutUs for a queued command or a set event: RM_OK when
+// either is there, RM_PENDING otherwise.
+RMstatus rmlibplay_check_for_events(struct RMLibPlayHandle* pHandle, RMuint32 timeoutUs, RMuint32* pIndex);
+RMstatus rmlibplay_insert_internal_events(struct RMLibPlayHandle* pHandle, const struct RUAEvent* pEvents,
+                                          RMuint32 count);
+RMstatus rmlibplay_clear_all_internal_events(struct RMLibPlayHandle* pHandle);
+
+// STC of the playback (which: 0 the STC, 2 the audio side; both share the clock).
+RMstatus rmlibplay_stc_set_time_resolution(struct RMLibPlayHandle* pHandle, RMuint32 which, RMuint32 resolution);
+RMstatus rmlibplay_stc_set_time(struct RMLibPlayHandle* pHandle, RMint64 time, RMuint32 resolution);
+RMstatus rmlibplay_stc_get_time(struct RMLibPlayHandle* pHandle, RMint64* pTime, RMuint32 resolution);
+RMstatus rmlibplay_stc_play(struct RMLibPlayHandle* pHandle);
+RMstatus rmlibplay_stc_pause(struct RMLibPlayHandle* pHandle);
+RMstatus rmlibplay_stc_stop(struct RMLibPlayHandle* pHandle);
+RMstatus rmlibplay_stc_set_speed(struct RMLibPlayHandle* pHandle, RMint32 N, RMuint32 M);
