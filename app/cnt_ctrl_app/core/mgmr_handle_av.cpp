@@ -61,7 +61,8 @@ bool on_prj_select(const tSvcMsg* msg)
         return true;
     }
     const int def = sys_state_get_def_av();
-    if (sys_state_get_cur_proj() == ePRJ_INPUT_TYPE_VEDIO || sys_state_get_cur_cnt_mon() == def) return true;
+    if (sys_state_get_cur_proj() == ePRJ_INPUT_TYPE_VEDIO || static_cast<int>(sys_state_get_cur_cnt_mon()) == def)
+        return true;
     proc_sec_disp_input(def);
     return true;
 }
