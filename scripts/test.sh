@@ -15,7 +15,7 @@ BUILD_DIR=build-asan bash scripts/build.sh -DSANITIZE=address,undefined -DCC_BUI
 (cd build-asan && ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" \
    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
    ctest --output-on-failure -j"$(nproc)" --timeout 600)
-BUILD_DIR=build-tsan bash scripts/build.sh -DSANITIZE=thread -DCC_BUILD_BENCH=OFF
+BUILD_DIR=build-tsan CC_TEST_LABEL=concurrency bash scripts/build.sh -DSANITIZE=thread -DCC_BUILD_BENCH=OFF
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
    ctest --output-on-failure -j"$(nproc)" --timeout 600 -L concurrency)
 bash scripts/fuzz.sh all "${FUZZ_SECONDS:-10}"
