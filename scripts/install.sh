@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
+  clang llvm libclang-rt-14-dev
   ffmpeg
   libc6 libc-bin
 )

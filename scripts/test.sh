@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite, then
-# the whole suite under AddressSanitizer (leaks included), then the concurrency
-# tests under ThreadSanitizer.
+# the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (leaks
+# included), then the concurrency tests under ThreadSanitizer, then each fuzz
+# target for a short while under clang (FUZZ_SECONDS, default 10 s each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -10,9 +11,11 @@ bash scripts/install.sh
 bash scripts/format.sh --check
 bash scripts/build.sh
 (cd build && ctest --output-on-failure -j"$(nproc)" --timeout 300)
-BUILD_DIR=build-asan bash scripts/build.sh -DSANITIZE=address -DCC_BUILD_BENCH=OFF
+BUILD_DIR=build-asan bash scripts/build.sh -DSANITIZE=address,undefined -DCC_BUILD_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" \
+   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
    ctest --output-on-failure -j"$(nproc)" --timeout 600)
-BUILD_DIR=build-tsan bash scripts/build.sh -DSANITIZE=thread -DCC_BUILD_BENCH=OFF
+BUILD_DIR=build-tsan CC_TEST_LABEL=concurrency bash scripts/build.sh -DSANITIZE=thread -DCC_BUILD_BENCH=OFF
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
    ctest --output-on-failure -j"$(nproc)" --timeout 600 -L concurrency)
+bash scripts/fuzz.sh all "${FUZZ_SECONDS:-10}"

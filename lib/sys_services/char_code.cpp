@@ -8,6 +8,8 @@ int char_code_convert(const char* from_charset, const char* to_charset, const ch
 {
     if (from_charset == nullptr || to_charset == nullptr) return -1;
     if ((inbuf == nullptr && inlen > 0) || (outbuf == nullptr && outlen > 0)) return -1;
+    // iconv asserts on a null output buffer: no room is too small for any input.
+    if (inlen > 0 && (outbuf == nullptr || outlen == 0)) return -1;
     iconv_t cd = iconv_open(to_charset, from_charset);
     if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
     // iconv moves the pointers and counts it is given: work on copies.

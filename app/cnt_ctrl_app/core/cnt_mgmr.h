@@ -8,6 +8,7 @@
 #include "app/cnt_ctrl_app/core/mgmr_timers.h"
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/store/rf_cmd.h"
+#include "app/cnt_ctrl_app/store/state_disp_port.h"
 #include "platform/vos/vos.h"
 
 typedef enum {
@@ -86,6 +87,15 @@ struct tVideoRouteSt {
     uint32_t mainBoardHdpCnt;
 };
 
+// HDMI hot-plug debounce, one entry per HDMI input 0..2.
+constexpr unsigned MGMR_HDMI_HPD_INPUTS = 3;
+struct tHdmiHpdDebounce {
+    uint8_t tmpSt[MGMR_HDMI_HPD_INPUTS];   // last level read
+    uint8_t stCnt[MGMR_HDMI_HPD_INPUTS];   // equal readings of it
+    uint8_t initSt[MGMR_HDMI_HPD_INPUTS];  // level last acted on
+    tDispPortSt port[MGMR_HDMI_HPD_INPUTS];
+};
+
 // All module state of the manager. The program has one (cnt_mgmr()); tests
 // reset it to a fresh one with cnt_mgmr_reset(). Touched by the manager task
 // only, unless a member says otherwise.
@@ -93,6 +103,7 @@ struct CntMgmr {
     tMgmrTimers timers;
     tPrjRepeatCnt prjCnt = {};
     tVideoRouteSt video = {};
+    tHdmiHpdDebounce hdmiHpd = {};
 
     // Hardware watchdog descriptor; -1 while not open (0 is a valid descriptor).
     int wdg_fd = -1;
@@ -109,6 +120,8 @@ struct CntMgmr {
     IoEventCtrlInfo gIoLowEventCtrlInfo = {};
     // Armed PC power-button timer (runtime-layer timer id).
     tVosTmId PcPowerTimerId = VOS_INVALID_TMID;
+    // Linked (network) PC power state (eCntCtrlPcPwrStat).
+    uint8_t gPcPwrStat = 0;
 
     // The procedures the handlers call (tests replace entries).
     tMgmrProcs procs = mgmr_real_procs();

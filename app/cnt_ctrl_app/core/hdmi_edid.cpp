@@ -155,7 +155,7 @@ void proc_lcd_disp_port_hdmi_hpd_event(const tDispPortSt& rec)
     const int mon = sys_state_get_cur_cnt_mon();
     const bool prjCablePlugged =
         port_rec(eCNT_DISP_PORT_TYPE_HDBT).dispPortSt != 0 || port_rec(eCNT_DISP_PORT_TYPE_PRJ).dispPortSt != 0;
-    if (mon == sys_state_get_cur_proj() && prjCablePlugged) return;
+    if (mon == static_cast<int>(sys_state_get_cur_proj()) && prjCablePlugged) return;
     const int port = GetEp9442RxPortByPrjInputPort(mon);
     if (port == EP9442_PORT_NONE) return;
     tDispPortSt r = rec;
@@ -258,7 +258,7 @@ void cnt_proc_hdmi_prj_chn_switch(int curType, int newType)
     } else if (port_rec(eCNT_DISP_PORT_TYPE_PRJ).dispPortSt != 0) {
         printf("using prj edid for prj chn switch");
         src = eCNT_DISP_PORT_TYPE_PRJ;
-    } else if (newType == sys_state_get_cur_cnt_mon()) {
+    } else if (newType == static_cast<int>(sys_state_get_cur_cnt_mon())) {
         src = eCNT_DISP_PORT_TYPE_MON_LCD;
     } else {
         src = eCNT_DISP_PORT_TYPE_PRJ;
@@ -272,7 +272,8 @@ void cnt_proc_hdmi_prj_chn_switch(int curType, int newType)
         hpd_after_switch(newType);
     }
     const int oldPort = GetEp9442RxPortByPrjInputPort(curType);
-    if (a == CNT_ARCH_TYPE_NEW_V30_VTX && curType == sys_state_get_cur_cnt_mon() && oldPort != EP9442_PORT_NONE) {
+    if (a == CNT_ARCH_TYPE_NEW_V30_VTX && curType == static_cast<int>(sys_state_get_cur_cnt_mon()) &&
+        oldPort != EP9442_PORT_NONE) {
         tDispPortSt mon = port_rec(eCNT_DISP_PORT_TYPE_MON_LCD);
         fill_default_if_invalid(mon, eCNT_DISP_PORT_TYPE_MON_LCD, curType);
         put_edid(oldPort, mon.edid, false);
@@ -285,7 +286,7 @@ void cnt_proc_hdmi_mon_chn_switch(int newType)
 {
     if (GetCntArchType() != CNT_ARCH_TYPE_NEW_V30_VTX || GetCntHdmiHpdSt() != eOS_TRUE) return;
     const int port = GetEp9442RxPortByPrjInputPort(newType);
-    if (newType == sys_state_get_cur_proj() || port == EP9442_PORT_NONE) return;
+    if (newType == static_cast<int>(sys_state_get_cur_proj()) || port == EP9442_PORT_NONE) return;
     tDispPortSt mon = port_rec(eCNT_DISP_PORT_TYPE_MON_LCD);
     fill_default_if_invalid(mon, eCNT_DISP_PORT_TYPE_MON_LCD, newType);
     put_edid(port, mon.edid, false);

@@ -186,7 +186,9 @@ int get_cur_available_switch_signal_chnl(const tCntHdmiSt& h)
     }
     if (changed_of(h, shown) != eOS_TRUE || new_state_of(h, shown) == eOS_TRUE) return ePRJ_INPUT_TYPE_NONE;
     const int last = sys_state_get_last_proj();
-    if (last >= ePRJ_INPUT_TYPE_PC && last <= ePRJ_INPUT_TYPE_VDP && new_state_of(h, last) == eOS_TRUE) return last;
+    if (last >= static_cast<int>(ePRJ_INPUT_TYPE_PC) && last <= static_cast<int>(ePRJ_INPUT_TYPE_VDP) &&
+        new_state_of(h, last) == eOS_TRUE)
+        return last;
     for (int in : kOrder) {
         if (new_state_of(h, in) == eOS_TRUE) return in;
     }
@@ -330,7 +332,7 @@ void hdmi_auto_detect_switch_chnl(int inputType)
     tCntHdmiSt& h = cnt_mgmr().video.gCntHdmiSt;
     if (sys_state_get_cur_proj() == ePRJ_INPUT_TYPE_VEDIO) {
         sys_state_set_def_av(static_cast<eAvSrcType>(inputType));
-    } else if (inputType != sys_state_get_cur_proj() && h.lockTime == 0) {
+    } else if (inputType != static_cast<int>(sys_state_get_cur_proj()) && h.lockTime == 0) {
         proj_ctrl_set_input(inputType);
         if (sys_state_get_multi_sceen_class_same_disp_flag() == eOS_TRUE ||
             (sys_cfg_get_class_type() != kClassMultiScreen && sys_cfg_get_same_disp_switch_en_flag() != 0)) {

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// Prints the wall-clock time (local time) on one line.
+void printCurTime();
+
 // Releases the PC power button (200 ms timer callback). Not built yet: 0.
 int32_t PcPowerTimerProc(void* arg);
 

@@ -24,7 +24,7 @@ constexpr int kClassMultiScreen = 1;
 
 bool is_local_input(int input)
 {
-    return input >= ePRJ_INPUT_TYPE_PC && input <= ePRJ_INPUT_TYPE_VDP;
+    return input >= static_cast<int>(ePRJ_INPUT_TYPE_PC) && input <= static_cast<int>(ePRJ_INPUT_TYPE_VDP);
 }
 
 bool shows_brd_video()
@@ -47,7 +47,8 @@ void deselect_input()
         Ep9442DisablePortPower(2);
         Ep9442DisablePortPower(0);
     }
-    for (int in = ePRJ_INPUT_TYPE_PC; in <= ePRJ_INPUT_TYPE_VDP; ++in) cnt_set_hdmi_hpd_st(in, 0);
+    for (int in = static_cast<int>(ePRJ_INPUT_TYPE_PC); in <= static_cast<int>(ePRJ_INPUT_TYPE_VDP); ++in)
+        cnt_set_hdmi_hpd_st(in, 0);
 }
 
 void set_source_leds(int input)
@@ -81,7 +82,8 @@ void enable_video_output()
 
 int cnt_get_prj_input_channel(int prjId, int inputType)
 {
-    if (inputType < ePRJ_INPUT_TYPE_PC || inputType > ePRJ_INPUT_TYPE_VEDIO) return ePRJ_CMD_CHNN1;
+    if (inputType < static_cast<int>(ePRJ_INPUT_TYPE_PC) || inputType > static_cast<int>(ePRJ_INPUT_TYPE_VEDIO))
+        return ePRJ_CMD_CHNN1;
     const projector_serial_chnn map =
         prjId == ePRJ_TYPE_PRIMARY ? sys_cfg_get_first_prj_channel_select() : sys_cfg_get_second_prj_channel_select();
     const uint8_t bytes[4] = {map.pc, map.ext1, map.ext2, map.brdVideo};
@@ -145,7 +147,7 @@ void proj_ctrl_force_def_input(int inputType)
         fflush(stdout);
         return;
     }
-    if (!sys_power_on() || inputType == sys_state_get_cur_proj()) return;
+    if (!sys_power_on() || inputType == static_cast<int>(sys_state_get_cur_proj())) return;
     set_source_leds(inputType);
     if (sys_cfg_get_cnt_embedid_cfg() != 0) {
         enable_video_output();
@@ -162,7 +164,7 @@ void proj_ctrl_force_def_input(int inputType)
 void proj_ctrl_set_input(int inputType)
 {
     if (IsQm74DevType() == eOS_TRUE) CntGpioVgaOutCtrl(eVGA_Ctrl_TYPE_MONITOR, eCTRL_OUTPUT_ENABLE);
-    if (inputType != sys_state_get_cur_proj() && !shows_brd_video()) {
+    if (inputType != static_cast<int>(sys_state_get_cur_proj()) && !shows_brd_video()) {
         if (sys_cfg_get_cnt_embedid_cfg() == 0) {
             blank_video_output();
         } else if (inputType == ePRJ_INPUT_TYPE_VEDIO) {

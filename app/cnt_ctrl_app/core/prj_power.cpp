@@ -9,6 +9,7 @@
 #include "app/cnt_ctrl_app/core/actuators.h"
 #include "app/cnt_ctrl_app/core/brd_audio.h"
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
+#include "app/cnt_ctrl_app/core/pc_ctrl.h"
 #include "app/cnt_ctrl_app/core/prj_input.h"
 #include "app/cnt_ctrl_app/core/rf_linkage.h"
 #include "app/cnt_ctrl_app/core/screen_ctrl.h"
@@ -45,15 +46,6 @@ void log_event(const char* fmt, const char* fn = "", int site = 0)
 {
     if (sys_cfg_get_sys_log_enable_flag() == 0) return;
     WriteStringInfoToSysLogFile(fmt, fn, site);
-}
-
-void printCurTime()
-{
-    const time_t now = static_cast<time_t>(sys_clock().wall_s());
-    struct tm tmv;
-    localtime_r(&now, &tmv);
-    printf("%04d-%02d-%02d %02d:%02d:%02d\n", tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour, tmv.tm_min,
-           tmv.tm_sec);
 }
 
 cnt_power_interface_cfg power_interfaces()
@@ -116,7 +108,7 @@ void smart_class_follow(int source, bool allOn)
     const bool power = is_on(sys_state_get_sys_power());
     if (sys_state_get_cur_proj() != ePRJ_INPUT_TYPE_VEDIO && power) {
         proj_ctrl_set_input(source);
-        if (sys_cfg_get_same_disp_switch_en_flag() != 0 && sys_state_get_cur_cnt_mon() != source) {
+        if (sys_cfg_get_same_disp_switch_en_flag() != 0 && static_cast<int>(sys_state_get_cur_cnt_mon()) != source) {
             proc_sec_disp_input(source);
         }
     }

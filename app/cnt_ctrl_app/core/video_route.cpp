@@ -162,5 +162,6 @@ void proj_video_channel_switch_time_proc()
         if (is_hdmi_switch_board()) Ep9442EnablePriTxPort();
         CntGpioVgaOutCtrl(eVGA_Ctrl_TYPE_PROJECT, eCTRL_OUTPUT_ENABLE);
     }
-    for (int in = ePRJ_INPUT_TYPE_PC; in <= ePRJ_INPUT_TYPE_VDP; ++in) cnt_set_hdmi_hpd_st(in, 1);
+    for (int in = static_cast<int>(ePRJ_INPUT_TYPE_PC); in <= static_cast<int>(ePRJ_INPUT_TYPE_VDP); ++in)
+        cnt_set_hdmi_hpd_st(in, 1);
 }

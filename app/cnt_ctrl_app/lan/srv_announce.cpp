@@ -1,3 +1,5 @@
 #include "app/cnt_ctrl_app/lan/srv_announce.h"
 
 void AnnounceTimerProc() {}
+
+void ResetAnnounceTimerCnt() {}

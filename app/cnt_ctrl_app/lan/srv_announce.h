@@ -3,3 +3,5 @@
 
 // Announcement to the server, every 5 ticks. Not built yet: does nothing.
 void AnnounceTimerProc();
+// The next announcement goes out at once. Not built yet: does nothing.
+void ResetAnnounceTimerCnt();

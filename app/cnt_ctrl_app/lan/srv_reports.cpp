@@ -13,3 +13,7 @@ eOsBool IsLinkPcOnLine()
 {
     return eOS_FALSE;
 }
+
+void SendStatusUpdate() {}
+
+void SendKeeAlive() {}

@@ -8,6 +8,11 @@ void SendPowerOffCmd();
 // A request to the linked PC (2: shut down). Not built yet: does nothing.
 void SendInfoTolinkagePc(int cmd);
 
+// The device status report to the server. Not built yet: does nothing.
+void SendStatusUpdate();
+// Keep-alive to the server. Not built yet: does nothing.
+void SendKeeAlive();
+
 // Heartbeat to the linked PC, every tick. Not built yet: does nothing.
 void LinkagePcHbTimerProc();
 // The linked PC answers its heartbeat. Not built yet: false.

@@ -26,3 +26,13 @@ void Pub5gMicEqCfgToServer() {}
 void PubThirdAudCfgToServer() {}
 void PubThirdRfDevCfgToServer() {}
 void PubChannNameCfgToServer() {}
+void PubDevOnlineSt() {}
+void PubSyncValueReportToServer(int all)
+{
+    (void)all;
+}
+void PubGpioStatToServer() {}
+void PubDeviceUserFeedbackInfoToServer(const uint8_t* feedback)
+{
+    (void)feedback;
+}

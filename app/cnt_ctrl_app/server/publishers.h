@@ -27,3 +27,8 @@ void Pub5gMicEqCfgToServer();
 void PubThirdAudCfgToServer();
 void PubThirdRfDevCfgToServer();
 void PubChannNameCfgToServer();
+void PubDevOnlineSt();
+void PubSyncValueReportToServer(int all);
+void PubGpioStatToServer();
+// The user feedback record (4 bytes) as received.
+void PubDeviceUserFeedbackInfoToServer(const uint8_t* feedback);

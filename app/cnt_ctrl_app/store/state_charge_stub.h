@@ -8,18 +8,18 @@
 #include "app/cnt_ctrl_app/store/store_guard.h"
 #include "platform/vos/vos.h"
 
-typedef enum {
+typedef enum : uint32_t {
     eMIC_CHARGE_STUB_TYPE_RW318 = 0,
     eMIC_CHARGE_STUB_TYPE_LB27C = 1,
 } eMicChargeStubType;
 
-typedef enum {
+typedef enum : uint32_t {
     eMIC_CUR_STATE_OFFLINE = 0,
     eMIC_CUR_STATE_CHARGING = 1,
     eMIC_CUR_STATE_USING = 2,
 } eMicCurSate;
 
-typedef enum {
+typedef enum : uint32_t {
     eMIC_TYPE_RW317 = 0,
     eMIC_TYPE_LB27M = 1,
 } eMicType;

@@ -8,7 +8,7 @@
 #include "app/cnt_ctrl_app/store/store_guard.h"
 #include "platform/vos/vos.h"
 
-typedef enum {
+typedef enum : uint32_t {
     eCNT_DISP_PORT_TYPE_PRJ = 0,
     eCNT_DISP_PORT_TYPE_HDBT = 1,
     eCNT_DISP_PORT_TYPE_MON_LCD = 2,

@@ -9,7 +9,7 @@
 #include "app/cnt_ctrl_app/store/store_guard.h"
 #include "platform/vos/vos.h"
 
-typedef enum {
+typedef enum : uint32_t {
     RF_DEV_TYPE_AIR = 0,
     RF_DEV_TYPE_LED = 1,
     RF_DEV_TYPE_CURTAIN = 2,

@@ -8,7 +8,9 @@
 #include "app/cnt_ctrl_app/store/store_guard.h"
 #include "platform/vos/vos.h"
 
-typedef enum {
+// The value types are 32-bit: a stored number outside the names (from a file
+// or a message) converts to the type and back without undefined behaviour.
+typedef enum : uint32_t {
     ePRJ_INPUT_TYPE_NONE = 0,
     ePRJ_INPUT_TYPE_PC = 1,
     ePRJ_INPUT_TYPE_LAPTOP = 2,
@@ -17,14 +19,14 @@ typedef enum {
     ePRJ_INPUT_TYPE_MAINBOARD_VGA = 5,
 } ePrjInputType;
 
-typedef enum {
+typedef enum : uint32_t {
     eAV_SRC_PC = 1,
     eAV_SRC_LAPTOP = 2,
     eAV_SRC_VDP = 3,
     eAV_SRC_BRD_VIDEO = 4,
 } eAvSrcType;
 
-typedef enum {
+typedef enum : uint32_t {
     eAUDIO_TYPE_AUDIO_PC = 1,
     eAUDIO_TYPE_AUDIO_LAPTOP = 2,
     eAUDIO_TYPE_AUDIO_VDP = 3,
@@ -32,27 +34,27 @@ typedef enum {
     eAUDIO_TYPE_AUDIO_NONE = 5,
 } eAudiotType;
 
-typedef enum {
+typedef enum : uint32_t {
     eSCR_SCROLL_STAT_IDLE = 0,
     eSCR_SCROLL_STAT_UP = 1,
     eSCR_SCROLL_STAT_DOWN = 2,
 } eScrScrollStat;
 
-typedef enum {
+typedef enum : uint32_t {
     eCNT_CTRL_PRJ_PWR_STAT_OFF = 0,
     eCNT_CTRL_PRJ_PWR_STAT_WORKING = 1,
     eCNT_CTRL_PRJ_PWR_STAT_OPENING = 2,
     eCNT_CTRL_PRJ_PWR_STAT_CLOSING = 3,
 } eCntCtrlPrjPwrStat;
 
-typedef enum {
+typedef enum : uint32_t {
     eHDMI_INPUT_TYPE_PC_LVDS = 0,
     eHDMI_INPUT_TYPE_PC_HDMI = 1,
     eHDMI_INPUT_TYPE_LAPTOP = 2,
     eHDMI_INPUT_TYPE_VIDEO_BRD = 3,
 } eHdmiInputType;
 
-typedef enum {
+typedef enum : uint32_t {
     eCNT_IP_TALK_ST_IDLE = 0,
     eCNT_IP_TALK_ST_CALL_ON_REQ = 1,
     eCNT_IP_TALK_ST_WORKING = 2,
@@ -60,7 +62,7 @@ typedef enum {
     eCNT_IP_TALK_ST_LISTENER = 4,
 } cntIpTalkStatus;
 
-typedef enum {
+typedef enum : uint32_t {
     eCNT_CTRL_RECORD_STAT_ON = 0,
     eCNT_CTRL_RECORD_STAT_OFF = 1,
     eCNT_CTRL_RECORD_STAT_RECORDING = 2,
@@ -70,14 +72,14 @@ typedef enum {
     eCNT_CTRL_RECORD_STAT_OFFLINE = 6,
 } eCntCtrlRecordStat;
 
-typedef enum {
+typedef enum : uint32_t {
     eCNT_CTRL_PC_PWR_STAT_OFF = 0,
     eCNT_CTRL_PC_PWR_STAT_WORKING = 1,
     eCNT_CTRL_PC_PWR_STAT_OPENING = 2,
     eCNT_CTRL_PC_PWR_STAT_CLOSING = 3,
 } eCntCtrlPcPwrStat;
 
-typedef enum {
+typedef enum : uint32_t {
     eELE_CLOCK_STATE_DISABLE = 0,
     eELE_CLOCK_STATE_OFFLINE = 1,
     eELE_CLOCK_STATE_ON = 2,

@@ -14,6 +14,7 @@
 #include "app/cnt_ctrl_app/store/cfg_server_fed.h"
 #include "app/cnt_ctrl_app/store/cfg_third_dev.h"
 #include "app/cnt_ctrl_app/store/mac_reader.h"
+#include "app/cnt_ctrl_app/store/stale_temps.h"
 #include "app/cnt_ctrl_app/store/state_aux_dev.h"
 #include "app/cnt_ctrl_app/store/state_charge_stub.h"
 #include "app/cnt_ctrl_app/store/state_disp_port.h"
@@ -123,6 +124,9 @@ void initSystemTelnetAction()
 
 int central_ctrl_init_sys_state()
 {
+    // Temporary files of writes that a power cut or a kill interrupted.
+    store_remove_stale_temps();
+
     // Clear the runtime record and its tables (the store's locks need no set-up).
     state_record_clear();
     state_rf_clear();

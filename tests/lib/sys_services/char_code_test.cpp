@@ -50,6 +50,15 @@ TEST(CharCode, ConvertsWholeCharactersOnly)
     }
 }
 
+TEST(CharCode, NoOutputRoomFailsWithoutConverting)
+{
+    char buf[1] = {0x5A};
+    EXPECT_EQ(utf2gb(kUtf.data(), kUtf.size(), nullptr, 0), -1);
+    EXPECT_EQ(gb2utf(kGb.data(), kGb.size(), buf, 0), -1);
+    EXPECT_EQ(buf[0], 0x5A);
+    EXPECT_EQ(gb2utf("", 0, nullptr, 0), 0);
+}
+
 TEST(CharCode, UnknownCharsetFails)
 {
     char buf[8] = {0};

@@ -36,7 +36,8 @@ const char kHelp[] =
     "  CONF key value                                 any board.conf setting (hw_version, gpio.N, rtc, mac, ...)\n"
     "\n"
     "Main outputs: 8 projector power, 9/10 screen up/down, 11/12 device power (PC, LCD), 13 run LED,\n"
-    "14 door lock / main amplifier, 15 power amplifier, 16 broadcast audio, 17 electric lock.\n"
+    "14 main amplifier / decoder (door lock on boards 3, 5), 15 power amplifier, 16 broadcast audio, 17 electric "
+    "lock.\n"
     "Main inputs: 18 broadcast audio, 20 lock, 24 IP reset key, 25..28 board version, 29 PC power,\n"
     "30 lock (new boards), 31 external audio.\n"
     "Replies: a value, OK, or ERR and what was wrong. Exit status 1 after an ERR, 2 without the socket.\n";

@@ -12,6 +12,7 @@
 #include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
+#include "tests/support/panel_frames.h"
 #include "tests/support/pty_peer.h"
 #include "tests/support/temp_board_root.h"
 
@@ -71,26 +72,7 @@ class PanelTxTest : public ::testing::Test {
     Bytes raw(int waitMs = 100) { return peer_->read_all(waitMs); }
 
     // Every payload written so far, unescaped.
-    std::vector<Bytes> frames(int waitMs = 100)
-    {
-        std::vector<Bytes> out;
-        Bytes cur;
-        bool in = false, esc = false;
-        for (uint8_t b : raw(waitMs)) {
-            if (b == 0x7E) {
-                if (in && !cur.empty()) out.push_back(cur);
-                cur.clear();
-                in = true;
-                esc = false;
-            } else if (b == 0x7D) {
-                esc = true;
-            } else {
-                cur.push_back(esc ? static_cast<uint8_t>(b ^ 0x40) : b);
-                esc = false;
-            }
-        }
-        return out;
-    }
+    std::vector<Bytes> frames(int waitMs = 100) { return panel_unframe(raw(waitMs)); }
 
     // The command byte of each payload, in order.
     static std::vector<int> cmds(const std::vector<Bytes>& fs)

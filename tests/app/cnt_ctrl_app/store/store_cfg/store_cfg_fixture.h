@@ -46,6 +46,17 @@ inline uint32_t sum_of(const std::string& bytes)
     return s;
 }
 
+// A main record with its name and description filled with one character.
+inline central_ctrl_cfg record_with(char fill)
+{
+    central_ctrl_cfg c;
+    std::memset(&c, 0, sizeof c);
+    std::memset(c.name, fill, sizeof c.name - 1);
+    std::memset(c.desc, fill, sizeof c.desc - 1);
+    c.system_cfg = 1;
+    return c;
+}
+
 // The devcfg image of a 480-byte record.
 inline std::string devcfg_image(const std::string& rec)
 {

@@ -13,20 +13,6 @@
 
 using StoreKillTest = StoreCfgTest;
 
-namespace {
-
-central_ctrl_cfg record_with(char fill)
-{
-    central_ctrl_cfg c;
-    std::memset(&c, 0, sizeof c);
-    std::memset(c.name, fill, sizeof c.name - 1);
-    std::memset(c.desc, fill, sizeof c.desc - 1);
-    c.system_cfg = 1;
-    return c;
-}
-
-}  // namespace
-
 TEST_F(StoreKillTest, KilledDuringWriteBackLoadsOldOrNew)
 {
     const central_ctrl_cfg a = record_with('A');

@@ -100,6 +100,21 @@ TEST_F(StateRecordTest, PlainPairsKeepTheirOwnField)
     EXPECT_EQ(sys_state_get_brd_gain(), -64);
 }
 
+TEST_F(StateRecordTest, NumbersOutsideTheNamesComeBackUnchanged)
+{
+    // Values that reach the store from files and messages unchecked.
+    sys_state_set_def_av(static_cast<eAvSrcType>(0xFFFFFFFFu));
+    EXPECT_EQ(static_cast<uint32_t>(sys_state_get_def_av()), 0xFFFFFFFFu);
+    sys_state_set_cur_proj(static_cast<ePrjInputType>(200));
+    EXPECT_EQ(static_cast<uint32_t>(sys_state_get_cur_proj()), 200u);
+    sys_state_set_last_proj(static_cast<ePrjInputType>(77));
+    EXPECT_EQ(static_cast<uint32_t>(sys_state_get_last_proj()), 77u);
+    sys_state_set_cur_all_in_one_pc_mon(static_cast<eHdmiInputType>(9));
+    EXPECT_EQ(static_cast<uint32_t>(sys_state_get_cur_all_in_one_pc_mon()), 9u);
+    sys_state_set_record_state(static_cast<eCntCtrlRecordStat>(0x80000000u));
+    EXPECT_EQ(static_cast<uint32_t>(sys_state_get_record_state()), 0x80000000u);
+}
+
 TEST_F(StateRecordTest, ByteWideGettersReturnTheLowByte)
 {
     sys_state_set_cnt_local_pc_state(eCNT_CTRL_PC_PWR_STAT_CLOSING);

@@ -1,0 +1,89 @@
+// Writes a room's settings into the board root $BOARD_ROOT before the
+// controller starts, through the store:
+//   room_cfg [--prj-linkage 0|1] [--volumes AUDIO MIC] [--ext-power-if N]
+//            [--ext-power-delay S] [--lock-delay S] [--projector-cmds]
+// --projector-cmds gives the first projector the open "02 50 4F 4E 03" and
+// close "02 50 4F 46 03" commands at 9600 baud.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/cnt_ctrl_app/store/cfg_adv.h"
+#include "app/cnt_ctrl_app/store/cfg_main.h"
+#include "app/cnt_ctrl_app/store/cfg_net_room.h"
+#include "app/cnt_ctrl_app/store/cfg_projector.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+void put_slot(uint8_t* slot, const std::vector<uint8_t>& bytes)
+{
+    memset(slot, 0, REC_CMD_SLOT_64);
+    slot[0] = static_cast<uint8_t>(bytes.size());
+    memcpy(slot + 1, bytes.data(), bytes.size());
+}
+
+int usage()
+{
+    fprintf(stderr,
+            "usage: room_cfg [--prj-linkage 0|1] [--volumes AUDIO MIC] [--ext-power-if N] [--ext-power-delay S]\n"
+            "                [--lock-delay S] [--projector-cmds]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (board_root_check() != 0) return 1;
+    load_config();
+    load_sys_adv_cfg();
+    load_power_interface_cfg();
+    load_first_prj_cfg();
+    central_ctrl_cfg c = sys_cfg_get_sys_cfg_copy();
+    cnt_sys_adv_cfg a = sys_cfg_get_adv_cfg_copy();
+    cnt_power_interface_cfg pi{};
+    {
+        auto g = sys_cfg_get_power_interface_cfg();
+        if (g) pi = *g;
+    }
+    cnt_projector_cfg p = *sys_cfg_get_first_projector_cfg();
+    bool prjCmds = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string o = argv[i];
+        const bool one = i + 1 < argc;
+        if (o == "--prj-linkage" && one) {
+            const int v = atoi(argv[++i]);
+            c.external_amp_cfg = static_cast<uint8_t>((c.external_amp_cfg & ~0x10) | (v != 0 ? 0x10 : 0));
+        } else if (o == "--volumes" && i + 2 < argc) {
+            c.default_audio_vol = static_cast<uint8_t>(atoi(argv[++i]));
+            c.default_mic_vol = static_cast<uint8_t>(atoi(argv[++i]));
+        } else if (o == "--ext-power-if" && one) {
+            pi.extendPowerInterface = static_cast<uint8_t>(atoi(argv[++i]));
+        } else if (o == "--ext-power-delay" && one) {
+            a.extPwrDelay = static_cast<uint16_t>(atoi(argv[++i]));
+        } else if (o == "--lock-delay" && one) {
+            a.eleLockDelay = static_cast<uint16_t>(atoi(argv[++i]));
+        } else if (o == "--projector-cmds") {
+            prjCmds = true;
+        } else {
+            return usage();
+        }
+    }
+    if (prjCmds) {
+        p.project_cmd.baund_rate = 5;
+        p.project_cmd.check_bit = 0;
+        p.project_cmd.stop_bit = 0;
+        p.project_cmd.data_bit = 0;
+        put_slot(p.project_cmd.cmd_open, {0x02, 0x50, 0x4F, 0x4E, 0x03});
+        put_slot(p.project_cmd.cmd_close, {0x02, 0x50, 0x4F, 0x46, 0x03});
+        save_first_prj_cfg(&p);
+    }
+    set_sys_cfg(&c);
+    flush_cfg_eeprom();
+    save_sys_adv_cfg(&a);
+    save_power_interface_cfg(&pi);
+    return 0;
+}
