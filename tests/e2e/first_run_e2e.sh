@@ -7,29 +7,8 @@ bin=$1
 panel=$2
 ctl=$3
 src=$4
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
-# wait_for CONDITION SECONDS
-wait_for() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do eval "$1" && return 0; sleep 0.1; done
-  eval "$1"
-}
+. "$src/tests/e2e/e2e_lib.sh"
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  exec 7>&- 2>/dev/null
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-root=$work/board
-bash "$src/scripts/make_board_root.sh" "$root" >/dev/null
-export BOARD_ROOT=$root
 "$bin" >"$work/cc.out" 2>&1 &
 cc=$!
 pids+=($cc)

@@ -10,28 +10,8 @@ prjsim=$3
 ctl=$4
 roomcfg=$5
 src=$6
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
-wait_for() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do eval "$1" && return 0; sleep 0.1; done
-  eval "$1"
-}
+. "$src/tests/e2e/e2e_lib.sh"
 now() { date +%s.%N; }
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  exec 7>&- 2>/dev/null
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-root=$work/board
-bash "$src/scripts/make_board_root.sh" "$root" >/dev/null
-export BOARD_ROOT=$root
 # Board version 4: outlet 0 is output 12, the decoder board output 14.
 "$roomcfg" --prj-linkage 1 --volumes 40 30 --ext-power-if 1 --ext-power-delay 4 --lock-delay 5 --projector-cmds \
   >/dev/null

@@ -1,4 +1,5 @@
 #include "tests/sim/projector/projector_sim.h"
+#include "tests/support/panel_frames.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -109,22 +110,7 @@ bool ProjectorSim::wait_bytes(size_t count, int timeoutMs)
 
 std::vector<std::vector<uint8_t>> ProjectorSim::frames_of(const std::vector<uint8_t>& bytes)
 {
-    std::vector<std::vector<uint8_t>> out;
-    std::vector<uint8_t> cur;
-    bool esc = false;
-    for (uint8_t b : bytes) {
-        if (b == 0x7E) {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-            esc = false;
-        } else if (b == 0x7D) {
-            esc = true;
-        } else {
-            cur.push_back(esc ? static_cast<uint8_t>(b ^ 0x40) : b);
-            esc = false;
-        }
-    }
-    return out;
+    return panel_unframe(bytes);
 }
 
 std::string ProjectorSim::hex(const std::vector<uint8_t>& bytes)
