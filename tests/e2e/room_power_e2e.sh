@@ -44,28 +44,30 @@ out() { "$ctl" GPIO GET "$1"; }
 check "the room starts off" '[ "$(out 14)" = 0 ] && [ "$(out 12)" = 0 ]'
 press_power
 check "power LED on" 'wait_for "since | grep -q \"\\[03 02 00 01\\]\"" 3'
-check "class-over LED off" 'since | grep -q "\[03 02 35 00\]"'
-check "main and microphone volumes" 'since | grep -q "\[03 29 00 28\]" && since | grep -q "\[03 29 01 1E\]"'
+check "class-over LED off" 'wait_for "since | grep -q \"\\[03 02 35 00\\]\"" 3'
+check "main and microphone volumes" \
+  'wait_for "since | grep -q \"\\[03 29 00 28\\]\" && since | grep -q \"\\[03 29 01 1E\\]\"" 3'
 check "decoder output 14 on" '[ "$(out 14)" = 1 ]'
 check "outlet 0 on" '[ "$(out 12)" = 1 ]'
 check "the electric lock opens, then closes after its 5 s" \
   '[ "$(out 17)" = 1 ] && sleep 2 && [ "$(out 17)" = 1 ] && wait_for "[ \"\$(out 17)\" = 0 ]" 6'
 
-# Projector linkage: three open commands 5 s apart.
+# Projector linkage: three open commands 5 s apart (the exact ticks are a unit
+# test; here the times pass through the simulator's output, so allow 1 s).
 check "the projector gets its open commands" 'wait_for "[ \$(grep -c \"rx 02 50 4F 4E 03\" $work/prj.out) -ge 3 ]" 20'
 mapfile -t opens < <(grep "rx 02 50 4F 4E 03" "$work/prj.out" | awk '{print $1}')
 gap1=$(echo "${opens[1]} - ${opens[0]}" | bc)
 gap2=$(echo "${opens[2]} - ${opens[1]}" | bc)
 echo "open commands ${gap1}s and ${gap2}s apart"
 check "at the configured 5 s interval" \
-  '[ "$(echo "$gap1 > 4.5 && $gap1 < 5.5 && $gap2 > 4.5 && $gap2 < 5.5" | bc)" = 1 ]'
+  '[ "$(echo "$gap1 > 4 && $gap1 < 6 && $gap2 > 4 && $gap2 < 6" | bc)" = 1 ]'
 check "the projector works" 'wait_for "grep -q \"\\[03 02 04 01\\]\" $work/panel.out" 40'
 
 # Power-off with the same key.
 press_power
 check "decoder output 14 off" 'wait_for "[ \"\$(out 14)\" = 0 ]" 2'
 t0=$(now)
-check "power LED to off" 'since | grep -q "\[03 02 00 03\]"'
+check "power LED to off" 'wait_for "since | grep -q \"\\[03 02 00 03\\]\"" 3'
 check "outlet 0 still on at once" '[ "$(out 12)" = 1 ]'
 check "outlet 0 off after the 4 s delay" 'wait_for "[ \"\$(out 12)\" = 0 ]" 8'
 t1=$(now)

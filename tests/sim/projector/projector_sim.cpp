@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -67,13 +68,25 @@ void ProjectorSim::run()
     while (!stop_) {
         struct pollfd p = {master_, POLLIN, 0};
         if (poll(&p, 1, 20) <= 0) continue;
+        // Set before the bytes leave the terminal, so take() never sees them
+        // in neither place.
+        reading_ = true;
         ssize_t n = read(master_, buf, sizeof buf);
-        if (n <= 0) continue;
         std::lock_guard<std::mutex> lk(mu_);
-        bytes_.insert(bytes_.end(), buf, buf + n);
-        lastRx_ = now_ms();
-        cv_.notify_all();
+        if (n > 0) {
+            bytes_.insert(bytes_.end(), buf, buf + n);
+            lastRx_ = now_ms();
+            cv_.notify_all();
+        }
+        reading_ = false;
     }
+}
+
+bool ProjectorSim::pending() const
+{
+    if (reading_) return true;
+    int queued = 0;
+    return master_ >= 0 && ioctl(master_, FIONREAD, &queued) == 0 && queued > 0;
 }
 
 std::vector<uint8_t> ProjectorSim::bytes()
@@ -88,7 +101,9 @@ std::vector<uint8_t> ProjectorSim::take(int quietMs)
     for (;;) {
         const size_t seen = bytes_.size();
         cv_.wait_for(lk, std::chrono::milliseconds(quietMs));
-        if (bytes_.size() == seen) break;
+        // Quiet only when nothing new came and nothing waits in the terminal
+        // for the reader thread (which may be slow to run on a busy machine).
+        if (bytes_.size() == seen && !pending()) break;
     }
     std::vector<uint8_t> out(bytes_.begin() + static_cast<long>(taken_), bytes_.end());
     taken_ = bytes_.size();

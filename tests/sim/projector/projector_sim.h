@@ -49,11 +49,14 @@ class ProjectorSim {
    private:
     ProjectorSim() = default;
     void run();
+    // Bytes written by the controller that the reader thread has not stored yet.
+    bool pending() const;
 
     int master_ = -1;
     int slave_ = -1;
     std::string link_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> reading_{false};
     std::mutex mu_;
     std::condition_variable cv_;
     std::vector<uint8_t> bytes_;
