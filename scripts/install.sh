@@ -10,6 +10,8 @@ PACKAGES=(
   clang llvm libclang-rt-14-dev
   ffmpeg
   libc6 libc-bin
+  libjson-c-dev libpaho-mqtt-dev libcrypt-dev libcgicc-dev
+  iproute2 mosquitto mosquitto-clients lighttpd curl
 )
 
 missing=()

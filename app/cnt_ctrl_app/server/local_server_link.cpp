@@ -7,6 +7,8 @@
 
 std::atomic<uint8_t> gLocalServerConnetcCntStateSendFlag{0};
 
+void SendDataToZEMP(const char*, uint32_t) {}
+
 void CntCtrlSendClassOverTipsTimeNotifyToLocalServer(uint8_t classOverTime)
 {
     uint32_t timeValue = classOverTime;

@@ -9,6 +9,10 @@
 // connect-time snapshot.
 extern std::atomic<uint8_t> gLocalServerConnetcCntStateSendFlag;
 
+// Sends one JSON message to the connected open-API client; nothing when none
+// is connected. Not built yet: sends nothing.
+void SendDataToZEMP(const char* p_data, uint32_t data_len);
+
 // Tells the open-API service the class-over time left (0 cancels the notice).
 void CntCtrlSendClassOverTipsTimeNotifyToLocalServer(uint8_t classOverTime);
 // Tells the open-API service that a microphone is not on the charging stand

@@ -26,7 +26,6 @@ void Pub5gMicEqCfgToServer() {}
 void PubThirdAudCfgToServer() {}
 void PubThirdRfDevCfgToServer() {}
 void PubChannNameCfgToServer() {}
-void PubDevOnlineSt() {}
 void PubSyncValueReportToServer(int all)
 {
     (void)all;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "app/cnt_ctrl_app/server/mqtt_pub.h"
 #include "app/cnt_ctrl_app/store/report_types.h"
 
 // Publishes the whole device state. Not built yet: does nothing.
@@ -27,7 +28,6 @@ void Pub5gMicEqCfgToServer();
 void PubThirdAudCfgToServer();
 void PubThirdRfDevCfgToServer();
 void PubChannNameCfgToServer();
-void PubDevOnlineSt();
 void PubSyncValueReportToServer(int all);
 void PubGpioStatToServer();
 // The user feedback record (4 bytes) as received.

@@ -5,3 +5,6 @@ eOsBool IsDevOnLine()
 {
     return eOS_FALSE;
 }
+
+// Not built yet: the flag is not kept.
+void SetDevOnLineFlag(eOsBool) {}

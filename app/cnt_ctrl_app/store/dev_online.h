@@ -5,3 +5,5 @@
 
 // True while the server is online.
 eOsBool IsDevOnLine();
+// Sets the server's online state as the MQTT session learned it.
+void SetDevOnLineFlag(eOsBool flag);
