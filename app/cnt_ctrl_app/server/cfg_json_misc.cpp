@@ -382,6 +382,13 @@ int ParseSrvHuaWeiScrCfgJson(json_object* root, huaWeiScreenCfgInfo_t* cfgP)
 json_object* GenHuaWeiCfgJson()
 {
     huaWeiScreenCfgInfo_t cfg = sys_cfg_get_huawei_screen_cfg();
+    return GenHuaWeiCfgJsonFromRecord(&cfg);
+}
+
+json_object* GenHuaWeiCfgJsonFromRecord(const huaWeiScreenCfgInfo_t* cfgP)
+{
+    if (cfgP == nullptr) return nullptr;
+    const huaWeiScreenCfgInfo_t& cfg = *cfgP;
     json_object* root = json_new_kind("HuaWeiScrConfig");
     if (root == nullptr) return nullptr;
     bool ok = json_add_int(root, "isPwrCtrl", cfg.isPwrCtrl) &&

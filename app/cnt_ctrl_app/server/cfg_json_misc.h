@@ -18,6 +18,8 @@ json_object* GenPowerInterfaceCfgJson();
 json_object* GenSensorsCfgJson();
 json_object* GenIcDataSyncCfgJson();
 json_object* GenHuaWeiCfgJson();
+// "HuaWeiScrConfig" from a given record.
+json_object* GenHuaWeiCfgJsonFromRecord(const huaWeiScreenCfgInfo_t* cfgP);
 json_object* GenOpenApiAccountInfoJson(tOpenApiAccountInfo info);
 
 // Readers (message root): 0 accepted, -1 rejected. The IC-card list, the IoT
