@@ -32,19 +32,20 @@ bool need_int(json_object* obj, const char* key, int32_t* v, const char* err)
     return false;
 }
 
-// A text for a 32-byte field: at most 31 bytes, so it stays terminated.
-bool need_field_text(json_object* obj, const char* key, char* field, size_t size, const char* err)
+// A text for a fixed field of size bytes, at most maxLen of them (size - 1
+// keeps it terminated); a longer text is refused.
+bool need_field_text(json_object* obj, const char* key, char* field, size_t size, size_t maxLen, const char* err)
 {
     const char* text = json_text_member(obj, key);
     if (text == nullptr) {
         printf("Error:  %s\n", err);
         return false;
     }
-    if (strlen(text) >= size) {
-        printf("Error:  %s is longer than %zu bytes\n", key, size - 1);
+    if (strlen(text) > maxLen) {
+        printf("Error:  %s is longer than %zu bytes\n", key, maxLen);
         return false;
     }
-    json_copy_text(field, size, text, size - 1);
+    json_copy_text(field, size, text, maxLen);
     return true;
 }
 
@@ -306,8 +307,10 @@ int ParseSrvOpenApiAccountCfgJson(json_object* root)
     memset(&info, 0, sizeof info);
     int32_t signType = 0;
     int32_t syncValue = 0;
-    if (!need_field_text(root, "account", info.account, sizeof info.account, "get account obj error") ||
-        !need_field_text(root, "signPass", info.signPass, sizeof info.signPass, "get signPass obj error") ||
+    if (!need_field_text(root, "account", info.account, sizeof info.account, sizeof info.account,
+                         "get account obj error") ||
+        !need_field_text(root, "signPass", info.signPass, sizeof info.signPass, sizeof info.signPass,
+                         "get signPass obj error") ||
         !need_int(root, "signType", &signType, "get signType obj error") ||
         !need_int(root, "syncValue", &syncValue, "get syncValue obj error")) {
         return -1;
@@ -339,9 +342,9 @@ int ParseSrvHuaWeiScrCfgJson(json_object* root, huaWeiScreenCfgInfo_t* cfgP)
     int32_t v = 0;
     if (!need_int(root, "isPwrCtrl", &v, "get huawei screen isPwrCtrl obj error")) return -1;
     cfgP->isPwrCtrl = static_cast<uint8_t>(v);
-    if (!need_field_text(root, "userName", cfgP->userName, sizeof cfgP->userName,
+    if (!need_field_text(root, "userName", cfgP->userName, sizeof cfgP->userName, sizeof cfgP->userName - 1,
                          "get huawei screen userName config obj error") ||
-        !need_field_text(root, "passWord", cfgP->passWord, sizeof cfgP->passWord,
+        !need_field_text(root, "passWord", cfgP->passWord, sizeof cfgP->passWord, sizeof cfgP->passWord - 1,
                          "get huawei screen passWord config obj error")) {
         return -1;
     }

@@ -41,7 +41,7 @@ void json_copy_text(char* dst, size_t dstSize, const char* src, size_t maxLen)
 {
     memset(dst, 0, dstSize);
     if (src == nullptr) return;
-    if (maxLen >= dstSize) maxLen = dstSize - 1;
+    if (maxLen > dstSize) maxLen = dstSize;
     memcpy(dst, src, strnlen(src, maxLen));
 }
 
