@@ -299,3 +299,58 @@ TEST_F(CfgJsonTest, HuaweiScreensTakeTwoEntriesAndDottedAddresses)
 }
 
 }  // namespace
+
+namespace {
+
+// Arrays and objects of the wrong JSON type count as missing; scalars take
+// json-c's integer conversion.
+TEST_F(CfgJsonTest, WrongTypesAreRejectedLikeMissingMembers)
+{
+    envpara_table_cfg_Typedef env = zeroed<envpara_table_cfg_Typedef>();
+    huaWeiScreenCfgInfo_t scr = zeroed<huaWeiScreenCfgInfo_t>();
+    cnt_power_interface_cfg pwr = zeroed<cnt_power_interface_cfg>();
+    struct Case {
+        const char* name;
+        int (*parse)(json_object*, void*);
+        void* rec;
+        const char* msg;
+    } cases[] = {
+        {"sensors items",
+         [](json_object* o, void* r) {
+             return ParseSrvDevEnvSensorsCfgJson(o, static_cast<envpara_table_cfg_Typedef*>(r));
+         },
+         &env, R"({"enable":1,"items":{"vendorId":1}})"},
+        {"sensor element",
+         [](json_object* o, void* r) {
+             return ParseSrvDevEnvSensorsCfgJson(o, static_cast<envpara_table_cfg_Typedef*>(r));
+         },
+         &env, R"({"enable":1,"items":[7]})"},
+        {"ic data", [](json_object* o, void*) { return ParseSrvIcDataCfgJson(o); }, nullptr,
+         R"({"syncValue":1,"data":"1234"})"},
+        {"screens",
+         [](json_object* o, void* r) { return ParseSrvHuaWeiScrCfgJson(o, static_cast<huaWeiScreenCfgInfo_t*>(r)); },
+         &scr, R"({"isPwrCtrl":0,"userName":"u","passWord":"p","otherCfg":{"scrId":1}})"},
+        {"screen element",
+         [](json_object* o, void* r) { return ParseSrvHuaWeiScrCfgJson(o, static_cast<huaWeiScreenCfgInfo_t*>(r)); },
+         &scr, R"({"isPwrCtrl":0,"userName":"u","passWord":"p","otherCfg":["1.2.3.4"]})"},
+        {"outlet null",
+         [](json_object* o, void* r) {
+             return ParseSrvDevPowerInterfaceCfgJson(o, static_cast<cnt_power_interface_cfg*>(r));
+         },
+         &pwr, R"({"extendPowerInterface":null,"screenPowerInterface":2,"mainPowerInterface":4})"},
+        {"not an object", [](json_object* o, void*) { return ParseSrvOpenApiAccountCfgJson(o); }, nullptr,
+         R"(["account"])"},
+    };
+    for (const auto& c : cases) {
+        auto msg = parse_json(c.msg);
+        EXPECT_EQ(captured([&] { return c.parse(msg.get(), c.rec); }), -1) << c.name;
+    }
+    // A number given as text is converted, as json-c converts it.
+    ASSERT_EQ(
+        ParseSrvDevPowerInterfaceCfgJson(
+            parse_json(R"({"extendPowerInterface":"3","screenPowerInterface":2,"mainPowerInterface":4})").get(), &pwr),
+        0);
+    EXPECT_EQ(pwr.extendPowerInterface, 3);
+}
+
+}  // namespace
