@@ -200,8 +200,8 @@ json_object* Gen5gMicEqCfgJson()
         cfg = *g;
     }
     json_object* root = json_new_kind("EqConfig");
-    json_object* items = json_object_new_array();
-    if (root == nullptr || items == nullptr || !json_add(root, "items", items)) {
+    json_object* items = nullptr;
+    if (root == nullptr || !json_add(root, "items", items = json_object_new_array())) {
         json_object_put(root);
         return nullptr;
     }

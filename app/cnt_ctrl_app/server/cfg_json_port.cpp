@@ -34,11 +34,11 @@ json_object* GenDevVlanCfgJson(const srv_vlan_config* cfgP)
 {
     if (cfgP == nullptr) return nullptr;
     json_object* obj = json_object_new_object();
-    json_object* config = json_object_new_array();
-    if (obj == nullptr || config == nullptr || !json_add_int(obj, "TrunkPort", cfgP->trunkPort != 0 ? 1 : 0) ||
-        !json_add(obj, "config", config)) {
+    if (obj == nullptr) return nullptr;
+    json_object* config = nullptr;
+    if (!json_add_int(obj, "TrunkPort", cfgP->trunkPort != 0 ? 1 : 0) ||
+        !json_add(obj, "config", config = json_object_new_array())) {
         json_object_put(obj);
-        if (obj == nullptr) json_object_put(config);
         return nullptr;
     }
     size_t num = cfgP->vlanNum < VLAN_CFG_MAX ? cfgP->vlanNum : VLAN_CFG_MAX;

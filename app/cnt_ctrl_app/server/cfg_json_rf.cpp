@@ -65,8 +65,8 @@ int read_chann_name_list(json_object* arr, tDevNameConfig (&list)[5])
 json_object* GenRfCfgJson()
 {
     json_object* root = json_new_kind("RfConfigReport");
-    json_object* arr = json_object_new_array();
-    if (root == nullptr || arr == nullptr || !json_add(root, "device", arr)) {
+    json_object* arr = nullptr;
+    if (root == nullptr || !json_add(root, "device", arr = json_object_new_array())) {
         json_object_put(root);
         return nullptr;
     }
@@ -97,8 +97,8 @@ json_object* GenAirModelNameCfgJson()
         mode = *g;
     }
     json_object* root = json_new_kind("ACModeConfig");
-    json_object* arr = json_object_new_array();
-    if (root == nullptr || arr == nullptr || !json_add(root, "items", arr)) {
+    json_object* arr = nullptr;
+    if (root == nullptr || !json_add(root, "items", arr = json_object_new_array())) {
         json_object_put(root);
         return nullptr;
     }
