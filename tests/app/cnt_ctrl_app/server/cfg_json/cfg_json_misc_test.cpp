@@ -7,6 +7,8 @@
 #include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "tests/app/cnt_ctrl_app/server/cfg_json/cfg_json_fixture.h"
 
+void load_device_id();  // store start-up step (device_id.cpp)
+
 namespace {
 
 TEST_F(CfgJsonTest, PowerInterfaceCases)
@@ -215,12 +217,14 @@ TEST_F(CfgJsonTest, OpenApiAccountIsStoredPrivatelyAndReported)
     ASSERT_EQ(stat(root.at(REC_PATH_OPEN_API_ACCOUNT).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
+    root.write("/opt/smp86xx/devid", "2812345678");
+    captured([] {
+        load_device_id();
+        return 0;
+    });
     std::string text = printed(GenOpenApiAccountInfoJson(info));
-    auto report = parse_json(text);
-    EXPECT_EQ(text.find(R"({ "primative": "AccountInfoReport", "uuid": )"), 0u);
-    EXPECT_NE(text.find(R"("account": "teacher", "signPass": "e10adc3949ba59abbe56e057f20f883e", "signType": 1 })"),
-              std::string::npos);
-    EXPECT_EQ(json_object_object_get(report.get(), "syncValue"), nullptr);
+    EXPECT_EQ(text, R"({ "primative": "AccountInfoReport", "uuid": "2812345678", "account": "teacher", )"
+                    R"("signPass": "e10adc3949ba59abbe56e057f20f883e", "signType": 1 })");
 
     struct Case {
         const char* msg;
