@@ -84,11 +84,13 @@ TEST_F(CommCfgTest, RfConfigNeedsTheDeviceList)
     EXPECT_EQ(cfg.rfDevCfg.RfDevNameMap.devName[4].devType, 1u);
     EXPECT_EQ(cfg.rfDevCfg.RfDevNameMap.devName[5].devType, 255u);
     EXPECT_EQ(procSrvToDevCommCfgCmd(cfg), 0);
+    // The mode names are stored and announced first, then the name map.
     auto msgs = drain();
-    ASSERT_EQ(msgs.size(), 1u);
-    EXPECT_EQ(msgs[0].type, eSVC_MSG_TYPE_RF_DEV_NAME_MAPING_CMD);
-    ASSERT_EQ(msgs[0].data.size(), 896u);
-    EXPECT_EQ(memcmp(msgs[0].data.data(), &cfg.rfDevCfg.RfDevNameMap, 896), 0);
+    ASSERT_EQ(msgs.size(), 2u);
+    EXPECT_EQ(msgs[0].type, eSVC_MSG_TYPE_SRV_SET_AIR_MODE_NAME_CFG);
+    EXPECT_EQ(msgs[1].type, eSVC_MSG_TYPE_RF_DEV_NAME_MAPING_CMD);
+    ASSERT_EQ(msgs[1].data.size(), 896u);
+    EXPECT_EQ(memcmp(msgs[1].data.data(), &cfg.rfDevCfg.RfDevNameMap, 896), 0);
 
     // An empty mode list stores empty names; a failing one only loses bit 0.
     ASSERT_EQ(parse(R"({"primative":"RfConfig","airconditionmode":[],"device":[]})"), 0);
