@@ -71,17 +71,20 @@ check "the screen file is mode 0600" '[ "$(stat -c %a $opt/config/huaWeiScrBinCf
 check "the screen password is not printed" '! grep -q e2e-screen-pass "$work/cc.out"'
 check "the screen user is printed" 'grep -q "userName:admin, screenNum:1" "$work/cc.out"'
 
-# A short datagram and one sent to the LAN address change nothing; a later
+# A short datagram, an oversized one and one sent to the LAN address change nothing; a later
 # loopback datagram (type 3) shows that the receiver went past them.
 head -c 463 /dev/urandom >"$work/prj_short"
 send 11 "$work/prj_short"
+head -c 1100 /dev/urandom >"$work/prj_long"
+send 11 "$work/prj_long"
 head -c 464 /dev/urandom >"$work/prj_lan"
 send 11 "$work/prj_lan" $lan
 head -c 464 /dev/urandom >"$work/hdbt_b"
 send 3 "$work/hdbt_b"
 check "the datagram after them is stored" 'wait_for "same $work/hdbt_b $opt/hdbtPrjCfg" 5'
-check "the short datagram changed nothing" 'same $work/prj_a $opt/config/firstProjectorCfg'
+check "the short and the oversized datagram changed nothing" 'same $work/prj_a $opt/config/firstProjectorCfg'
 check "the short datagram is reported" 'grep -q "Error:  cgi msg type 11: 463 bytes, needs 464" "$work/cc.out"'
+check "the oversized datagram is reported" 'grep -q "Error:  cgi msg type 11: 1100 bytes, at most 1024" "$work/cc.out"'
 check "the datagram to $lan:8306 was not received" 'same $work/prj_a $opt/config/firstProjectorCfg'
 
 [ $fail -eq 0 ] && echo "settings_rx_e2e passed"

@@ -89,7 +89,13 @@ eCgiInfoResult ProcessCgiInfo(const uint8_t* p_data, uint32_t data_len)
     const tCgiTypeRule& rule = kRules[type];
     if (rule.act == CGI_ACT_NONE) return eCGI_INFO_IGNORED;
     const uint32_t recLen = data_len - 1;
-    if (recLen < rule.minLen || data_len > CNT_CGI_MSG_MAX_LEN) {
+    if (data_len > CNT_CGI_MSG_MAX_LEN) {
+        printf("Error:  ");
+        printf("cgi msg type %u: %u bytes, at most %u\n", static_cast<unsigned>(type), static_cast<unsigned>(recLen),
+               static_cast<unsigned>(CNT_CGI_MSG_MAX_LEN - 1));
+        return eCGI_INFO_DROPPED;
+    }
+    if (recLen < rule.minLen) {
         printf("Error:  ");
         printf("cgi msg type %u: %u bytes, needs %u\n", static_cast<unsigned>(type), static_cast<unsigned>(recLen),
                static_cast<unsigned>(rule.minLen));
@@ -159,18 +165,14 @@ void* CntCgiInfoRcvTask(void* argP)
     static uint8_t buf[CNT_CGI_MSG_MAX_LEN];
     int fd = open_cgi_sock();
     for (;;) {
-        // MSG_TRUNC: the datagram's real length, so an oversized one is seen.
+        // MSG_TRUNC: the datagram's real length, so an oversized one is seen
+        // (and dropped) rather than taken cut to the buffer.
         const ssize_t n = recv(fd, buf, sizeof buf, MSG_TRUNC);
         if (n < 0) {
             printf("Error:  ");
             printf("received cgi socket error\n");
             close(fd);
             fd = open_cgi_sock();
-            continue;
-        }
-        if (n > static_cast<ssize_t>(sizeof buf)) {
-            printf("Error:  ");
-            printf("cgi msg of %ld bytes dropped\n", static_cast<long>(n));
             continue;
         }
         ProcessCgiInfo(buf, static_cast<uint32_t>(n));
