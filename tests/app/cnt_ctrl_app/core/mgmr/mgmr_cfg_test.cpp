@@ -63,6 +63,46 @@ TEST_F(MgmrCfgTest, AdvancedSettingsKeepTheStoredMicNumberAndRefuseAShortRecord)
     EXPECT_EQ(sys_cfg_get_adv_cfg_copy().micNum, 2);
 }
 
+// A qm74 box, enabled and off: its microphone follows a changed power-off
+// microphone setting; other boards and an unchanged setting leave it.
+TEST_F(MgmrCfgTest, Qm74MicrophoneFollowsItsPowerOffSetting)
+{
+    constexpr uint8_t kQm74Board = 8;
+    const std::string micOn = "decoder_mcu_state_set(0),CntCtrlSetLed(" + std::to_string(LED_MIC_STATE) + ",1)";
+    const std::string micOff = "decoder_mcu_state_set(0),CntCtrlSetLed(" + std::to_string(LED_MIC_STATE) + ",0)";
+    struct Case {
+        uint8_t board;
+        uint8_t oldFlag, newFlag;
+        bool micBefore;
+        std::string calls;  // before the publication
+        bool micAfter;
+    } cases[] = {
+        {kQm74Board, 1, 0, false, micOn, true},
+        {kQm74Board, 0, 1, true, micOff, false},
+        {kQm74Board, 1, 1, false, "", false},
+        {0, 1, 0, false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.board) + " " + std::to_string(c.oldFlag) + "->" + std::to_string(c.newFlag));
+        CntSetBoardVersion(c.board);
+        central_ctrl_set_sys_enable_stat(1);
+        sys_state_set_sys_power(eOS_FALSE);
+        sys_state_set_mic_state(c.micBefore ? eOS_TRUE : eOS_FALSE);
+        cnt_sys_adv_cfg adv = sys_cfg_get_adv_cfg_copy();
+        adv.micNum = 0;
+        adv.qm74PwrOffMicDis = c.oldFlag;
+        save_sys_adv_cfg(&adv);
+        cnt_mgmr().timers.gMicOpenDelayTime = 5;
+        mgmr_calls().clear();
+
+        adv.qm74PwrOffMicDis = c.newFlag;
+        EXPECT_EQ(dispatch(eSVC_MSG_TYPE_SET_SYS_ADV_CFG, bytes_of(adv)), eMGMR_DISPATCH_PUBLISHED);
+        EXPECT_EQ(mgmr_calls_joined(), c.calls + (c.calls.empty() ? "" : ",") + "PubDeviceAllStateToServer");
+        EXPECT_EQ(sys_state_get_mic_state(), c.micAfter ? eOS_TRUE : eOS_FALSE);
+        EXPECT_EQ(cnt_mgmr().timers.gMicOpenDelayTime, c.calls.empty() ? 5u : 0u);
+    }
+}
+
 TEST_F(MgmrCfgTest, ElectricClockSettingTakesOnlyItsField)
 {
     const cnt_sys_adv_cfg before = sys_cfg_get_adv_cfg_copy();
