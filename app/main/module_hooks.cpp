@@ -12,6 +12,7 @@
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 #include "app/cnt_ctrl_app/devices/transparent_trans.h"
 #include "app/cnt_ctrl_app/lan/ip_talk.h"
+#include "app/cnt_ctrl_app/lan/lan_hooks.h"
 #include "app/cnt_ctrl_app/lan/p2p_channel.h"
 #include "app/cnt_ctrl_app/lan/panel_fw_push.h"
 #include "app/cnt_ctrl_app/lan/srv_reports.h"
@@ -61,6 +62,10 @@ void RegisterModuleHooks()
     dev.proc_ext_linkage_pc_status = proc_ext_linkage_pc_status;
     dev.cnt_get_prj_input_channel = cnt_get_prj_input_channel;
     device_set_hooks(dev);
+
+    LanHooks lan = {};
+    lan.PubDeviceCfgToServer = PubDeviceCfgToServer;
+    lan_set_hooks(lan);
 
     PlayerHooks player = {};
     player.killProcess = player_kill_process;

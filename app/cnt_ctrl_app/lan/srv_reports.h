@@ -17,3 +17,8 @@ void SendKeeAlive();
 void LinkagePcHbTimerProc();
 // The linked PC answers its heartbeat. Not built yet: false.
 eOsBool IsLinkPcOnLine();
+
+// Command-79 reports of the recorder settings and of the air-mode names.
+// Not built yet: send nothing.
+void ReportCommCfgForRecToServer();
+void ReportCommCfgForAirModelToServer();

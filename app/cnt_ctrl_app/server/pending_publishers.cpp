@@ -1,0 +1,7 @@
+#include "app/cnt_ctrl_app/server/publishers.h"
+
+// Not built yet: publishes nothing.
+void PubSensorsCfgToServer() {}
+
+// Not built yet: publishes nothing.
+void PubHuaWeiScreenCfgToServer() {}
