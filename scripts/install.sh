@@ -12,6 +12,7 @@ PACKAGES=(
   libc6 libc-bin
   libjson-c-dev libpaho-mqtt-dev libcrypt-dev libcgicc-dev
   iproute2 mosquitto mosquitto-clients lighttpd curl
+  libspdlog-dev libcpp-httplib-dev nlohmann-json3-dev libcurl4-openssl-dev
 )
 
 missing=()
