@@ -30,5 +30,7 @@ void PubThirdRfDevCfgToServer();
 void PubChannNameCfgToServer();
 void PubSyncValueReportToServer(int all);
 void PubGpioStatToServer();
+void PubSensorsCfgToServer();
+void PubIcDataSyncCfgToServer();
 // The user feedback record (4 bytes) as received.
 void PubDeviceUserFeedbackInfoToServer(const uint8_t* feedback);
