@@ -248,8 +248,16 @@ TEST_F(MqttSession, StopSendsTheOfflineReportAndForgetsTheBroker)
 TEST_F(MqttSession, CommandsAreHandledAgainAfterTheBrokerRestarts)
 {
     connect_session();
+    // While connected for the sniffer, a lost connection clears the flag and
+    // asks for a session with the (same) broker, which changes nothing.
+    sys_state_set_server_ip(kLoopback);
+    sys_state_set_sniffer_ip(kLoopback);
+    sys_state_set_connect_for_sniffer_flag(eOS_TRUE);
     broker_->stop();
-    ASSERT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, 5000));
+    ASSERT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, 5000));  // the lost connection
+    ASSERT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, 5000));  // the START it asked for
+    EXPECT_EQ(sys_state_get_connect_for_sniffer_flag(), eOS_FALSE);
+    EXPECT_EQ(GetMqttBrokerIp(), kLoopback);
     ASSERT_TRUE(broker_->start());
     auto restarted = Clock::now();
     bool handled = false;
