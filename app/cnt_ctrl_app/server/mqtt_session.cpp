@@ -80,15 +80,35 @@ void onSubscribeFailure(void*, MQTTAsync_failureData* response)
     printf("Subscribe failed, rc %d\n", response != nullptr ? response->code : 0);
 }
 
-void onConnect(void*, MQTTAsync_successData*)
+int sub_topic(MQTTAsync client, const char* topic)
+{
+    if (client == nullptr || isClientConnected.load() != 1) return -1;
+    MQTTAsync_responseOptions opts = MQTTAsync_responseOptions_initializer;
+    opts.onSuccess = onSubscribe;
+    opts.onFailure = onSubscribeFailure;
+    opts.context = client;
+    opts.token = ++gDeliveredtoken;
+    int rc = MQTTAsync_subscribe(client, topic, 1, &opts);
+    if (rc != MQTTASYNC_SUCCESS) {
+        printf("Error:  ");
+        printf("Failed to start subscribe, return code %d\n", rc);
+    }
+    return 0;
+}
+
+// Runs with the library's lock held: taking gMqttClientLock here would invert
+// the order publishers take (ours, then the library's), so it subscribes
+// through the handle it was given.
+void onConnect(void* context, MQTTAsync_successData*)
 {
     printf("Successful connection\n");
     isClientConnected = 1;
-    mqttSubTopic(gDevCtrlTopic);
-    mqttSubTopic(gDevCommCfgTopic);
-    mqttSubTopic(gDevSpecCfgTopic);
-    mqttSubTopic(gSrvStTopic);
-    mqttSubTopic(gDevCommCmdTopic);
+    MQTTAsync client = context;
+    sub_topic(client, gDevCtrlTopic);
+    sub_topic(client, gDevCommCfgTopic);
+    sub_topic(client, gDevSpecCfgTopic);
+    sub_topic(client, gSrvStTopic);
+    sub_topic(client, gDevCommCmdTopic);
 }
 
 // The first connection and every automatic reconnection.
@@ -226,18 +246,7 @@ int MqttModuleInit()
 int mqttSubTopic(const char* topic)
 {
     std::lock_guard<std::mutex> lock(gMqttClientLock);
-    if (gMqttClient == nullptr || isClientConnected.load() != 1) return -1;
-    MQTTAsync_responseOptions opts = MQTTAsync_responseOptions_initializer;
-    opts.onSuccess = onSubscribe;
-    opts.onFailure = onSubscribeFailure;
-    opts.context = gMqttClient;
-    opts.token = ++gDeliveredtoken;
-    int rc = MQTTAsync_subscribe(gMqttClient, topic, 1, &opts);
-    if (rc != MQTTASYNC_SUCCESS) {
-        printf("Error:  ");
-        printf("Failed to start subscribe, return code %d\n", rc);
-    }
-    return 0;
+    return sub_topic(gMqttClient, topic);
 }
 
 int stopMqttClient()
