@@ -231,6 +231,24 @@ TEST_F(MqttSession, StartForTheSameOrNoBrokerChangesNothing)
     EXPECT_FALSE(got) << "no offline report for an ignored START";
 }
 
+TEST_F(MqttSession, StartForANewBrokerMovesTheSession)
+{
+    connect_session();
+    // The test listener stands in for a second broker.
+    ASSERT_EQ(SendMqttStartCmdToMqttModule(0, kLoopback, 1883), 0);
+    bool got = false;
+    EXPECT_EQ(observer_->next(kStateTopic, 3000, &got), R"({"primative": "DeviceStateReport","state":"offline"})");
+    EXPECT_TRUE(got) << "the offline report leaves on the old session";
+    EXPECT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, 5000));
+    auto until = Clock::now() + std::chrono::seconds(10);
+    while (GetMqttBrokerPort() != 1883 && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(GetMqttBrokerPort(), 1883);
+    EXPECT_TRUE(wait_connected(true, 10000));
+    EXPECT_TRUE(wait_subscribed(10000));
+}
+
 TEST_F(MqttSession, StopSendsTheOfflineReportAndForgetsTheBroker)
 {
     connect_session();
