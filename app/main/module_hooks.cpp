@@ -5,12 +5,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "app/cnt_ctrl_app/core/class_over.h"
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
 #include "app/cnt_ctrl_app/core/prj_input.h"
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 #include "app/cnt_ctrl_app/devices/transparent_trans.h"
+#include "app/cnt_ctrl_app/lan/app_upgrade.h"
 #include "app/cnt_ctrl_app/lan/ip_talk.h"
 #include "app/cnt_ctrl_app/lan/lan_hooks.h"
 #include "app/cnt_ctrl_app/lan/p2p_channel.h"
@@ -44,6 +46,8 @@ void RegisterModuleHooks()
     store.setThirdRfDevCfgEnable = set_third_rf_dev_cfg_enable;
     store.setRs485SerialCfgEnable = set_rs485_Serial_cfg_enable;
     store.setRs485SerialPortCfg = set_rs485_serial_port_cfg;
+    store.procServerUpgradeApp = procServerUpgradeApp;
+    store.class_over_server_alarm_expire_timer_clear = class_over_server_alarm_expire_timer_clear;
     store_set_hooks(store);
 
     DeviceHooks dev = {};

@@ -8,3 +8,7 @@ void class_over_alarm_loop_timer_init();
 // countdown (gClassOverTime) ends. Not built yet: do nothing.
 void class_over_alarm_handler();
 void class_over_time_out_proc();
+
+// The server ends the class: the class-over alarm falls due now. Not built
+// yet: does nothing.
+void class_over_server_alarm_expire_timer_clear();

@@ -8,3 +8,5 @@ int mqttPubTopic(const char* topic, int qos, int retainedFlag, const char* messa
 // The "DeviceStateReport" online and offline reports.
 void PubDevOnlineSt();
 void PubDevOfflineSt();
+// The offline report's text, also the last will.
+const char* MqttOfflineReport();

@@ -1,7 +1,398 @@
-#include "app/cnt_ctrl_app/server/cnt_server.h"
+#include "app/cnt_ctrl_app/server/mqtt_session.h"
 
-// Not built yet: the MQTT task does not run.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/cnt_ctrl_app/server/cfg_json_common.h"
+#include "app/cnt_ctrl_app/server/cfg_json_config.h"
+#include "app/cnt_ctrl_app/server/cnt_server.h"
+#include "app/cnt_ctrl_app/server/json_read.h"
+#include "app/cnt_ctrl_app/server/mqtt_client.h"
+#include "app/cnt_ctrl_app/server/mqtt_cmd.h"
+#include "app/cnt_ctrl_app/server/mqtt_ctrl_msg.h"
+#include "app/cnt_ctrl_app/server/mqtt_pub.h"
+#include "app/cnt_ctrl_app/server/msg_token.h"
+#include "app/cnt_ctrl_app/store/dev_online.h"
+#include "app/cnt_ctrl_app/store/state_identity.h"
+#include "app/cnt_ctrl_app/store/state_record.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
+#include "platform/sys/sys.h"
+
+std::mutex gMqttClientLock;
+MQTTAsync gMqttClient = nullptr;
+std::atomic<int> isClientConnected{0};
+
+namespace {
+
+// How long stopMqttClient waits for the broker to confirm the disconnection.
+constexpr uint32_t kDisconnectWaitMs = 3000;
+// Larger payloads are dropped.
+constexpr int kMaxPayloadLen = 1 << 20;
+
+std::atomic<uint32_t> gBrokerIp{0};
+std::atomic<uint16_t> gBrokerPort{MQTT_BROKER_PORT};
+std::atomic<int> gDeliveredtoken{0};
+std::atomic<int> gDisconnectDone{0};
+tVosTid MqttTaskId;
+
+char gDevCtrlTopic[128];
+char gDevCommCfgTopic[128];
+char gDevSpecCfgTopic[128];
+char gSrvStTopic[128];
+char gDevCommCmdTopic[128];
+
+// Connection texts that the library may still read after the connect call.
+std::string gUser;
+std::string gPassword;
+char gWillTopic[128];
+
+const char kSrvStTopic[] = "/protocol/server/state";
+const char kCtrlPrefix[] = "/tarvo/device/control";
+const char kCommCfgPrefix[] = "/tarvo/device/common/config";
+const char kSpecCfgPrefix[] = "/tarvo/device/config";
+const char kCommCmdPrefix[] = "/tarvo/device/common/command";
+
+bool starts_with(const std::string& s, const char* prefix)
+{
+    return s.compare(0, strlen(prefix), prefix) == 0;
+}
+
+void build_topics()
+{
+    const char* id = central_ctrl_get_dev_id();
+    snprintf(gDevCtrlTopic, sizeof gDevCtrlTopic, "/tarvo/device/control/%s/#", id);
+    snprintf(gDevCommCfgTopic, sizeof gDevCommCfgTopic, "/tarvo/device/common/config/#");
+    snprintf(gDevSpecCfgTopic, sizeof gDevSpecCfgTopic, "/tarvo/device/config/%s/#", id);
+    snprintf(gSrvStTopic, sizeof gSrvStTopic, "%s", kSrvStTopic);
+    snprintf(gDevCommCmdTopic, sizeof gDevCommCmdTopic, "/tarvo/device/common/command");
+}
+
+void onSubscribe(void*, MQTTAsync_successData*)
+{
+    printf("Subscribe succeeded\n");
+}
+
+void onSubscribeFailure(void*, MQTTAsync_failureData* response)
+{
+    printf("Subscribe failed, rc %d\n", response != nullptr ? response->code : 0);
+}
+
+int sub_topic(MQTTAsync client, const char* topic)
+{
+    if (client == nullptr || isClientConnected.load() != 1) return -1;
+    MQTTAsync_responseOptions opts = MQTTAsync_responseOptions_initializer;
+    opts.onSuccess = onSubscribe;
+    opts.onFailure = onSubscribeFailure;
+    opts.context = client;
+    opts.token = ++gDeliveredtoken;
+    int rc = MQTTAsync_subscribe(client, topic, 1, &opts);
+    if (rc != MQTTASYNC_SUCCESS) {
+        printf("Error:  ");
+        printf("Failed to start subscribe, return code %d\n", rc);
+    }
+    return 0;
+}
+
+// Runs with the library's lock held: taking gMqttClientLock here would invert
+// the order publishers take (ours, then the library's), so it subscribes
+// through the handle it was given.
+void onConnect(void* context, MQTTAsync_successData*)
+{
+    printf("Successful connection\n");
+    isClientConnected = 1;
+    MQTTAsync client = context;
+    sub_topic(client, gDevCtrlTopic);
+    sub_topic(client, gDevCommCfgTopic);
+    sub_topic(client, gDevSpecCfgTopic);
+    sub_topic(client, gSrvStTopic);
+    sub_topic(client, gDevCommCmdTopic);
+}
+
+// The first connection and every automatic reconnection.
+void onConnected(void* context, char*)
+{
+    onConnect(context, nullptr);
+}
+
+void onConnectFailure(void*, MQTTAsync_failureData* response)
+{
+    printf("Connect failed, rc %d\n", response != nullptr ? response->code : 0);
+    isClientConnected = 0;
+}
+
+void onDisconnect(void*, MQTTAsync_successData*)
+{
+    printf("Successful disconnection\n");
+    isClientConnected = 0;
+    SetDevOnLineFlag(eOS_FALSE);
+    sendMsgToMgmt(eSVC_MSG_TYPE_SYS_OFFLINE, nullptr, 0);
+    gDisconnectDone = 1;
+}
+
+void onDisconnectFailure(void*, MQTTAsync_failureData* response)
+{
+    printf("Error:  ");
+    printf("Disconnect failed, rc %d\n", response != nullptr ? response->code : 0);
+    gDisconnectDone = 1;
+}
+
+void connlost(void*, char* cause)
+{
+    printf("\nConnection lost, casuse:%s\n", cause != nullptr ? cause : "");
+    printf("Reconnecting\n");
+    isClientConnected = 0;
+    SetDevOnLineFlag(eOS_FALSE);
+    sendMsgToMgmt(eSVC_MSG_TYPE_SYS_OFFLINE, nullptr, 0);
+    if (sys_state_get_connect_for_sniffer_flag() == eOS_TRUE) {
+        sys_state_set_connect_for_sniffer_flag(eOS_FALSE);
+        SendMqttStartCmdToMqttModule(0, sys_state_get_server_ip(), MQTT_BROKER_PORT);
+    }
+}
+
+int msgarrvd(void*, char* topicName, int topicLen, MQTTAsync_message* message)
+{
+    // The payload is not terminated: copy it with its length.
+    if (message->payloadlen < 0 || message->payloadlen > kMaxPayloadLen) {
+        printf("Error:  ");
+        printf("MQTT message of %d bytes dropped\n", message->payloadlen);
+    } else {
+        std::string payload(static_cast<const char*>(message->payload), static_cast<size_t>(message->payloadlen));
+        procRcvMessage(topicName, topicLen, payload.c_str());
+    }
+    MQTTAsync_freeMessage(&message);
+    MQTTAsync_free(topicName);
+    return 1;
+}
+
+void route_server_state(const char* message)
+{
+    printf("process server state change\n");
+    eOsBool online = eOS_FALSE;
+    if (ParseSrvState(message, &online) != 0) return;
+    SetDevOnLineFlag(online);
+    sendMsgToMgmt(online ? eSVC_MSG_TYPE_SYS_ONLINE : eSVC_MSG_TYPE_SYS_OFFLINE, nullptr, 0);
+}
+
+void route_ctrl(const char* message)
+{
+    tMqttDevCtrlCmd cmd;
+    if (ParseSrvDevCtrlMsg(message, &cmd) == 0) procSrvToDevCtrlCmd(cmd);
+}
+
+void route_comm_cfg(const char* message)
+{
+    auto cfg = std::make_unique<tMqttDevCommCfg>();
+    if (ParseSrvDevCommCfgJson(message, cfg.get()) == 0) procSrvToDevCommCfgCmd(*cfg);
+}
+
+void route_spec_cfg(const char* message)
+{
+    auto cfg = std::make_unique<tMqttDevCfgCmd>();
+    if (ParseSrvDevCfgJson(message, cfg.get()) == 0) procSrvToDevSpecialCfgCmd(*cfg);
+}
+
+void route_comm_cmd(const char* message)
+{
+    if (ParseSrvDevCommCmdJson(message) == 0) procSrvToDevCommCommandCmd();
+}
+
+void* mqttProcTask(void*)
+{
+    build_topics();
+    for (;;) {
+        tOdMsg raw = nullptr;
+        if (VosRxQueue(MqttReceiverQid.load(), 0, 0, &raw) != eOD_RET_SUCCESS || raw == nullptr) {
+            printf("Error:  ");
+            printf("error at msgRet != VOS_NO_ERR\n");
+            continue;
+        }
+        auto* msg = static_cast<tMqttReceiverMsg*>(raw);
+        if (msg->msgType == eTO_MQTT_MODULE_TYPE_START_MQTT) {
+            printf("proces eTO_MQTT_MODULE_TYPE_START_MQTT, dataLen:%d\n", msg->length);
+            sendMsgToMgmt(eSVC_MSG_TYPE_SYS_OFFLINE, nullptr, 0);
+            procMqttClientStartAction(msg->data, msg->length);
+        } else if (msg->msgType == eTO_MQTT_MODULE_TYPE_STOP_MQTT) {
+            printf("proces eTO_MQTT_MODULE_TYPE_STOP_MQTT\n");
+            sendMsgToMgmt(eSVC_MSG_TYPE_SYS_OFFLINE, nullptr, 0);
+            stopMqttClient();
+        }
+        free(msg);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 int MqttModuleInit()
 {
+    tVosQid qid = VOS_INVALID_QID;
+    if (VosNewQueue(200, 8, &qid) != eOD_RET_SUCCESS) {
+        printf("Error:  ");
+        printf("Start MqttReceiverQid fail!\n");
+        return -1;
+    }
+    MqttReceiverQid = qid;
+    if (VosNewTask(mqttProcTask, nullptr, eOD_PRIO_HIGH, 2 * 1024 * 1024, &MqttTaskId) != eOD_RET_SUCCESS) {
+        printf("Error:  ");
+        printf("Start mqttProcTask fail!\n");
+        return -1;
+    }
     return 0;
+}
+
+int mqttSubTopic(const char* topic)
+{
+    std::lock_guard<std::mutex> lock(gMqttClientLock);
+    return sub_topic(gMqttClient, topic);
+}
+
+int stopMqttClient()
+{
+    if (isClientConnected.load() == 1) {
+        PubDevOfflineSt();
+        VosSleep(1000);  // time for the report to leave
+    }
+    MQTTAsync client = gMqttClient;
+    if (client != nullptr) {
+        gDisconnectDone = 0;
+        MQTTAsync_disconnectOptions opts = MQTTAsync_disconnectOptions_initializer;
+        opts.timeout = 0;
+        opts.onSuccess = onDisconnect;
+        opts.onFailure = onDisconnectFailure;
+        opts.context = client;
+        int rc = MQTTAsync_disconnect(client, &opts);
+        if (rc != MQTTASYNC_SUCCESS) {
+            printf("Error:  ");
+            printf("Failed to start disconnect, return code %d\n", rc);
+        } else {
+            for (uint32_t waited = 0; gDisconnectDone.load() == 0 && waited < kDisconnectWaitMs; waited += 10) {
+                VosSleep(10);
+            }
+        }
+        isClientConnected = 0;
+        std::lock_guard<std::mutex> lock(gMqttClientLock);
+        MQTTAsync_destroy(&gMqttClient);
+        gMqttClient = nullptr;
+    }
+    gBrokerIp = 0;
+    gBrokerPort = 0;
+    return 0;
+}
+
+void procMqttClientStartAction(const uint8_t* dataP, uint16_t dataLen)
+{
+    if (dataP == nullptr || dataLen < 6) return;
+    uint32_t ip = (uint32_t{dataP[0]} << 24) | (uint32_t{dataP[1]} << 16) | (uint32_t{dataP[2]} << 8) | dataP[3];
+    uint16_t port = static_cast<uint16_t>((dataP[4] << 8) | dataP[5]);
+    if (ip == gBrokerIp.load() && port == gBrokerPort.load()) return;
+    // No broker lives at the unspecified or the broadcast address.
+    if (ip == 0 || ip == 0xFFFFFFFFu) return;
+    if (gMqttClient != nullptr) stopMqttClient();
+
+    if (secret_get("mqtt_user", &gUser) != 0 || secret_get("mqtt_password", &gPassword) != 0) {
+        printf("Error:  ");
+        printf("mqtt_user or mqtt_password is missing in the secrets file\n");
+        return;
+    }
+    gBrokerIp = ip;
+    gBrokerPort = port;
+
+    char uri[64];
+    snprintf(uri, sizeof uri, "tcp://%u.%u.%u.%u:%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF, port);
+    printf("brokerUrl:%s\n", uri);
+    MQTTAsync client = nullptr;
+    int rc = MQTTAsync_create(&client, uri, central_ctrl_get_dev_id(), MQTTCLIENT_PERSISTENCE_NONE, nullptr);
+    if (rc != MQTTASYNC_SUCCESS) {
+        printf("Error:  ");
+        printf("Failed to create client, return code %d\n", rc);
+        gBrokerIp = 0;
+        gBrokerPort = 0;
+        return;
+    }
+    MQTTAsync_setCallbacks(client, client, connlost, msgarrvd, nullptr);
+    MQTTAsync_setConnected(client, client, onConnected);
+    {
+        std::lock_guard<std::mutex> lock(gMqttClientLock);
+        gMqttClient = client;
+    }
+
+    mqtt_dev_state_topic(gWillTopic, sizeof gWillTopic);
+    MQTTAsync_willOptions will = MQTTAsync_willOptions_initializer;
+    will.topicName = gWillTopic;
+    will.message = MqttOfflineReport();
+    will.qos = 1;
+    will.retained = 0;
+
+    MQTTAsync_connectOptions opts = MQTTAsync_connectOptions_initializer;
+    opts.keepAliveInterval = 15;
+    opts.cleansession = 1;
+    opts.connectTimeout = 15;
+    opts.automaticReconnect = 1;
+    opts.minRetryInterval = 5;
+    opts.maxRetryInterval = 30;
+    opts.username = gUser.c_str();
+    opts.password = gPassword.c_str();
+    opts.will = &will;
+    opts.onSuccess = onConnect;
+    opts.onFailure = onConnectFailure;
+    opts.context = client;
+    rc = MQTTAsync_connect(client, &opts);
+    if (rc != MQTTASYNC_SUCCESS) {
+        printf("Error:  ");
+        printf("Failed to start connect, return code %d\n", rc);
+    }
+}
+
+int procRcvMessage(const char* topicName, int topicLen, const char* message)
+{
+    if (topicName == nullptr || message == nullptr) return 0;
+    std::string topic = topicLen > 0 ? std::string(topicName, static_cast<size_t>(topicLen)) : std::string(topicName);
+    if (topic == kSrvStTopic) {
+        route_server_state(message);
+    } else if (starts_with(topic, kCtrlPrefix)) {
+        if (AssertMsgToken(topic.c_str(), message) == 1) route_ctrl(message);
+    } else if (starts_with(topic, kCommCfgPrefix)) {
+        if (AssertMsgToken(topic.c_str(), message) == 1) route_comm_cfg(message);
+    } else if (starts_with(topic, kSpecCfgPrefix)) {
+        if (AssertMsgToken(topic.c_str(), message) == 1) route_spec_cfg(message);
+    } else if (starts_with(topic, kCommCmdPrefix)) {
+        if (AssertMsgToken(topic.c_str(), message) == 1) route_comm_cmd(message);
+    }
+    return 0;
+}
+
+int ParseSrvState(const char* dataP, eOsBool* onstFP)
+{
+    json_object* obj = json_parse_text(dataP);
+    if (obj == nullptr) return -1;
+    json_object* state = json_key(obj, "state");
+    if (state == nullptr) {
+        printf("Error:  ");
+        printf("get state obj error\n");
+        json_object_put(obj);
+        return -1;
+    }
+    bool online = json_object_is_type(state, json_type_string) && strcmp(json_object_get_string(state), "online") == 0;
+    printf(online ? "server is online\n" : "server is offline\n");
+    if (onstFP != nullptr) *onstFP = online ? eOS_TRUE : eOS_FALSE;
+    json_object_put(obj);
+    return 0;
+}
+
+eOsBool IsMqttClientConnected()
+{
+    return isClientConnected.load() == 1 ? eOS_TRUE : eOS_FALSE;
+}
+
+uint32_t GetMqttBrokerIp()
+{
+    return gBrokerIp.load();
+}
+
+uint16_t GetMqttBrokerPort()
+{
+    return gBrokerPort.load();
 }

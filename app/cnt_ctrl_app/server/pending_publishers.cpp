@@ -2,6 +2,5 @@
 
 // Not built yet: publishes nothing.
 void PubSensorsCfgToServer() {}
-
-// Not built yet: publishes nothing.
 void PubHuaWeiScreenCfgToServer() {}
+void PubIcDataSyncCfgToServer() {}

@@ -32,5 +32,6 @@ void PubSyncValueReportToServer(int all);
 void PubGpioStatToServer();
 void PubSensorsCfgToServer();
 void PubHuaWeiScreenCfgToServer();
+void PubIcDataSyncCfgToServer();
 // The user feedback record (4 bytes) as received.
 void PubDeviceUserFeedbackInfoToServer(const uint8_t* feedback);
