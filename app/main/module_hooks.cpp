@@ -5,19 +5,26 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
+
+#include "app/cnt_ctrl_app/core/actuators.h"
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
 #include "app/cnt_ctrl_app/core/prj_input.h"
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
+#include "app/cnt_ctrl_app/devices/env_sensor_rep.h"
+#include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 #include "app/cnt_ctrl_app/devices/transparent_trans.h"
 #include "app/cnt_ctrl_app/lan/ip_talk.h"
 #include "app/cnt_ctrl_app/lan/p2p_channel.h"
 #include "app/cnt_ctrl_app/lan/panel_fw_push.h"
+#include "app/cnt_ctrl_app/lan/srv_announce.h"
 #include "app/cnt_ctrl_app/lan/srv_reports.h"
 #include "app/cnt_ctrl_app/server/local_server_link.h"
 #include "app/cnt_ctrl_app/server/pub_notify.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
+#include "app/cnt_ctrl_app/server/report_hooks.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "app/multi_media_app/player_hooks.h"
 
@@ -33,6 +40,18 @@ void panel_take_sys_cfg()
 {
     CntCtrlSetPanelCfg();
     CntCtrlSendPanelAdvCfgToToPanel();
+}
+
+// The signed-in user's card id, copied out for the state report.
+bool ic_auth_card_id(char* cardId, size_t len)
+{
+    const icReadCtrlInfo* info = GetIcAuthInfo();
+    if (info == nullptr || len == 0) return false;
+    size_t n = strnlen(info->icId, sizeof info->icId);
+    if (n >= len) n = len - 1;
+    memcpy(cardId, info->icId, n);
+    cardId[n] = '\0';
+    return true;
 }
 }  // namespace
 
@@ -61,6 +80,15 @@ void RegisterModuleHooks()
     dev.proc_ext_linkage_pc_status = proc_ext_linkage_pc_status;
     dev.cnt_get_prj_input_channel = cnt_get_prj_input_channel;
     device_set_hooks(dev);
+
+    ReportHooks report = {};
+    report.GetSrvSearchMode = GetSrvSearchMode;
+    report.getPanelLogoSyncValue = getPanelLogoSyncValue;
+    report.IsCntSupportIpTalk = IsCntSupportIpTalk;
+    report.sys_state_get_third_party_env_para_rep_info = sys_state_get_third_party_env_para_rep_info;
+    report.GetQrcodeBuf = GetQrcodeBuf;
+    report.GetIcAuthInfo = ic_auth_card_id;
+    report_set_hooks(report);
 
     PlayerHooks player = {};
     player.killProcess = player_kill_process;
