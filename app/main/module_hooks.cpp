@@ -5,11 +5,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
+
+#include "app/cnt_ctrl_app/core/actuators.h"
 #include "app/cnt_ctrl_app/core/class_over.h"
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
 #include "app/cnt_ctrl_app/core/prj_input.h"
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
+#include "app/cnt_ctrl_app/devices/env_sensor_rep.h"
+#include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 #include "app/cnt_ctrl_app/devices/transparent_trans.h"
 #include "app/cnt_ctrl_app/lan/app_upgrade.h"
@@ -17,10 +22,12 @@
 #include "app/cnt_ctrl_app/lan/lan_hooks.h"
 #include "app/cnt_ctrl_app/lan/p2p_channel.h"
 #include "app/cnt_ctrl_app/lan/panel_fw_push.h"
+#include "app/cnt_ctrl_app/lan/srv_announce.h"
 #include "app/cnt_ctrl_app/lan/srv_reports.h"
 #include "app/cnt_ctrl_app/server/local_server_link.h"
 #include "app/cnt_ctrl_app/server/pub_notify.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
+#include "app/cnt_ctrl_app/server/report_hooks.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "app/multi_media_app/player_hooks.h"
 
@@ -36,6 +43,18 @@ void panel_take_sys_cfg()
 {
     CntCtrlSetPanelCfg();
     CntCtrlSendPanelAdvCfgToToPanel();
+}
+
+// The signed-in user's card id, copied out for the state report.
+bool ic_auth_card_id(char* cardId, size_t len)
+{
+    const icReadCtrlInfo* info = GetIcAuthInfo();
+    if (info == nullptr || len == 0) return false;
+    size_t n = strnlen(info->icId, sizeof info->icId);
+    if (n >= len) n = len - 1;
+    memcpy(cardId, info->icId, n);
+    cardId[n] = '\0';
+    return true;
 }
 }  // namespace
 
@@ -70,6 +89,14 @@ void RegisterModuleHooks()
     LanHooks lan = {};
     lan.PubDeviceCfgToServer = PubDeviceCfgToServer;
     lan_set_hooks(lan);
+    ReportHooks report = {};
+    report.GetSrvSearchMode = GetSrvSearchMode;
+    report.getPanelLogoSyncValue = getPanelLogoSyncValue;
+    report.IsCntSupportIpTalk = IsCntSupportIpTalk;
+    report.sys_state_get_third_party_env_para_rep_info = sys_state_get_third_party_env_para_rep_info;
+    report.GetQrcodeBuf = GetQrcodeBuf;
+    report.GetIcAuthInfo = ic_auth_card_id;
+    report_set_hooks(report);
 
     PlayerHooks player = {};
     player.killProcess = player_kill_process;

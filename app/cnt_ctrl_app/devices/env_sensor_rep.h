@@ -3,18 +3,7 @@
 
 #include <cstdint>
 
-struct tThirdPartyEnvParaDevRepInfo {
-    uint32_t infoValidF;  // one bit per eModuleBusSensorType bit
-    int16_t temperatureValue;
-    int16_t humidityValue;
-    uint32_t illuValue;
-    uint32_t pm25Value;
-    uint32_t co2Value;
-    uint32_t noiseValue;
-    uint32_t tvocValue;
-    uint32_t ch2oValue;
-    uint32_t pm10Value;
-};
+#include "app/cnt_ctrl_app/store/env_para_rep.h"
 
 // A copy of the live readings. Not built yet: an empty record (nothing valid).
 tThirdPartyEnvParaDevRepInfo sys_state_get_third_party_env_para_rep_info();

@@ -9,3 +9,8 @@ eOsBool isPanelLogoNeedUpgrade()
 {
     return eOS_FALSE;
 }
+
+uint32_t getPanelLogoSyncValue()
+{
+    return 0;
+}

@@ -7,3 +7,5 @@
 // Not built yet: false.
 eOsBool IsPanelFwUpgradeTaskActive();
 eOsBool isPanelLogoNeedUpgrade();
+// The panel logo's sync value the server asked for. Not built yet: 0.
+uint32_t getPanelLogoSyncValue();

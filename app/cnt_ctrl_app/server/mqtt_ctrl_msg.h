@@ -7,6 +7,7 @@
 
 #include "app/cnt_ctrl_app/store/state_aux_dev.h"
 #include "app/cnt_ctrl_app/store/state_types.h"
+#include "app/cnt_ctrl_app/store/transparent_cmd.h"
 #include "lib/records/records.h"
 
 typedef enum : uint32_t {
@@ -137,16 +138,6 @@ struct tDevRecordCtrl {
 struct tTelnetCtrl {
     uint8_t cmd;
 };
-
-#pragma pack(push, 1)
-struct tTransparentTransmissionCmd {
-    uint8_t id;
-    uint32_t resIndex;
-    uint32_t len;
-    uint8_t cmd[256];
-};
-#pragma pack(pop)
-static_assert(sizeof(tTransparentTransmissionCmd) == 265, "tTransparentTransmissionCmd");
 
 struct tEleClockModeCtrl {
     tEleClockMode eleClockMode;

@@ -5,5 +5,5 @@
 
 #include "app/cnt_ctrl_app/store/report_types.h"
 
-// Sends "ReportDevNotify" over the local link. Not built yet: does nothing.
+// Sends "ReportDevNotify" over the local link.
 void PubDevNotifyReportToLocalServer(tDevNotifyReport notifyData);

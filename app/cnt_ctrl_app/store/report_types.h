@@ -45,3 +45,18 @@ struct tDevNotifyReport {
     uint8_t* cancelFlagP;
     char text[255];
 };
+
+// The users' ratings of projector, audio, PC and controller.
+struct tUserFeedback {
+    uint8_t prjValue;
+    uint8_t audValue;
+    uint8_t pcValue;
+    uint8_t centValue;
+};
+
+// What "SyncValueReport" carries: whether every value follows, and the sync
+// value of the stored open-API account.
+struct tSyncValueInfo {
+    uint8_t all;
+    uint32_t openAPIAccount;
+};

@@ -1,0 +1,18 @@
+// The common send step of the publishers: topics and one message to its
+// destinations.
+#pragma once
+
+#include <json-c/json.h>
+
+#include <string>
+
+// "/tarvo/device/report/<id>".
+std::string pub_report_topic();
+// "/tarvo/device/report/<id>/IotCfg".
+std::string pub_iot_topic();
+// "/iot/output/<id>".
+std::string pub_output_topic();
+
+// Sends the message's spaced text over the local link (when toLocal) and on
+// topic (when not null), then releases it. Nothing for a null message.
+void pub_send(json_object* msg, bool toLocal, const char* topic);

@@ -1,0 +1,18 @@
+// Readings of the RS485 environment sensors: the record the sensor link keeps
+// and the device-state report reads.
+#pragma once
+
+#include <cstdint>
+
+struct tThirdPartyEnvParaDevRepInfo {
+    uint32_t infoValidF;  // one bit per eModuleBusSensorType bit
+    int16_t temperatureValue;
+    int16_t humidityValue;
+    uint32_t illuValue;
+    uint32_t pm25Value;
+    uint32_t co2Value;
+    uint32_t noiseValue;
+    uint32_t tvocValue;
+    uint32_t ch2oValue;
+    uint32_t pm10Value;
+};
