@@ -10,12 +10,16 @@
 #include "app/cnt_ctrl_app/core/prj_input.h"
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
+#include "app/cnt_ctrl_app/devices/panel_tx_misc.h"
 #include "app/cnt_ctrl_app/devices/transparent_trans.h"
 #include "app/cnt_ctrl_app/lan/ip_talk.h"
+#include "app/cnt_ctrl_app/lan/lan_hooks.h"
 #include "app/cnt_ctrl_app/lan/p2p_channel.h"
 #include "app/cnt_ctrl_app/lan/panel_fw_push.h"
 #include "app/cnt_ctrl_app/lan/srv_reports.h"
 #include "app/cnt_ctrl_app/server/local_server_link.h"
+#include "app/cnt_ctrl_app/server/mqtt_cmd.h"
+#include "app/cnt_ctrl_app/server/mqtt_pub.h"
 #include "app/cnt_ctrl_app/server/pub_notify.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
@@ -61,6 +65,15 @@ void RegisterModuleHooks()
     dev.proc_ext_linkage_pc_status = proc_ext_linkage_pc_status;
     dev.cnt_get_prj_input_channel = cnt_get_prj_input_channel;
     device_set_hooks(dev);
+
+    LanHooks lan = {};
+    lan.SendMqttStartCmdToMqttModule = SendMqttStartCmdToMqttModule;
+    lan.PubDevOnlineSt = PubDevOnlineSt;
+    lan.PubDeviceAllStateToServer = PubDeviceAllStateToServer;
+    lan.PubDevIcAuthReq = PubDevIcAuthReq;
+    lan.PubDevIpTalkReqToServer = PubDevIpTalkReqToServer;
+    lan.CntCtrlSendCntLocalInfoCmd = CntCtrlSendCntLocalInfoCmd;
+    lan_set_hooks(lan);
 
     PlayerHooks player = {};
     player.killProcess = player_kill_process;

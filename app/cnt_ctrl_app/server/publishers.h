@@ -32,3 +32,6 @@ void PubSyncValueReportToServer(int all);
 void PubGpioStatToServer();
 // The user feedback record (4 bytes) as received.
 void PubDeviceUserFeedbackInfoToServer(const uint8_t* feedback);
+// Identity-authentication and IP-call requests to the server.
+void PubDevIcAuthReq(uint8_t type, uint8_t msgLen, const uint8_t* dataP);
+void PubDevIpTalkReqToServer(uint8_t reqCmd);
