@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -52,8 +53,10 @@ int CreateMulticastSock(uint32_t mcastip, uint16_t port, uint32_t timeout)
         printf("Error:  socket creating err in udptalk\n");
         return -1;
     }
-    // Promiscuous mode changes the host's interface: a system action here.
-    sys_action({"promisc", GetDevNetIfName(), "on"});
+    // Promiscuous mode changes the host's interface: a system action, taken
+    // once (the flag stays set).
+    static std::atomic<bool> promisc{false};
+    if (!promisc.exchange(true)) sys_action({"promisc", GetDevNetIfName(), "on"});
     ip_mreq mreq{};
     mreq.imr_multiaddr.s_addr = htonl(mcastip);
     mreq.imr_interface.s_addr = htonl(INADDR_ANY);
