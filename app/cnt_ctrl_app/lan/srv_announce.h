@@ -5,7 +5,10 @@
 #include <cstdint>
 
 // The upkeep of the server address, the box's own address and proxy mode;
-// the manager's tick calls it every 5 ticks. Returns 0.
+// the manager's tick calls it every 5 ticks, so its counts are in 5-second
+// steps: a learned server that is not online is dropped from the second call
+// on (about 10 s), proxy mode ends at the fourth call after the sniffer's last
+// frame (about 20 s) and a new own address is seen within 5 s. Returns 0.
 int AnnounceTimerProc();
 // Loads a countdown nothing reads; kept for its callers.
 void ResetAnnounceTimerCnt();
