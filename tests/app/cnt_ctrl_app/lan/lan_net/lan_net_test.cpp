@@ -62,6 +62,20 @@ TEST_F(LanNetTest, SendDataToPeerReachesThePeerAndRefusesBadAddresses)
     close(rx);
 }
 
+TEST_F(LanNetTest, AFailedSendIsRetriedOnANewSocket)
+{
+    int rx = net().peer_socket("", 8206);
+    ASSERT_GE(rx, 0);
+    ASSERT_EQ(system(("ip -n " + net().ctl() + " route del default").c_str()), 0);
+    std::string out = quiet([] { SendDataToPeer(net_addr("192.0.2.1"), 8206, 0x4C, nullptr, 0); });
+    EXPECT_EQ(out.rfind("Error:  SendDataToPeer failed error:", 0), 0u) << out;
+    ASSERT_EQ(system(("ip -n " + net().ctl() + " route add default via 10.0.0.254").c_str()), 0);
+    out = quiet([] { SendDataToPeer(net_addr("10.0.0.9"), 8206, 0x4C, nullptr, 0); });
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(NetPair::recv_from(rx, 2000), peer_frame(0x4C, {}));
+    close(rx);
+}
+
 TEST_F(LanNetTest, SendDataToServerNeedsServerAndOwnAddress)
 {
     int rx = net().peer_socket("10.0.0.1", 8206);
