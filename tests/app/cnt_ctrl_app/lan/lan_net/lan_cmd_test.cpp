@@ -118,6 +118,27 @@ TEST_F(LanCmdTest, InfoRequestSendsTheNameMapToTheServer)
     close(server);
 }
 
+TEST_F(LanCmdTest, CommonConfigReportCarriesTheJsonText)
+{
+    tRfAirModelCfg air{};
+    air.syncVal = 4;
+    snprintf(air.airModelName2, sizeof air.airModelName2, "heat");
+    save_rf_air_model_name_cfg(&air);
+    int server = net().peer_socket("10.0.0.1", 8206);
+    ASSERT_GE(server, 0);
+    EXPECT_EQ(ReportCommCfgForAirModelToServer(), 0);
+    Bytes got = NetPair::recv_from(server, 2000);
+    const std::string text =
+        "{ \"configType\": \"Airmodel\", \"syncval\": 4, \"config\": { \"air_model1\": \"\", \"air_model2\": "
+        "\"heat\", \"air_model3\": \"\", \"air_model4\": \"\" } }";
+    EXPECT_EQ(got, peer_frame(0x4F, Bytes(text.begin(), text.end())));
+    // No server known: nothing leaves.
+    SetLanServerIp(0);
+    EXPECT_EQ(ReportCommCfgForRecToServer(), 0);
+    EXPECT_TRUE(NetPair::recv_from(server, 300).empty());
+    close(server);
+}
+
 TEST_F(LanCmdTest, RecorderRequestIsAnsweredToTheSender)
 {
     int pc = net().peer_socket("10.0.0.20", 8206);
