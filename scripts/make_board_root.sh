@@ -15,6 +15,9 @@ chmod 600 "$secrets"
 for f in "$top"/config/edid/*.bin; do
   [ -f "$ROOT/opt/smp86xx/usr/etc/$(basename "$f")" ] || cp "$f" "$ROOT/opt/smp86xx/usr/etc/"
 done
+# The web password file has one home; /etc/boa names the same folder.
+mkdir -p "$ROOT/opt/smp86xx/usr/etc/boa" "$ROOT/etc"
+[ -e "$ROOT/etc/boa" ] || ln -s ../opt/smp86xx/usr/etc/boa "$ROOT/etc/boa"
 mkdir -p "$ROOT/sim" "$ROOT/sys/class/net/eth0"
 [ -f "$ROOT/sim/board.conf" ] || cp "$top/tests/sim/simboard/board.conf" "$ROOT/sim/board.conf"
 [ -f "$ROOT/sys/class/net/eth0/address" ] || echo "02:00:00:00:01:00" > "$ROOT/sys/class/net/eth0/address"

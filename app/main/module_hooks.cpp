@@ -16,6 +16,7 @@
 #include "app/cnt_ctrl_app/devices/env_sensor_rep.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
+#include "app/cnt_ctrl_app/devices/panel_tx_misc.h"
 #include "app/cnt_ctrl_app/devices/transparent_trans.h"
 #include "app/cnt_ctrl_app/lan/app_upgrade.h"
 #include "app/cnt_ctrl_app/lan/ip_talk.h"
@@ -25,9 +26,12 @@
 #include "app/cnt_ctrl_app/lan/srv_announce.h"
 #include "app/cnt_ctrl_app/lan/srv_reports.h"
 #include "app/cnt_ctrl_app/server/local_server_link.h"
+#include "app/cnt_ctrl_app/server/mqtt_cmd.h"
+#include "app/cnt_ctrl_app/server/mqtt_pub.h"
 #include "app/cnt_ctrl_app/server/pub_notify.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
 #include "app/cnt_ctrl_app/server/report_hooks.h"
+#include "app/cnt_ctrl_app/store/dev_online.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "app/multi_media_app/player_hooks.h"
 
@@ -87,6 +91,12 @@ void RegisterModuleHooks()
     device_set_hooks(dev);
 
     LanHooks lan = {};
+    lan.SendMqttStartCmdToMqttModule = SendMqttStartCmdToMqttModule;
+    lan.PubDevOnlineSt = PubDevOnlineSt;
+    lan.PubDeviceAllStateToServer = PubDeviceAllStateToServer;
+    lan.PubDevIcAuthReq = PubDevIcAuthReq;
+    lan.PubDevIpTalkReqToServer = PubDevIpTalkReqToServer;
+    lan.CntCtrlSendCntLocalInfoCmd = CntCtrlSendCntLocalInfoCmd;
     lan.PubDeviceCfgToServer = PubDeviceCfgToServer;
     lan_set_hooks(lan);
     ReportHooks report = {};

@@ -21,6 +21,7 @@
 #include "app/cnt_ctrl_app/devices/panel_tx_misc.h"
 #include "app/cnt_ctrl_app/lan/json_side_files.h"
 #include "app/cnt_ctrl_app/lan/srv_announce.h"
+#include "app/cnt_ctrl_app/lan/srv_commands.h"
 #include "app/cnt_ctrl_app/lan/srv_reports.h"
 #include "app/cnt_ctrl_app/lan/vlan_cfg.h"
 #include "app/cnt_ctrl_app/server/publishers.h"

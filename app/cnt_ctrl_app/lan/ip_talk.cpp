@@ -7,3 +7,9 @@ void SendIpTalkDataToPeer(const uint8_t* data, uint32_t len)
     (void)data;
     (void)len;
 }
+
+// Not built yet: the intercom receiver does not run.
+void* CntIpTalkRcvTask(void*)
+{
+    return nullptr;
+}

@@ -1,6 +1,7 @@
 #include "app/cnt_ctrl_app/lan/lan_hooks.h"
 
 namespace {
+// Written once at start, before the LAN tasks exist.
 LanHooks g_hooks = {};
 }  // namespace
 

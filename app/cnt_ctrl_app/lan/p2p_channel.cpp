@@ -19,3 +19,9 @@ void SendP2PData(uint8_t devId, const uint8_t* data, uint32_t len)
     (void)data;
     (void)len;
 }
+
+// Not built yet: the port-8207 channel does not run.
+void* DevP2PConnRevTask(void*)
+{
+    return nullptr;
+}

@@ -12,3 +12,6 @@ void DevP2PConnTimeTick();
 void UpdateP2PStatus(uint8_t rf_dev_id, uint8_t status);
 // Data of a panel-side device for the PC peer. Not built yet: does nothing.
 void SendP2PData(uint8_t devId, const uint8_t* data, uint32_t len);
+// The port-8207 task of the panel-device channel and software download. Not
+// built yet: returns at once.
+void* DevP2PConnRevTask(void* argP);

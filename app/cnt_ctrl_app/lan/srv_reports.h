@@ -1,24 +1,29 @@
-// Reports to the server and the linked PC over the LAN.
+// Reports to the server and the linked PC over the LAN: the power-off notice
+// and the linked PC's heartbeat.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/vos/vos.h"
 
-// The LAN power-off frame. Not built yet: does nothing.
+// Multicasts the power-off notice to 231.10.5.84:7806.
 void SendPowerOffCmd();
-// A request to the linked PC (2: shut down). Not built yet: does nothing.
+// One heartbeat (command 240) with the command byte cmd (2: shut down) to
+// the linked PC, port 8206; nothing while the PC link is off or has no address.
 void SendInfoTolinkagePc(int cmd);
 
-// The device status report to the server. Not built yet: does nothing.
+// Take nothing and do nothing; their callers keep them.
 void SendStatusUpdate();
-// Keep-alive to the server. Not built yet: does nothing.
 void SendKeeAlive();
 
-// Heartbeat to the linked PC, every tick. Not built yet: does nothing.
+// Heartbeat to the linked PC; the manager's tick calls it every tick. The
+// PC goes offline (message 75) at the seventh heartbeat after its last answer.
 void LinkagePcHbTimerProc();
-// The linked PC answers its heartbeat. Not built yet: false.
+// The linked PC answers its heartbeat.
 eOsBool IsLinkPcOnLine();
+// The PC's answer: the first four payload bytes hold the magic id.
+void ProcLinkPcHeartbeatAnswer(const uint8_t* payload);
 
-// Command-79 reports of the recorder settings and of the air-mode names.
-// Not built yet: send nothing.
-void ReportCommCfgForRecToServer();
-void ReportCommCfgForAirModelToServer();
+// Forwarders of the room procedures to the publishers.
+void SendIcIdAuthReq(const uint8_t* p_data, uint8_t data_len, uint8_t type);
+void CntReportIpTalkReq(uint8_t reqCmd);

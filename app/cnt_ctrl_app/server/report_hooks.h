@@ -12,7 +12,7 @@
 #include "platform/vos/vos.h"
 
 struct ReportHooks {
-    // LAN services: 1 fixed server address, 0 learned from announcements.
+    // Server address mode: 1 fixed, 0 learned from announcements.
     uint32_t (*GetSrvSearchMode)();
     // LAN services: the sync value of the panel logo the server asked for.
     uint32_t (*getPanelLogoSyncValue)();

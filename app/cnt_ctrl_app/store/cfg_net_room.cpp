@@ -5,6 +5,7 @@
 
 #include "app/cnt_ctrl_app/store/cfg_internal.h"
 #include "app/cnt_ctrl_app/store/cfg_net_room.h"
+#include "app/cnt_ctrl_app/store/pc_link_addr.h"
 #include "lib/records/record_file.h"
 #include "lib/records/records_defaults.h"
 
@@ -220,5 +221,18 @@ int isRfIdUsedToCtrlLcd(uint8_t rfId)
         uint16_t map = rfId < 16 ? c.smtFirst16ChannelRfDevMap : c.smtSecond16ChannelRfDevMap;
         unsigned bit = rfId < 16 ? rfId : rfId - 16u;
         return (map >> bit) & 1 ? 1 : 0;
+    });
+}
+
+// ---- The linked PC's address ------------------------------------------------------------
+bool sys_cfg_set_pc_linkage_ip(const char* ipText)
+{
+    if (ipText == nullptr) return false;
+    return gPcLinkCfg.with([&](pclink_cfg& c) {
+        char text[sizeof c.ip] = {0};
+        strncpy(text, ipText, sizeof text - 1);
+        if (strncmp(text, c.ip, sizeof text) == 0) return false;
+        memcpy(c.ip, text, sizeof text);
+        return true;
     });
 }
