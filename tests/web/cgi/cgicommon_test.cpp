@@ -200,3 +200,10 @@ TEST(CgiKeyList, ValuesAreEscapedStrings)
                        "{\"success\":\"true\",\"t\":\"a\\\"bc\",\"u\":\"\\\\\\u0009%n\",\"n\":\"4294967295\","
                        "\"on\":\"on\",\"off\":\"\"}");
 }
+
+TEST(CgiKeyList, DataReplyCarriesTheFileAsItIs)
+{
+    const std::string json = "{\"timeServerAddr\":\"%s\",}\n";
+    EXPECT_EQ(captured([&] { cgi_data_reply_print("\"net\" : ", json.data(), json.size()); }),
+              std::string(kHeader) + "{ \"success\" : \"true\", \"net\" : " + json + "}");
+}

@@ -52,6 +52,15 @@ void cgi_print_key_flag(const char* key, bool on)
     cgi_print_key(key, on ? "on" : "");
 }
 
+void cgi_data_reply_print(const char* memberOpening, const char* json, size_t len)
+{
+    cgiHeaderContentType("text/plain");
+    std::fputs("{ \"success\" : \"true\", ", cgiOut);
+    if (memberOpening != nullptr) std::fputs(memberOpening, cgiOut);
+    if (json != nullptr && len > 0) std::fwrite(json, 1, len, cgiOut);
+    std::fputs("}", cgiOut);
+}
+
 std::string covert_cmd_to_string(const uint8_t* slot, size_t slotSize)
 {
     if (slot == nullptr || slotSize < 2) return std::string();

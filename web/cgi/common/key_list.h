@@ -24,5 +24,10 @@ void cgi_print_key_flag(const char* key, bool on);
 // The command bytes of a slot (byte 0 the count, capped at slotSize - 1) as
 // "%02X" pairs.
 std::string covert_cmd_to_string(const uint8_t* slot, size_t slotSize);
+// Data reply: the header, { "success" : "true", (a blank after the comma),
+// the member's opening (key and colon, as the program spells it), the JSON
+// text of a settings file byte for byte, then "}".
+void cgi_data_reply_print(const char* memberOpening, const char* json, size_t len);
+
 // Two members: lenKey with the slot's count byte, cmdKey with its bytes.
 void cgi_print_cmd_slot(const char* lenKey, const char* cmdKey, const uint8_t* slot, size_t slotSize);
