@@ -28,3 +28,13 @@ mkdir -p "$ROOT/dev"
 [ -e "$ROOT/dev/tty0" ] || mkfifo "$ROOT/dev/tty0"
 [ -e "$ROOT/dev/watchdog" ] || mkfifo "$ROOT/dev/watchdog"
 [ -e "$ROOT/dev/urandom" ] || ln -s /dev/urandom "$ROOT/dev/urandom"
+# The web server's password file ("admin:" and a DES-crypt hash; development
+# password admin) and its default copy; /etc/boa is the same folder.
+boa=$ROOT/opt/smp86xx/usr/etc/boa
+mkdir -p "$boa" "$ROOT/etc"
+for f in www.passwd default.passwd; do
+  if [ ! -f "$boa/$f" ]; then
+    (umask 077; cp "$top/config/www.passwd.dev" "$boa/$f")
+  fi
+done
+[ -e "$ROOT/etc/boa" ] || ln -s ../opt/smp86xx/usr/etc/boa "$ROOT/etc/boa"

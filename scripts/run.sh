@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, lays out a simulated board root in run/board
-# (kept between runs) and runs the controller on it until interrupted.
+# (kept between runs), serves the web CGI programs with lighttpd on loopback
+# and runs the controller on it until interrupted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install.sh
@@ -10,6 +11,9 @@ bash scripts/make_board_root.sh "$ROOT"
 export BOARD_ROOT="$ROOT"
 echo "run: BOARD_ROOT=$BOARD_ROOT"
 bin=$PWD/build/bin
+# The web pages' programs behind lighttpd (user admin, development password admin).
+web=$(bash scripts/web_server.sh start "$ROOT" "$bin/cgi")
+trap 'bash scripts/web_server.sh stop "$ROOT"' EXIT
 "$bin/central_controller" &
 cc=$!
 trap 'kill "$cc" 2>/dev/null || true' INT TERM
@@ -32,10 +36,12 @@ The controller runs on a simulated board (Ctrl-C stops it).
   board root      $ROOT
   control socket  $ROOT/run/simboard.sock
   panel port      $ROOT/dev/ttyS1 (a peer attaches through $ROOT/run/uart/ttyS1.sock)
+  web (CGI)       ${web} (user admin, password admin)
 Next, in another terminal:
   export BOARD_ROOT=$ROOT
   $bin/panel_sim                  # the wall panel; type: key 3 1, then a second later key 3 0 (power key)
   $bin/simboard_ctl GPIO GET 13   # read an output (13 = run LED); simboard_ctl help lists the rest
+  curl -u admin:admin ${web}systemget   # the system settings as the web page reads them
 ------------------------------------------------------------------------------
 EOF
 fi

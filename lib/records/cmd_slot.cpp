@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lib/records/records.h"
+
 namespace {
 
 uint8_t hex_digit(char c)
@@ -15,22 +17,29 @@ uint8_t hex_digit(char c)
 
 }  // namespace
 
-int covert_rec_cmd(uint8_t* pro_cmd, const char* cmd)
+size_t cmd_slot_pack(uint8_t* slot, size_t slotSize, const char* text, size_t digitLimit)
 {
-    if (pro_cmd == nullptr) return 0;
-    size_t len = cmd != nullptr ? strnlen(cmd, 62) : 0;
-    uint8_t count = 0;
+    if (slot == nullptr || slotSize == 0) return 0;
+    const size_t room = slotSize - 1;
+    size_t len = text != nullptr ? strnlen(text, digitLimit) : 0;
+    size_t count = 0;
     uint8_t acc = 0;
-    for (size_t i = 0; i < len; ++i) {
-        acc = static_cast<uint8_t>(acc * 16 + hex_digit(cmd[i]));
+    for (size_t i = 0; i < len && count < room; ++i) {
+        acc = static_cast<uint8_t>(acc * 16 + hex_digit(text[i]));
         if (i % 2 == 1) {
-            pro_cmd[1 + count++] = acc;
+            slot[1 + count++] = acc;
             acc = 0;
         }
     }
-    if (len % 2 == 1 && acc != 0) pro_cmd[1 + count++] = acc;
-    pro_cmd[0] = count;
-    for (size_t i = 1u + count; i < 32; ++i) pro_cmd[i] = 0;
+    if (acc != 0 && count < room) slot[1 + count++] = acc;
+    slot[0] = static_cast<uint8_t>(count);
+    for (size_t i = 1 + count; i < slotSize; ++i) slot[i] = 0;
+    return count;
+}
+
+int covert_rec_cmd(uint8_t* pro_cmd, const char* cmd)
+{
+    cmd_slot_pack(pro_cmd, REC_CMD_SLOT_32, cmd, 62);
     return 0;
 }
 

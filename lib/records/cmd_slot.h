@@ -2,8 +2,15 @@
 // Conversions from and to the hexadecimal texts of the server protocol.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+// Packs the first min(strlen(text), digitLimit) characters of text into a
+// slot of slotSize bytes: every two characters make one byte (characters that
+// are not hexadecimal digits count as 0), an odd last digit makes one more
+// byte only when it is not 0, at most slotSize - 1 bytes are stored. Byte 0
+// is the count, the rest of the slot is zeroed. Returns the count.
+size_t cmd_slot_pack(uint8_t* slot, size_t slotSize, const char* text, size_t digitLimit);
 // Fills a 32-byte slot from at most the first 62 characters of cmd (other
 // characters count as digit 0; an odd last digit is kept only when non-zero).
 // Slot bytes 32 and later are not touched. Returns 0.

@@ -150,7 +150,7 @@ namespace {
 int open_cgi_sock()
 {
     for (;;) {
-        const int fd = CreateCgiUdpSock(CNT_CGI_PORT);
+        const int fd = CreateCgiUdpSock(CNT_CGI_MSG_PORT);
         sleep(1);
         if (fd > 0) return fd;
         if (fd == 0) close(fd);

@@ -1,0 +1,32 @@
+// Moves the test process into a network namespace of its own, with its
+// loopback up, so that a test may bind fixed ports (and the programs it
+// starts inherit the namespace). Root only; call before starting threads.
+#pragma once
+
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+// True once the process runs in its own namespace (later calls do nothing).
+inline bool enter_own_net_ns()
+{
+    static const bool entered = [] {
+        if (unshare(CLONE_NEWNET) != 0) return false;
+        int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        ifreq ifr;
+        std::memset(&ifr, 0, sizeof ifr);
+        std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+        bool up = ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
+        ifr.ifr_flags = static_cast<short>(ifr.ifr_flags | IFF_UP | IFF_RUNNING);
+        up = up && ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
+        close(fd);
+        return up;
+    }();
+    return entered;
+}

@@ -1,0 +1,125 @@
+// The CGI programs behind lighttpd on loopback, as the run command serves
+// them: HTTP Basic authentication from the board's password file, and
+// systemset's datagrams for a form posted through the server. Runs in the
+// test's own network namespace.
+#include <gtest/gtest.h>
+
+#include <crypt.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/sys/sys.h"
+#include "tests/support/net_ns.h"
+#include "tests/support/temp_board_root.h"
+#include "tests/web/cgi/cgi_support.h"
+#include "tests/web/cgi/system_form_model.h"
+
+namespace {
+
+std::string source_dir()
+{
+    const char* src = std::getenv("CC_SOURCE_DIR");
+    return src != nullptr ? src : ".";
+}
+
+struct Reply {
+    std::string code;
+    std::string body;
+};
+
+class WebServer : public ::testing::Test {
+   protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(enter_own_net_ns()) << "needs root for a network namespace";
+        root_ = new TempBoardRoot();
+        // The board root of the run command, with its development password file.
+        ASSERT_EQ(proc_run({"bash", source_dir() + "/scripts/make_board_root.sh", root_->path()}), 0);
+        root_->write("/var/config", std::string(484, '\0'));
+        setenv("CGI_TEST_SLEEP_MS", "0", 1);
+        std::string out;
+        ASSERT_EQ(proc_run({"bash", source_dir() + "/scripts/web_server.sh", "start", root_->path(), cgi_program("")},
+                           &out, 20000),
+                  0);
+        url_ = out.substr(0, out.find('\n'));
+        ASSERT_EQ(url_.rfind("http://127.0.0.1:", 0), 0u) << out;
+    }
+    static void TearDownTestSuite()
+    {
+        if (root_ != nullptr) proc_run({"bash", source_dir() + "/scripts/web_server.sh", "stop", root_->path()});
+        delete root_;
+        root_ = nullptr;
+    }
+
+    // curl with the extra arguments; the status code and the body.
+    static Reply curl(const std::string& program, std::vector<std::string> args)
+    {
+        std::vector<std::string> argv = {"curl", "-s", "-m", "20", "-w", "\n%{http_code}"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        argv.push_back(url_ + program);
+        std::string out;
+        proc_run(argv, &out, 30000);
+        Reply r;
+        size_t nl = out.rfind('\n');
+        if (nl == std::string::npos) return r;
+        r.body = out.substr(0, nl);
+        r.code = out.substr(nl + 1);
+        return r;
+    }
+
+    static TempBoardRoot* root_;
+    static std::string url_;
+};
+
+TempBoardRoot* WebServer::root_ = nullptr;
+std::string WebServer::url_;
+
+}  // namespace
+
+TEST_F(WebServer, DevelopmentPasswordFileIsDesCrypt)
+{
+    // "admin:" and the 13-character DES-crypt hash of the password admin, salt first.
+    const std::string line = root_->read("/opt/smp86xx/usr/etc/boa/www.passwd");
+    ASSERT_EQ(line.size(), 6u + 13u + 1u);
+    ASSERT_EQ(line.substr(0, 6), "admin:");
+    const std::string hash = line.substr(6, 13);
+    EXPECT_EQ(crypt("admin", hash.c_str()), hash);
+    EXPECT_EQ(root_->read("/etc/boa/www.passwd"), line) << "/etc/boa is the same folder";
+}
+
+TEST_F(WebServer, BasicAuthentication)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* code;
+    };
+    const std::vector<Case> cases = {
+        {"no credentials", {}, "401"},
+        {"wrong password", {"-u", "admin:admin1"}, "401"},
+        {"wrong user", {"-u", "root:admin"}, "401"},
+        {"right password", {"-u", "admin:admin"}, "200"},
+    };
+    for (const Case& c : cases) {
+        Reply r = curl("systemget", c.args);
+        EXPECT_EQ(r.code, c.code) << c.what;
+        if (r.code == "200") {
+            EXPECT_EQ(r.body.rfind("{\"success\":\"true\",\"name\":\"\"", 0), 0u) << r.body;
+        }
+    }
+}
+
+TEST_F(WebServer, SystemSetPostedThroughTheServer)
+{
+    DatagramSink sink;
+    ASSERT_TRUE(sink.bound());
+    Reply r = curl("systemset", {"-u", "admin:admin", "--data-raw", full_system_form()});
+    EXPECT_EQ(r.code, "200");
+    EXPECT_EQ(r.body, "{\"success\":\"true\"}");
+    std::vector<std::string> got = sink.drain();
+    std::vector<std::string> want = full_form_datagrams();
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(hex_of(got[i]), hex_of(want[i])) << "datagram " << i;
+}

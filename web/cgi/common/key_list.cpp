@@ -1,0 +1,77 @@
+#include "web/cgi/common/key_list.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "lib/records/cmd_slot.h"
+#include "web/cgi/common/cgic.h"
+
+std::string cgi_json_escape(const char* text, size_t maxLen)
+{
+    std::string out;
+    if (text == nullptr) return out;
+    for (size_t i = 0; i < maxLen && text[i] != '\0'; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+void cgi_key_list_begin()
+{
+    cgiHeaderContentType("text/plain");
+    std::fputs("{\"success\":\"true\"", cgiOut);
+}
+
+void cgi_key_list_end()
+{
+    std::fputs("}", cgiOut);
+}
+
+void cgi_print_key(const char* key, const char* value, size_t maxLen)
+{
+    std::fprintf(cgiOut, ",\"%s\":\"%s\"", key, cgi_json_escape(value, maxLen).c_str());
+}
+
+void cgi_print_key_num(const char* key, long long value)
+{
+    std::fprintf(cgiOut, ",\"%s\":\"%lld\"", key, value);
+}
+
+void cgi_print_key_flag(const char* key, bool on)
+{
+    cgi_print_key(key, on ? "on" : "");
+}
+
+void cgi_data_reply_print(const char* memberOpening, const char* json, size_t len)
+{
+    cgiHeaderContentType("text/plain");
+    std::fputs("{ \"success\" : \"true\", ", cgiOut);
+    if (memberOpening != nullptr) std::fputs(memberOpening, cgiOut);
+    if (json != nullptr && len > 0) std::fwrite(json, 1, len, cgiOut);
+    std::fputs("}", cgiOut);
+}
+
+std::string covert_cmd_to_string(const uint8_t* slot, size_t slotSize)
+{
+    if (slot == nullptr || slotSize < 2) return std::string();
+    const size_t room = slotSize - 1 > 255 ? 255 : slotSize - 1;
+    std::vector<char> text(2 * room + 1, '\0');
+    covert_rec_cmd_to_string(slot, text.data(), static_cast<uint8_t>(room));
+    return std::string(text.data());
+}
+
+void cgi_print_cmd_slot(const char* lenKey, const char* cmdKey, const uint8_t* slot, size_t slotSize)
+{
+    cgi_print_key_num(lenKey, slot[0]);
+    cgi_print_key(cmdKey, covert_cmd_to_string(slot, slotSize).c_str());
+}
