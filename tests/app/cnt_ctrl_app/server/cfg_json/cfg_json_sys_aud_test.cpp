@@ -362,8 +362,6 @@ TEST_F(SysAudTest, WholeReportInTheSpacedWireForm)
                 "{ \"config\": [ { \"verifySerialOddEven\": 0, \"baudRate\": 5, \"dataBit\": 3, \"stopBit\": 0 } ] }");
 
     json_object* report = GenDevCfgJson(eMQTT_GET_DEV_CONFIG_TYPE_ORIGINAL);
-    json_object* config = json_object_object_get(report, "config");
-    for (const char* other : {"vlan", "recoderCfg", "pclinkCfg"}) json_object_object_del(config, other);
     EXPECT_EQ(print_and_put(report) + "\n",
               golden_text("tests/app/cnt_ctrl_app/server/cfg_json/golden/config_original.json"));
 }
