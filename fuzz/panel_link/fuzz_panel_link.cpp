@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/cnt_ctrl_app/devices/frame_codec.h"
+#include "lib/frame_codec/frame_codec.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"

@@ -5,7 +5,7 @@
 #include "app/cnt_ctrl_app/devices/cnt_audio.h"
 #include "app/cnt_ctrl_app/devices/cnt_gpio.h"
 #include "app/cnt_ctrl_app/devices/ep9442.h"
-#include "app/cnt_ctrl_app/devices/frame_codec.h"
+#include "lib/frame_codec/frame_codec.h"
 #include "app/cnt_ctrl_app/devices/panel_ctrl_cmds.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/cnt_ctrl_app/devices/frame_codec.h"
+#include "lib/frame_codec/frame_codec.h"
 #include "app/cnt_ctrl_app/devices/panel_link_state.h"
 #include "app/cnt_ctrl_app/devices/serial_locks.h"
 #include "app/cnt_ctrl_app/devices/serial_port.h"

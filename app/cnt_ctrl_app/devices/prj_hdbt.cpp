@@ -5,7 +5,7 @@
 
 #include "app/cnt_ctrl_app/devices/cnt_gpio.h"
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
-#include "app/cnt_ctrl_app/devices/frame_codec.h"
+#include "lib/frame_codec/frame_codec.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_misc.h"
 #include "app/cnt_ctrl_app/devices/prj_serial.h"
 #include "app/cnt_ctrl_app/devices/prj_serial_internal.h"

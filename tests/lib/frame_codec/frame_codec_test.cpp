@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/cnt_ctrl_app/devices/frame_codec.h"
+#include "lib/frame_codec/frame_codec.h"
 
 using Bytes = std::vector<uint8_t>;
 
