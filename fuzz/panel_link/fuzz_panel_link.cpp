@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/cnt_ctrl_app/devices/frame_codec.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
@@ -19,6 +18,7 @@
 #include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "fuzz/fuzz_support.h"
+#include "lib/frame_codec/frame_codec.h"
 #include "platform/vos/vos.h"
 #include "platform/vos/vos_internal.h"
 

@@ -5,7 +5,6 @@
 #include "app/cnt_ctrl_app/devices/cnt_audio.h"
 #include "app/cnt_ctrl_app/devices/cnt_gpio.h"
 #include "app/cnt_ctrl_app/devices/ep9442.h"
-#include "app/cnt_ctrl_app/devices/frame_codec.h"
 #include "app/cnt_ctrl_app/devices/panel_ctrl_cmds.h"
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
@@ -22,6 +21,7 @@
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/media_ctrl_info.h"
 #include "app/cnt_ctrl_app/store/module_bus_table.h"
+#include "lib/frame_codec/frame_codec.h"
 #include "platform/media_sdk/media_sdk.h"
 #include "platform/vos/vos.h"
 

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/cnt_ctrl_app/devices/frame_codec.h"
 #include "app/cnt_ctrl_app/devices/panel_link_state.h"
 #include "app/cnt_ctrl_app/devices/serial_locks.h"
 #include "app/cnt_ctrl_app/devices/serial_port.h"
+#include "lib/frame_codec/frame_codec.h"
 #include "platform/sys/sys.h"
 
 // Link state: read by every task, written by the receive task and the

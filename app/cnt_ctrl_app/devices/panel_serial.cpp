@@ -11,7 +11,6 @@
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/cnt_gpio.h"
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
-#include "app/cnt_ctrl_app/devices/frame_codec.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/panel_link_state.h"
@@ -19,6 +18,7 @@
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 #include "app/cnt_ctrl_app/devices/panel_upgrade_msg.h"
 #include "app/cnt_ctrl_app/devices/prj_serial.h"
+#include "lib/frame_codec/frame_codec.h"
 #include "platform/sys/sys.h"
 
 extern std::atomic<eOsBool> isCntSupportIpTalk;

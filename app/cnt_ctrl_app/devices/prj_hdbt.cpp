@@ -5,7 +5,6 @@
 
 #include "app/cnt_ctrl_app/devices/cnt_gpio.h"
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
-#include "app/cnt_ctrl_app/devices/frame_codec.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_misc.h"
 #include "app/cnt_ctrl_app/devices/prj_serial.h"
 #include "app/cnt_ctrl_app/devices/prj_serial_internal.h"
@@ -16,6 +15,7 @@
 #include "app/cnt_ctrl_app/store/cfg_net_room.h"
 #include "app/cnt_ctrl_app/store/cfg_projector.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
+#include "lib/frame_codec/frame_codec.h"
 
 namespace {
 

@@ -1,7 +1,200 @@
-#include "app/cnt_ctrl_app/server/cnt_server.h"
+#include "app/cnt_ctrl_app/server/local_server.h"
 
-// Not built yet: the local link server does not run.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/cnt_ctrl_app/server/cfg_json_common.h"
+#include "app/cnt_ctrl_app/server/cfg_json_config.h"
+#include "app/cnt_ctrl_app/server/cnt_server.h"
+#include "app/cnt_ctrl_app/server/local_ctrl_msg.h"
+#include "app/cnt_ctrl_app/server/local_server_internal.h"
+#include "app/cnt_ctrl_app/server/local_server_link.h"
+#include "app/cnt_ctrl_app/server/mqtt_ctrl_msg.h"
+#include "app/cnt_ctrl_app/store/cfg_adv.h"
+#include "lib/frame_codec/frame_codec.h"
+#include "lib/sys_services/sys_services.h"
+#include "platform/vos/vos.h"
+
+namespace {
+
+constexpr uint32_t LOCAL_SERVER_TASK_STACK = 4096;
+constexpr uint32_t LOCAL_SERVER_RX_CHUNK = 65534;
+
+tVosTid LocalServerTaskId = 0;
+int gServerSock = -1;
+
+// The frame assembler: the raw frame being collected, 0x7D escapes undone.
+uint8_t rxedMsg[LOCAL_FRAME_MAX_RX];
+tFrameDecoder g_rx = [] {
+    tFrameDecoder d;
+    FrameDecoderInit(&d, rxedMsg, sizeof rxedMsg, FRAME_ESC_XOR_ANY, FRAME_OVF_TRUNCATE);
+    return d;
+}();
+
+uint16_t be16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
+
+void log_event(const char* text)
+{
+    if (sys_cfg_get_sys_log_enable_flag() != 0) WriteStringInfoToSysLogFile("%s", text);
+}
+
+// Offers a JSON text to the parsers in turn; the first that accepts it runs
+// its handler. false when none did.
+bool dispatch_json(const char* text)
+{
+    {
+        auto cmd = std::make_unique<tMqttDevCtrlCmd>();
+        if (ParseSrvDevCtrlMsg(text, cmd.get()) == 0) {
+            procSrvToDevCtrlCmd(*cmd);
+            return true;
+        }
+    }
+    {
+        auto cfg = std::make_unique<tMqttDevCommCfg>();
+        if (ParseSrvDevCommCfgJson(text, cfg.get()) == 0) {
+            procSrvToDevCommCfgCmd(*cfg);
+            return true;
+        }
+    }
+    {
+        auto cfg = std::make_unique<tMqttDevCfgCmd>();
+        if (ParseSrvDevCfgJson(text, cfg.get()) == 0) {
+            procSrvToDevSpecialCfgCmd(*cfg);
+            return true;
+        }
+    }
+    if (ParseSrvDevCommCmdJson(text) == 0) {
+        procSrvToDevCommCommandCmd();
+        return true;
+    }
+    auto cmd = std::make_unique<tMqttDevCtrlCmd>();
+    if (ParseLocalServerCtrlMsg(text, cmd.get()) == 0) {
+        procLocalServerToDevCtrlCmd(*cmd);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void tarvoSrvJsonMsgProcess(const uint8_t* dataP, uint32_t pkg_len)
+{
+    if (dataP == nullptr || pkg_len < LOCAL_FRAME_HEAD_LEN) return;
+    if (pkg_len != LOCAL_FRAME_HEAD_LEN + be16(dataP + 2)) return;
+    switch (be16(dataP)) {
+    case LOCAL_FRAME_TYPE_KEEP_ALIVE:
+        SendKeepAliveRspToZEMP();
+        break;
+    case LOCAL_FRAME_TYPE_JSON: {
+        // The body carries no terminating zero.
+        const std::string text(reinterpret_cast<const char*>(dataP + LOCAL_FRAME_HEAD_LEN),
+                               pkg_len - LOCAL_FRAME_HEAD_LEN);
+        dispatch_json(text.c_str());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LocalServerRxBytes(const uint8_t* data, uint32_t len)
+{
+    for (uint32_t i = 0; i < len; i++) {
+        if (!FrameDecoderPut(&g_rx, data[i])) continue;
+        if (g_rx.overflow) {
+            printf("Error:  ");
+            printf("local server frame over %u bytes dropped\n", static_cast<unsigned>(LOCAL_FRAME_MAX_RX));
+        } else {
+            tarvoSrvJsonMsgProcess(g_rx.buf, g_rx.len);
+        }
+        FrameDecoderReset(&g_rx);
+    }
+}
+
+void LocalServerRxReset()
+{
+    FrameDecoderReset(&g_rx);
+}
+
+int LocalServerListen(uint16_t port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    const int on = 1;
+    const int ret = setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (ret != 0) {
+        printf("Error:  ");
+        printf("setsockopt: %d  %d\n", fd, ret);
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    printf("local server bind successful!\r");
+    if (listen(fd, 1) != 0) {
+        close(fd);
+        return -1;
+    }
+    printf("local server listen successful!\r");
+    return fd;
+}
+
+int LocalServerServeOne(int serverSock)
+{
+    const int fd = accept(serverSock, nullptr, nullptr);
+    if (fd < 0) {
+        if (sys_cfg_get_sys_log_enable_flag() != 0) {
+            WriteStringInfoToSysLogFile("local server accept fail: %s!\r\n", strerror(errno));
+        }
+        return -1;
+    }
+    LocalServerRxReset();
+    local_client_attach(fd);
+    gLocalServerConnetcCntStateSendFlag = 1;
+    log_event("local server accept successful!\r\n");
+    static uint8_t buff[LOCAL_SERVER_RX_CHUNK];
+    for (;;) {
+        const ssize_t n = recv(fd, buff, sizeof buff, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        LocalServerRxBytes(buff, static_cast<uint32_t>(n));
+    }
+    local_client_close();
+    LocalServerRxReset();
+    return 0;
+}
+
+void* LocalServerTask(void* argP)
+{
+    (void)argP;
+    while ((gServerSock = LocalServerListen(LOCAL_SERVER_PORT)) < 0) sleep(1);
+    for (;;) {
+        if (LocalServerServeOne(gServerSock) < 0) usleep(10 * 1000);
+    }
+    return nullptr;
+}
+
 int CtrlLocalServerModuleInit()
 {
+    if (VosNewTask(LocalServerTask, nullptr, eOD_PRIO_MEDIUM, LOCAL_SERVER_TASK_STACK, &LocalServerTaskId) !=
+        eOD_RET_SUCCESS) {
+        printf("Error:  ");
+        printf("Start LocalServerMgmtTask fail! \r");
+    }
     return 0;
 }

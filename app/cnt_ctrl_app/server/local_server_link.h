@@ -9,8 +9,8 @@
 // connect-time snapshot.
 extern std::atomic<uint8_t> gLocalServerConnetcCntStateSendFlag;
 
-// Sends one JSON message to the connected open-API client; nothing when none
-// is connected. Not built yet: sends nothing.
+// Sends one JSON message to the connected open-API client as one frame;
+// nothing when none is connected or the body is over 32761 bytes.
 void SendDataToZEMP(const char* p_data, uint32_t data_len);
 
 // Tells the open-API service the class-over time left (0 cancels the notice).

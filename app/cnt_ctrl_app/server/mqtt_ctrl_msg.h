@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/cnt_ctrl_app/server/local_ctrl_msg.h"
 #include "app/cnt_ctrl_app/store/state_aux_dev.h"
 #include "app/cnt_ctrl_app/store/state_types.h"
 #include "app/cnt_ctrl_app/store/transparent_cmd.h"
@@ -195,6 +196,12 @@ struct tMqttDevCtrlCmd {
         tMagneticLockCtrl magneticLockCmd;
         tResetPasswdCtrl restPasswdData;
         aux_dev_info_Typedef AuxDevInfoCfg;
+        // The local-only kinds of the open-API service.
+        tNfcDetectCtrl nfcDetectData;
+        troubles_info_Typedef troublesData;
+        tUserFeedback userFeedback;
+        tDevNotifyAction notifyAction;
+        tScreenCtrl screenCtrl;
     } cmd;
 };
 

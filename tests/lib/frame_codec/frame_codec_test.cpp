@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/cnt_ctrl_app/devices/frame_codec.h"
+#include "lib/frame_codec/frame_codec.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -103,4 +103,28 @@ TEST(FrameCodec, OtherReceiveRules)
     EXPECT_EQ(decode({{1, 2, 3, 4, 5, 0x7E, 6, 0x7E}}, FRAME_ESC_STRICT, FRAME_OVF_TRUNCATE, 4, &ovf),
               (std::vector<Bytes>{{1, 2, 3, 4}, {6}}));
     EXPECT_EQ(ovf, (std::vector<bool>{true, false}));
+}
+
+TEST(FrameCodec, EveryByteRoundTripsUnderEachReceiveRule)
+{
+    // All byte values, then runs of the two special bytes side by side.
+    Bytes payload;
+    for (int b = 0; b < 256; b++) payload.push_back((uint8_t)b);
+    for (int i = 0; i < 8; i++) payload.insert(payload.end(), {0x7E, 0x7D, 0x7D, 0x7E, 0x5E, 0x5D});
+    const Bytes wire = encode(payload);
+    EXPECT_EQ(wire.size(), payload.size() + 2 + 2 + 8 * 4);
+    for (eFrameEscPolicy esc : {FRAME_ESC_PANEL, FRAME_ESC_XOR_ANY, FRAME_ESC_STRICT}) {
+        // Whole, and cut after every escape byte so the escape spans reads.
+        std::vector<Bytes> pieces(1);
+        for (uint8_t b : wire) {
+            pieces.back().push_back(b);
+            if (b == 0x7D) pieces.emplace_back();
+        }
+        for (const std::vector<Bytes>& chunks : {std::vector<Bytes>{wire}, pieces}) {
+            const std::vector<Bytes> frames = decode(chunks, esc, FRAME_OVF_TRUNCATE, 1024);
+            ASSERT_EQ(frames.size(), 2u) << esc;
+            EXPECT_TRUE(frames[0].empty());
+            EXPECT_EQ(frames[1], payload) << esc;
+        }
+    }
 }

@@ -1,4 +1,4 @@
-#include "app/cnt_ctrl_app/devices/frame_codec.h"
+#include "lib/frame_codec/frame_codec.h"
 
 int FrameEncode(const uint8_t* payload, uint32_t len, uint8_t* out, uint32_t outSize)
 {
