@@ -6,28 +6,17 @@
 
 #include <crypt.h>
 
-#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/sys/sys.h"
 #include "tests/support/net_ns.h"
 #include "tests/support/temp_board_root.h"
 #include "tests/web/cgi/cgi_support.h"
 #include "tests/web/cgi/system_form_model.h"
+#include "tests/web/cgi/web_server_support.h"
 
 namespace {
-
-std::string source_dir()
-{
-    const char* src = std::getenv("CC_SOURCE_DIR");
-    return src != nullptr ? src : ".";
-}
-
-struct Reply {
-    std::string code;
-    std::string body;
-};
 
 class WebServer : public ::testing::Test {
    protected:
@@ -39,42 +28,26 @@ class WebServer : public ::testing::Test {
         ASSERT_EQ(proc_run({"bash", source_dir() + "/scripts/make_board_root.sh", root_->path()}), 0);
         root_->write("/var/config", std::string(484, '\0'));
         setenv("CGI_TEST_SLEEP_MS", "0", 1);
-        std::string out;
-        ASSERT_EQ(proc_run({"bash", source_dir() + "/scripts/web_server.sh", "start", root_->path(), cgi_program("")},
-                           &out, 20000),
-                  0);
-        url_ = out.substr(0, out.find('\n'));
-        ASSERT_EQ(url_.rfind("http://127.0.0.1:", 0), 0u) << out;
+        ASSERT_TRUE(server_.start(root_->path())) << root_->read("/run/lighttpd.log");
     }
     static void TearDownTestSuite()
     {
-        if (root_ != nullptr) proc_run({"bash", source_dir() + "/scripts/web_server.sh", "stop", root_->path()});
+        server_.stop();
         delete root_;
         root_ = nullptr;
     }
 
-    // curl with the extra arguments; the status code and the body.
     static Reply curl(const std::string& program, std::vector<std::string> args)
     {
-        std::vector<std::string> argv = {"curl", "-s", "-m", "20", "-w", "\n%{http_code}"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        argv.push_back(url_ + program);
-        std::string out;
-        proc_run(argv, &out, 30000);
-        Reply r;
-        size_t nl = out.rfind('\n');
-        if (nl == std::string::npos) return r;
-        r.body = out.substr(0, nl);
-        r.code = out.substr(nl + 1);
-        return r;
+        return server_.curl(program, std::move(args));
     }
 
     static TempBoardRoot* root_;
-    static std::string url_;
+    static WebServerRun server_;
 };
 
 TempBoardRoot* WebServer::root_ = nullptr;
-std::string WebServer::url_;
+WebServerRun WebServer::server_;
 
 }  // namespace
 
