@@ -68,8 +68,13 @@ check "after its 5 s" '[ $lock_open -gt 3500 ]'
 # can lag by a few hundred ms, so five ticks may take up to 7.5 s. A tick
 # that waited in the manager's queue can also run up to a second early
 # against the one before it. Hence 4 s to 7.5 s.
-check "the projector gets its open commands" 'wait_for "[ \$(grep -c \"rx 02 50 4F 4E 03\" $work/prj.out) -ge 3 ]" 25'
-mapfile -t opens < <(grep "rx 02 50 4F 4E 03" "$work/prj.out" | awk '{print $1}')
+# This board sends each command twice, on the projector port and some 90 ms
+# later switched to the HDBaseT projector; the simulator prints a burst once
+# 100 ms pass without bytes, so on a loaded machine one send can show as two
+# lines. Lines less than 2 s after the one before belong to the same send.
+open_sends() { grep "rx 02 50 4F 4E 03" "$work/prj.out" | awk '{ if (NR == 1 || $1 - last > 2000) print $1; last = $1 }'; }
+check "the projector gets its open commands" 'wait_for "[ \$(open_sends | wc -l) -ge 3 ]" 25'
+mapfile -t opens < <(open_sends)
 gap1=$((opens[1] - opens[0]))
 gap2=$((opens[2] - opens[1]))
 echo "open commands ${gap1} ms and ${gap2} ms apart"
