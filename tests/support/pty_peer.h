@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -65,6 +66,34 @@ class PtyPeer {
             got.insert(got.end(), buf, buf + n);
         }
         return got;
+    }
+
+    // Everything the controller has written so far. A pseudo-terminal hands
+    // written bytes on to the master later, from a kernel worker that a
+    // loaded machine may run long after the write returned, so waiting for
+    // quiet can stop too early. A marker written through the slave queues
+    // behind the controller's bytes; reading up to it gets them all. Empty
+    // with ok false when the marker does not come back within timeoutMs.
+    std::vector<uint8_t> read_written(int timeoutMs = 10000, bool* ok = nullptr)
+    {
+        static const uint8_t kMark[] = {0x7D, 0x7D, 0x7D, 0x7D, 0xA5, 0x5A, 0x7D, 0x7D};
+        const size_t n = sizeof kMark;
+        if (ok != nullptr) *ok = false;
+        if (::write(slave_, kMark, n) != static_cast<ssize_t>(n)) return {};
+        std::vector<uint8_t> got;
+        for (;;) {
+            if (got.size() >= n && std::equal(got.end() - n, got.end(), kMark)) {
+                got.resize(got.size() - n);
+                if (ok != nullptr) *ok = true;
+                return got;
+            }
+            struct pollfd p = {master_, POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) <= 0) return {};
+            uint8_t buf[256];
+            ssize_t r = read(master_, buf, sizeof buf);
+            if (r <= 0) return {};
+            got.insert(got.end(), buf, buf + r);
+        }
     }
 
     // The line speed the controller set, as seen from the master side.

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -74,8 +75,9 @@ void ProjectorSim::run()
         ssize_t n = read(master_, buf, sizeof buf);
         std::lock_guard<std::mutex> lk(mu_);
         if (n > 0) {
-            bytes_.insert(bytes_.end(), buf, buf + n);
             lastRx_ = now_ms();
+            if (bytes_.size() == taken_) firstRx_ = lastRx_;
+            bytes_.insert(bytes_.end(), buf, buf + n);
             cv_.notify_all();
         }
         reading_ = false;
@@ -95,7 +97,7 @@ std::vector<uint8_t> ProjectorSim::bytes()
     return bytes_;
 }
 
-std::vector<uint8_t> ProjectorSim::take(int quietMs)
+std::vector<uint8_t> ProjectorSim::take(int quietMs, uint64_t* firstMs)
 {
     std::unique_lock<std::mutex> lk(mu_);
     for (;;) {
@@ -106,7 +108,26 @@ std::vector<uint8_t> ProjectorSim::take(int quietMs)
         if (bytes_.size() == seen && !pending()) break;
     }
     std::vector<uint8_t> out(bytes_.begin() + static_cast<long>(taken_), bytes_.end());
+    if (firstMs != nullptr) *firstMs = firstRx_;
     taken_ = bytes_.size();
+    return out;
+}
+
+std::vector<uint8_t> ProjectorSim::take_written(int timeoutMs, bool* ok)
+{
+    static const uint8_t kMark[] = {0xA5, 0x5A, 0xC3, 0x3C, 0x96, 0x69, 0x0F, 0xF0};
+    const long n = static_cast<long>(sizeof kMark);
+    if (ok != nullptr) *ok = false;
+    if (slave_ < 0 || write(slave_, kMark, sizeof kMark) != n) return {};
+    std::unique_lock<std::mutex> lk(mu_);
+    const bool came = cv_.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] {
+        return bytes_.size() >= taken_ + sizeof kMark && std::equal(bytes_.end() - n, bytes_.end(), kMark);
+    });
+    if (!came) return {};
+    bytes_.resize(bytes_.size() - sizeof kMark);
+    std::vector<uint8_t> out(bytes_.begin() + static_cast<long>(taken_), bytes_.end());
+    taken_ = bytes_.size();
+    if (ok != nullptr) *ok = true;
     return out;
 }
 

@@ -29,8 +29,15 @@ class ProjectorSim {
     // Bytes received so far.
     std::vector<uint8_t> bytes();
     // Waits until bytes stop arriving for quietMs; returns what arrived since
-    // the last take and forgets it.
-    std::vector<uint8_t> take(int quietMs = 30);
+    // the last take and forgets it. firstMs, when given, gets the monotonic
+    // time (ms) at which the first of those bytes was read.
+    std::vector<uint8_t> take(int quietMs = 30, uint64_t* firstMs = nullptr);
+    // Like take, but instead of waiting for quiet sends a marker through the
+    // slave that queues behind what the controller wrote, and returns what
+    // came before it: the written bytes may reach the master long after the
+    // write on a loaded machine. Only with a slave of its own (linkPath
+    // constructor); ok false when the marker did not come in timeoutMs.
+    std::vector<uint8_t> take_written(int timeoutMs = 10000, bool* ok = nullptr);
     void clear();
     // Waits until at least count bytes have been received.
     bool wait_bytes(size_t count, int timeoutMs);
@@ -62,5 +69,6 @@ class ProjectorSim {
     std::vector<uint8_t> bytes_;
     size_t taken_ = 0;
     uint64_t lastRx_ = 0;
+    uint64_t firstRx_ = 0;  // first byte after the last take
     std::thread thread_;
 };

@@ -1,7 +1,9 @@
 // The projector simulator for a person: attaches to the simulated board's
 // projector port $BOARD_ROOT/dev/ttyS2 (or links its own pseudo-terminal at
 // --link PATH) and prints, once a burst has ended, the bytes the controller
-// wrote and any 0x7E frames in them.
+// wrote and any 0x7E frames in them. With --stamp each line starts with the
+// monotonic time (ms) at which the burst's first byte was read, the clock the
+// simulated board stamps its pin changes with.
 
 #include <csignal>
 #include <cstdio>
@@ -24,11 +26,14 @@ void on_signal(int)
 int main(int argc, char** argv)
 {
     std::string link;
+    bool stamp = false;
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "--link") && i + 1 < argc) {
             link = argv[++i];
+        } else if (!strcmp(argv[i], "--stamp")) {
+            stamp = true;
         } else {
-            fprintf(stderr, "usage: projector_sim [--link PATH]\n");
+            fprintf(stderr, "usage: projector_sim [--link PATH] [--stamp]\n");
             return 2;
         }
     }
@@ -59,10 +64,14 @@ int main(int argc, char** argv)
     printf("projector on %s\n", link.c_str());
     fflush(stdout);
     while (!g_stop) {
-        std::vector<uint8_t> got = sim->take(100);
+        uint64_t firstMs = 0;
+        std::vector<uint8_t> got = sim->take(100, &firstMs);
         if (got.empty()) continue;
-        printf("rx %s\n", ProjectorSim::hex(got).c_str());
-        for (const auto& f : ProjectorSim::frames_of(got)) printf("frame %s\n", ProjectorSim::hex(f).c_str());
+        const std::string at = stamp ? std::to_string(firstMs) + " " : std::string();
+        printf("%srx %s\n", at.c_str(), ProjectorSim::hex(got).c_str());
+        for (const auto& f : ProjectorSim::frames_of(got)) {
+            printf("%sframe %s\n", at.c_str(), ProjectorSim::hex(f).c_str());
+        }
         fflush(stdout);
     }
     return 0;

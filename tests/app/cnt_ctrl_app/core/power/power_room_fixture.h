@@ -34,7 +34,7 @@ class PowerRoomTest : public PrjRoomTest {
         reference_config();
         sim_board().clear_logs();
         frames();
-        prj->take();
+        prj_sent();
     }
     void TearDown() override
     {
@@ -62,11 +62,23 @@ class PowerRoomTest : public PrjRoomTest {
     }
 
     // Panel payloads written since the last call, as hex.
-    std::vector<std::string> frames(int waitMs = 100)
+    std::vector<std::string> frames()
     {
+        bool ok = false;
+        const Bytes raw = panel_->read_written(10000, &ok);
+        EXPECT_TRUE(ok) << "the panel port's marker did not come back";
         std::vector<std::string> out;
-        for (const Bytes& f : panel_unframe(panel_->read_all(waitMs))) out.push_back(hex_of(f));
+        for (const Bytes& f : panel_unframe(raw)) out.push_back(hex_of(f));
         return out;
+    }
+
+    // Projector bytes written since the last call, as hex.
+    std::string prj_sent()
+    {
+        bool ok = false;
+        const Bytes raw = prj->take_written(10000, &ok);
+        EXPECT_TRUE(ok) << "the projector port's marker did not come back";
+        return ProjectorSim::hex(raw);
     }
 
     // Output changes since the last clear, in board order: "out N=L".

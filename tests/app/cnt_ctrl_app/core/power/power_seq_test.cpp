@@ -44,7 +44,7 @@ class PowerSeqTest : public PowerRoomTest {
     {
         std::string log = std::string("# ") + title + "\n";
         for (const std::string& f : frames()) log += "panel " + f + "\n";
-        const std::string p = ProjectorSim::hex(prj->take(15));
+        const std::string p = prj_sent();
         if (!p.empty()) log += "projector " + p + "\n";
         for (const std::string& o : output_changes()) log += o + "\n";
         sim_board().clear_logs();
@@ -117,7 +117,7 @@ TEST_F(PowerSeqTest, ProjectorLinkageOpensAtTheConfiguredInterval)
     std::vector<int> opens;
     for (int i = 1; i <= 16; ++i) {
         tick();
-        if (ProjectorSim::hex(prj->take(15)) == kPrjOpen) opens.push_back(i);
+        if (prj_sent() == kPrjOpen) opens.push_back(i);
     }
     EXPECT_EQ(opens, (std::vector<int>{5, 10, 15}));
 }
@@ -230,7 +230,7 @@ TEST_F(PowerSeqTest, ProjectorClosesFromTheTickOnlyOnceItWorked)
         std::vector<int> closes;
         for (int i = 1; i <= 6; ++i) {
             tick();
-            if (ProjectorSim::hex(prj->take(15)) == kPrjClose) closes.push_back(i);
+            if (prj_sent() == kPrjClose) closes.push_back(i);
         }
         EXPECT_EQ(closes, st == eCNT_CTRL_PRJ_PWR_STAT_WORKING ? std::vector<int>{5} : std::vector<int>{});
     }
