@@ -84,10 +84,20 @@ std::string DailySizeFileSink::current_file()
 
 void DailySizeFileSink::open_new(const std::string& day)
 {
-    // The first free generation of the day: a new file, never an old one continued.
+    // The generation after the day's newest, so that names keep their order
+    // when old ones have been removed: a new file, never an old one continued.
+    long next = -1;
+    if (DIR* d = opendir(dir_.c_str())) {
+        while (struct dirent* e = readdir(d)) {
+            std::string fday;
+            long gen;
+            if (parse_name(e->d_name, &fday, &gen) && fday == day) next = std::max(next, gen + 1);
+        }
+        closedir(d);
+    }
     std::string base = dir_ + "/log." + day;
-    std::string path = base;
-    for (long gen = 1; exists(path); gen++) path = base + "." + std::to_string(gen);
+    std::string path = next <= 0 ? base : base + "." + std::to_string(next);
+    while (exists(path)) path = base + "." + std::to_string(++next);
     FILE* f = fopen(path.c_str(), "ae");
     if (!f) spdlog::throw_spdlog_ex("cannot open log file " + path, errno);
     if (file_) fclose(file_);

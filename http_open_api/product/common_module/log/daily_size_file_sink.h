@@ -1,6 +1,7 @@
 // Log files named "log.YYYYMMDD" after the record's day: a new file at every
 // start and every new day, the next generation ("log.YYYYMMDD.1", ...) once a
-// file would pass the size limit, and at most maxFiles files kept.
+// file would pass the size limit, and at most maxFiles files kept (the oldest
+// by day and generation removed).
 #pragma once
 
 #include <spdlog/sinks/base_sink.h>
