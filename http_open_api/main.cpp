@@ -53,11 +53,13 @@ int main(int argc, char** argv)
         fprintf(stderr, "【日志】初始化发生错误，err=%s\n", err.c_str());
         return EXIT_FAILURE;
     }
+    int served;
     {
         StopSequence stop;
         authentication::Initialize();
         controller::Initialize();
-        api::Initialize();
+        served = api::Initialize();
     }
-    return 0;
+    // Serving that could not start (port taken) is a failed run.
+    return served == 0 ? 0 : EXIT_FAILURE;
 }

@@ -1,7 +1,12 @@
 #include "http_open_api/openAPI_module/api/api.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "http_open_api/product/common_module/log/logger.h"
@@ -30,7 +35,8 @@ ApiServer::ApiServer()
 {
     auto cors = middleware::MyCors();
     svr_.set_pre_routing_handler([this, cors](const httplib::Request& req, httplib::Response& res) {
-        if (cors(req, res) == httplib::Server::HandlerResponse::Handled) return httplib::Server::HandlerResponse::Handled;
+        if (cors(req, res) == httplib::Server::HandlerResponse::Handled)
+            return httplib::Server::HandlerResponse::Handled;
         // A POST without Content-Length or chunked body has an empty body
         // (the library would answer 400).
         if (req.method == "POST" && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
@@ -42,6 +48,12 @@ ApiServer::ApiServer()
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
+    });
+    // SO_REUSEADDR alone: a second server on the port fails to bind rather
+    // than share it (the library's default adds SO_REUSEPORT).
+    svr_.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     svr_.set_payload_max_length(kMaxBody);
     svr_.set_read_timeout(kIoTimeoutS, 0);
@@ -59,13 +71,22 @@ int ApiServer::Bind(const std::string& host, int port)
     return svr_.bind_to_port(host, port) ? port : -1;
 }
 
-bool ApiServer::Serve() { return svr_.listen_after_bind(); }
+bool ApiServer::Serve()
+{
+    return svr_.listen_after_bind();
+}
 
-void ApiServer::Stop() { svr_.stop(); }
+void ApiServer::Stop()
+{
+    svr_.stop();
+}
 
 int Initialize()
 {
-    // SIGINT and SIGTERM reach only the waiter below, which stops the server.
+    // SIGINT and SIGTERM reach only the waiter below, which stops the server
+    // (also when started in the background, where SIGINT comes ignored).
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
@@ -73,8 +94,10 @@ int Initialize()
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
     ApiServer server;
+    errno = 0;
     if (server.Bind("0.0.0.0", kPort) < 0) {
-        logger::Error("Shutdown with error: listen tcp :" + std::to_string(kPort) + ": bind: address already in use");
+        logger::Error("Shutdown with error: listen tcp :" + std::to_string(kPort) +
+                      ": bind: " + (errno ? strerror(errno) : "failed"));
         return -1;
     }
     std::thread waiter([&server, set] {

@@ -25,8 +25,7 @@ using Handler = std::function<void(Context&)>;
 class Group {
    public:
     using Routes = std::map<std::string, httplib::Server::Handler>;
-    Group(httplib::Server& svr, Routes& routes, const std::string& prefix)
-        : svr_(svr), routes_(routes), prefix_(prefix)
+    Group(httplib::Server& svr, Routes& routes, const std::string& prefix) : svr_(svr), routes_(routes), prefix_(prefix)
     {
     }
     void POST(const std::string& path, Handler handler);

@@ -12,7 +12,10 @@ void loginSystem(Context& ctx)
 }
 
 // Not built yet: logout; answers "操作失败".
-void logoutSystem(Context& ctx) { ctx.Reply(-1); }
+void logoutSystem(Context& ctx)
+{
+    ctx.Reply(-1);
+}
 
 }  // namespace
 

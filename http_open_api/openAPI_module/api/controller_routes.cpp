@@ -15,6 +15,9 @@ void getControllerStatus(Context& ctx)
 
 }  // namespace
 
-void ControllerRoutes(Group& group) { group.POST("/controller/get-status", getControllerStatus); }
+void ControllerRoutes(Group& group)
+{
+    group.POST("/controller/get-status", getControllerStatus);
+}
 
 }  // namespace api

@@ -16,7 +16,10 @@ std::vector<std::string> Service::GetActiveToken()
     return {};
 }
 
-void Initialize() { manager::RegisterSrvAuthentication(&gService); }
+void Initialize()
+{
+    manager::RegisterSrvAuthentication(&gService);
+}
 
 void Finalize()
 {

@@ -29,6 +29,9 @@ void Initialize()
     StartLinkTasks();
 }
 
-void Finalize() { CloseLink(); }
+void Finalize()
+{
+    CloseLink();
+}
 
 }  // namespace controller

@@ -15,16 +15,25 @@ bool bare_char(unsigned char c)
 const char* level_name(spdlog::level::level_enum l)
 {
     switch (l) {
-        case spdlog::level::trace: return "trace";
-        case spdlog::level::debug: return "debug";
-        case spdlog::level::info: return "info";
-        case spdlog::level::warn: return "warning";
-        case spdlog::level::err: return "error";
-        default: return "fatal";
+    case spdlog::level::trace:
+        return "trace";
+    case spdlog::level::debug:
+        return "debug";
+    case spdlog::level::info:
+        return "info";
+    case spdlog::level::warn:
+        return "warning";
+    case spdlog::level::err:
+        return "error";
+    default:
+        return "fatal";
     }
 }
 
-void append(spdlog::memory_buf_t& dest, const std::string& s) { dest.append(s.data(), s.data() + s.size()); }
+void append(spdlog::memory_buf_t& dest, const std::string& s)
+{
+    dest.append(s.data(), s.data() + s.size());
+}
 
 }  // namespace
 
@@ -42,19 +51,29 @@ std::string KvValue(const std::string& value)
     static const char kHex[] = "0123456789abcdef";
     for (unsigned char c : value) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    out += "\\x";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 15];
-                } else {
-                    out += static_cast<char>(c);
-                }
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                out += "\\x";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            } else {
+                out += static_cast<char>(c);
+            }
         }
     }
     out += '"';
@@ -68,10 +87,13 @@ void KvFormatter::format(const spdlog::details::log_msg& msg, spdlog::memory_buf
     localtime_r(&t, &tm);
     char stamp[32];
     strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-    append(dest, "time=" + KvValue(stamp) + " level=" + level_name(msg.level) + " msg=" +
-                     KvValue(std::string(msg.payload.data(), msg.payload.size())) + "\n");
+    append(dest, "time=" + KvValue(stamp) + " level=" + level_name(msg.level) +
+                     " msg=" + KvValue(std::string(msg.payload.data(), msg.payload.size())) + "\n");
 }
 
-std::unique_ptr<spdlog::formatter> KvFormatter::clone() const { return std::make_unique<KvFormatter>(); }
+std::unique_ptr<spdlog::formatter> KvFormatter::clone() const
+{
+    return std::make_unique<KvFormatter>();
+}
 
 }  // namespace logger

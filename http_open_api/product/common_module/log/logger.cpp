@@ -21,13 +21,19 @@ std::atomic<spdlog::logger*> gLogger{nullptr};
 spdlog::level::level_enum to_spd(unsigned level)
 {
     switch (level) {
-        case kPanic:
-        case kFatal: return spdlog::level::critical;
-        case kError: return spdlog::level::err;
-        case kWarning: return spdlog::level::warn;
-        case kInfo: return spdlog::level::info;
-        case kDebug: return spdlog::level::debug;
-        default: return spdlog::level::trace;
+    case kPanic:
+    case kFatal:
+        return spdlog::level::critical;
+    case kError:
+        return spdlog::level::err;
+    case kWarning:
+        return spdlog::level::warn;
+    case kInfo:
+        return spdlog::level::info;
+    case kDebug:
+        return spdlog::level::debug;
+    default:
+        return spdlog::level::trace;
     }
 }
 
@@ -61,9 +67,21 @@ int Init(const std::string& dir, unsigned level, int64_t fileSize, unsigned file
     return 0;
 }
 
-void Error(const std::string& msg) { write(spdlog::level::err, msg); }
-void Warn(const std::string& msg) { write(spdlog::level::warn, msg); }
-void Info(const std::string& msg) { write(spdlog::level::info, msg); }
-void Debug(const std::string& msg) { write(spdlog::level::debug, msg); }
+void Error(const std::string& msg)
+{
+    write(spdlog::level::err, msg);
+}
+void Warn(const std::string& msg)
+{
+    write(spdlog::level::warn, msg);
+}
+void Info(const std::string& msg)
+{
+    write(spdlog::level::info, msg);
+}
+void Debug(const std::string& msg)
+{
+    write(spdlog::level::debug, msg);
+}
 
 }  // namespace logger

@@ -20,8 +20,8 @@ httplib::Server::HandlerWithResponse MyCors()
 {
     return [](const httplib::Request& req, httplib::Response& res) {
         using R = httplib::Server::HandlerResponse;
-        bool preflight = req.method == "OPTIONS" && req.has_header("Access-Control-Request-Method") &&
-                         req.has_header("Origin");
+        bool preflight =
+            req.method == "OPTIONS" && req.has_header("Access-Control-Request-Method") && req.has_header("Origin");
         if (!preflight) {
             res.set_header("Access-Control-Allow-Origin", "*");
             return R::Unhandled;

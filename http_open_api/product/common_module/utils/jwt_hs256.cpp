@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-
 #include "http_open_api/product/common_module/utils/json_bind.h"
 
 namespace util {
@@ -124,11 +123,14 @@ bool JwtVerify(const std::string& compact, const std::string& key, time_t now, J
     if (sig.size() != mac.size() || CRYPTO_memcmp(sig.data(), mac.data(), mac.size()) != 0)
         return fail(err, "signature is invalid");
     double n = static_cast<double>(now);
-    if (!time_claim(t.claims, "exp", [](double v, double at) { return at <= v; }, n))
+    if (!time_claim(
+            t.claims, "exp", [](double v, double at) { return at <= v; }, n))
         return fail(err, "token is expired");
-    if (!time_claim(t.claims, "iat", [](double v, double at) { return at >= v; }, n))
+    if (!time_claim(
+            t.claims, "iat", [](double v, double at) { return at >= v; }, n))
         return fail(err, "token used before issued");
-    if (!time_claim(t.claims, "nbf", [](double v, double at) { return at >= v; }, n))
+    if (!time_claim(
+            t.claims, "nbf", [](double v, double at) { return at >= v; }, n))
         return fail(err, "token is not valid yet");
     *out = std::move(t);
     return true;

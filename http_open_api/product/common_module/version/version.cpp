@@ -38,8 +38,7 @@ int PrintBuildInfo(int argc, char** argv)
         const char* a = argv[i];
         if (a[0] != '-' || strcmp(a, "-") == 0) break;  // options end at the first argument
         if (strcmp(a, "--") == 0) break;
-        if (strcmp(a, "-h") == 0 || strcmp(a, "-help") == 0 || strcmp(a, "--help") == 0 ||
-            strcmp(a, "--h") == 0) {
+        if (strcmp(a, "-h") == 0 || strcmp(a, "-help") == 0 || strcmp(a, "--help") == 0 || strcmp(a, "--h") == 0) {
             usage(stderr, prog);
             return 0;
         }

@@ -82,7 +82,8 @@ TEST(OapiJsonBind, BodiesAndMembers)
 
 TEST(OapiJsonBind, NestingIsBounded)
 {
-    std::string deep = "{\"data\":{\"a\":" + std::string(util::kMaxJsonDepth, '[') + std::string(util::kMaxJsonDepth, ']') + "}}";
+    std::string deep =
+        "{\"data\":{\"a\":" + std::string(util::kMaxJsonDepth, '[') + std::string(util::kMaxJsonDepth, ']') + "}}";
     nlohmann::json data;
     EXPECT_EQ(util::DecodeRequestData(deep, &data), -4);
     // Brackets inside texts do not count.

@@ -86,9 +86,9 @@ TEST(OapiJwt, BearerHeader)
         const char* header;
         const char* token;
     } cases[] = {
-        {"Bearer abc", "abc"}, {"bearer abc", "abc"}, {"BEARER abc", "abc"},
-        {"Bearer", nullptr},   {"Bearer  abc", nullptr}, {"Bearer a b", nullptr},
-        {"Basic abc", nullptr}, {"abc", nullptr},     {"Bearer ", nullptr},
+        {"Bearer abc", "abc"},  {"bearer abc", "abc"},    {"BEARER abc", "abc"},
+        {"Bearer", nullptr},    {"Bearer  abc", nullptr}, {"Bearer a b", nullptr},
+        {"Basic abc", nullptr}, {"abc", nullptr},         {"Bearer ", nullptr},
     };
     for (const auto& c : cases) {
         std::string tok, err;
