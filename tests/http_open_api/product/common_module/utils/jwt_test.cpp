@@ -94,7 +94,10 @@ TEST(OapiJwt, BearerHeader)
         std::string tok, err;
         bool ok = util::ParseBearer(c.header, &tok, &err);
         EXPECT_EQ(ok, c.token != nullptr) << c.header;
-        if (ok) EXPECT_EQ(tok, c.token);
-        if (!ok) EXPECT_EQ(err, "Authorization header format must be Bearer {token}");
+        if (ok) {
+            EXPECT_EQ(tok, c.token);
+        } else {
+            EXPECT_EQ(err, "Authorization header format must be Bearer {token}");
+        }
     }
 }
