@@ -1,6 +1,7 @@
 #include "http_open_api/openAPI_module/service/controller/controller.h"
 
 #include "http_open_api/openAPI_module/manager/registry.h"
+#include "http_open_api/product/common_module/log/logger.h"
 
 namespace controller {
 
@@ -18,9 +19,14 @@ void CloseLink() {}
 
 int64_t Service::GetStatus(nlohmann::ordered_json* view)
 {
-    // Not built yet: the status cache and its view; the view stays empty.
-    *view = nlohmann::ordered_json::object();
-    return -1;
+    logger::Info("GetStatus");
+    *view = status_.LegacyView();
+    return 0;
+}
+
+Service& TheService()
+{
+    return gService;
 }
 
 void Initialize()

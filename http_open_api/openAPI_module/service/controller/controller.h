@@ -3,13 +3,22 @@
 #pragma once
 
 #include "http_open_api/openAPI_module/manager/services.h"
+#include "http_open_api/openAPI_module/service/controller/status_cache.h"
 
 namespace controller {
 
 class Service : public manager::IController {
    public:
     int64_t GetStatus(nlohmann::ordered_json* view) override;
+
+    StatusCache& status() { return status_; }
+
+   private:
+    StatusCache status_;
 };
+
+// The one service of the process.
+Service& TheService();
 
 // Registers the one service and starts the link tasks.
 void Initialize();
