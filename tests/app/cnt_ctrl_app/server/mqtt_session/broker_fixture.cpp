@@ -195,3 +195,13 @@ std::string TestSubscriber::next(const std::string& topic, int timeoutMs, bool* 
         }
     }
 }
+
+bool TestSubscriber::next_any(int timeoutMs, std::string* topic, std::string* payload)
+{
+    std::unique_lock<std::mutex> lock(mu_);
+    if (!cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !messages_.empty(); })) return false;
+    *topic = messages_.front().first;
+    *payload = messages_.front().second;
+    messages_.pop_front();
+    return true;
+}

@@ -44,6 +44,8 @@ class TestSubscriber {
     // Waits for the next message on topic (others are dropped); its payload,
     // or "" on time-out (*got false).
     std::string next(const std::string& topic, int timeoutMs, bool* got);
+    // Waits for the next message on any topic: false on time-out.
+    bool next_any(int timeoutMs, std::string* topic, std::string* payload);
 
     // Library callbacks.
     void on_message(const std::string& topic, const std::string& payload);
