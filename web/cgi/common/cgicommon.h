@@ -7,7 +7,9 @@
 
 #include "lib/records/cgi_msg_type.h"
 
-typedef enum {
+// An int underneath: callers may pass other codes, which answer without the
+// opening text.
+typedef enum : int {
     CGI_SUCCESS = 0,
     CGI_FAILED = 1,
     CGI_OPEN_FILE_FAILED = 2,
