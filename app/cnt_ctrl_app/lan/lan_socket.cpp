@@ -21,15 +21,14 @@
 #include "app/cnt_ctrl_app/store/mac_reader.h"
 #include "platform/sys/sys.h"
 
-int CreateUdpSock(uint16_t port)
+namespace {
+
+// Sets SO_REUSEADDR and binds fd to addrHost:port (host order); closes fd and
+// returns -1 on failure.
+int reuse_and_bind(int fd, uint32_t addrHost, uint16_t port, const char* bindErr)
 {
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd <= 0) {
-        if (fd == 0) close(fd);
-        return -1;
-    }
     const int on = 1;
-    int rc = setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const int rc = setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (rc != 0) {
         printf("Error:  setsockopt: %d  %d\n", fd, rc);
         close(fd);
@@ -37,13 +36,31 @@ int CreateUdpSock(uint16_t port)
     }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    addr.sin_addr.s_addr = htonl(addrHost);
     addr.sin_port = htons(port);
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (bindErr != nullptr) printf("Error:  %s\n", bindErr);
         close(fd);
         return -1;
     }
     return fd;
+}
+
+}  // namespace
+
+int CreateUdpSockOn(uint32_t addrHost, uint16_t port)
+{
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd <= 0) {
+        if (fd == 0) close(fd);
+        return -1;
+    }
+    return reuse_and_bind(fd, addrHost, port, nullptr);
+}
+
+int CreateUdpSock(uint16_t port)
+{
+    return CreateUdpSockOn(INADDR_ANY, port);
 }
 
 int CreateMulticastSock(uint32_t mcastip, uint16_t port, uint32_t timeout)
@@ -66,22 +83,7 @@ int CreateMulticastSock(uint32_t mcastip, uint16_t port, uint32_t timeout)
         close(fd);
         return -1;
     }
-    const int on = 1;
-    rc = setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (rc != 0) {
-        printf("Error:  setsockopt: %d  %d\n", fd, rc);
-        close(fd);
-        return -1;
-    }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    addr.sin_port = htons(port);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        printf("Error:  Bind error\n");
-        close(fd);
-        return -1;
-    }
+    if (reuse_and_bind(fd, INADDR_ANY, port, "Bind error") < 0) return -1;
     if (timeout != 0) {
         timeval tv{};
         tv.tv_sec = timeout / 1000000;

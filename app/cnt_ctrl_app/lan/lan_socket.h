@@ -5,6 +5,8 @@
 
 // A UDP socket with SO_REUSEADDR bound to any address and port; -1 on failure.
 int CreateUdpSock(uint16_t port);
+// The same, bound to addrHost (host order) only.
+int CreateUdpSockOn(uint32_t addrHost, uint16_t port);
 // The receiving socket of a multicast port (mcastip in host order; timeout in
 // microseconds, 0 = none): promiscuous mode on the interface (a system
 // action), the group joined, bound to the port. -1 on failure.

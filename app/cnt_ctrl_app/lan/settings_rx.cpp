@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/cnt_ctrl_app/lan/lan_hooks.h"
+#include "app/cnt_ctrl_app/lan/lan_socket.h"
 #include "app/cnt_ctrl_app/lan/vlan_cfg.h"
 #include "app/cnt_ctrl_app/store/cfg_projector.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
@@ -130,19 +131,7 @@ eCgiInfoResult ProcessCgiInfo(const uint8_t* p_data, uint32_t data_len)
 
 int CreateCgiUdpSock(uint16_t port)
 {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return -1;
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return CreateUdpSockOn(INADDR_LOOPBACK, port);
 }
 
 namespace {
