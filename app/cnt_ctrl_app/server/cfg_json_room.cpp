@@ -127,7 +127,8 @@ int ParseDevClassModeCfg(json_object* classObj, cnt_smart_class_cfg* classCfgP)
     classCfgP->clasType = static_cast<uint8_t>(v);
     classCfgP->secScnNum = 1;
     if (!cfg_json_get_int(classObj, "mainSceenNum", &v)) return fail("mainSceenNum obj error");
-    classCfgP->priScnNum = static_cast<uint8_t>(v + 1);
+    // Low byte of the count + 1; unsigned, so a huge count cannot overflow.
+    classCfgP->priScnNum = static_cast<uint8_t>(static_cast<uint64_t>(v) + 1);
     if (classCfgP->clasType == eCLASS_TYPE_MULTI_SCREENS_CLASS) {
         json_object* multi = cfg_json_member(classObj, "multSceenCfg");
         if (multi == nullptr) return fail("multSceenCfg obj error");
