@@ -49,7 +49,9 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
 
     std::string err;
-    if (logger::Init(board_path(log_dir()), logger::kInfo, 2097152, 5, &err) != 0) {
+    // ZEMP_API_DEBUG set: debug records too (the merged status after each report).
+    unsigned level = getenv("ZEMP_API_DEBUG") ? logger::kDebug : logger::kInfo;
+    if (logger::Init(board_path(log_dir()), level, 2097152, 5, &err) != 0) {
         fprintf(stderr, "【日志】初始化发生错误，err=%s\n", err.c_str());
         return EXIT_FAILURE;
     }

@@ -26,6 +26,9 @@ class IController {
     virtual ~IController() = default;
     // The legacy status view and its result code.
     virtual int64_t GetStatus(nlohmann::ordered_json* view) = 0;
+    // The V1 status and configuration views for a list of member keys.
+    virtual int64_t GetV1Status(const std::vector<std::string>& keys, nlohmann::ordered_json* view) = 0;
+    virtual int64_t GetV1Config(const std::vector<std::string>& keys, nlohmann::ordered_json* view) = 0;
 };
 
 }  // namespace manager

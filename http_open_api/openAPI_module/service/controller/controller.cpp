@@ -1,6 +1,8 @@
 #include "http_open_api/openAPI_module/service/controller/controller.h"
 
 #include "http_open_api/openAPI_module/manager/registry.h"
+#include "http_open_api/openAPI_module/service/controller/link_client.h"
+#include "http_open_api/openAPI_module/service/controller/views_v1.h"
 #include "http_open_api/product/common_module/log/logger.h"
 
 namespace controller {
@@ -8,12 +10,6 @@ namespace controller {
 namespace {
 
 Service gService;
-
-// Not built yet: the local link client (dial, keep-alive, status poll).
-void StartLinkTasks() {}
-
-// Not built yet: the local link client; there is no link to close.
-void CloseLink() {}
 
 }  // namespace
 
@@ -24,6 +20,18 @@ int64_t Service::GetStatus(nlohmann::ordered_json* view)
     return 0;
 }
 
+int64_t Service::GetV1Status(const std::vector<std::string>& keys, nlohmann::ordered_json* view)
+{
+    *view = V1StatusView(status_.Get(), keys);
+    return 0;
+}
+
+int64_t Service::GetV1Config(const std::vector<std::string>& keys, nlohmann::ordered_json* view)
+{
+    *view = V1ConfigView(config_.Get(), keys);
+    return 0;
+}
+
 Service& TheService()
 {
     return gService;
@@ -31,13 +39,14 @@ Service& TheService()
 
 void Initialize()
 {
+    logger::Info("Initialize for controller service");
+    StartLinkClient([](const std::string& body, int bodyLen) { return gService.tcpSrvJsonMsgProcess(body, bodyLen); });
     manager::RegisterSrvController(&gService);
-    StartLinkTasks();
 }
 
 void Finalize()
 {
-    CloseLink();
+    if (LinkClient* link = TheLinkClient()) link->Stop();
 }
 
 }  // namespace controller

@@ -2,7 +2,12 @@
 // caches and their views, the control commands and the event subscriptions.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "http_open_api/openAPI_module/manager/services.h"
+#include "http_open_api/openAPI_module/service/controller/cache_config.h"
+#include "http_open_api/openAPI_module/service/controller/event_push.h"
 #include "http_open_api/openAPI_module/service/controller/status_cache.h"
 
 namespace controller {
@@ -10,11 +15,34 @@ namespace controller {
 class Service : public manager::IController {
    public:
     int64_t GetStatus(nlohmann::ordered_json* view) override;
+    int64_t GetV1Status(const std::vector<std::string>& keys, nlohmann::ordered_json* view) override;
+    int64_t GetV1Config(const std::vector<std::string>& keys, nlohmann::ordered_json* view) override;
 
     StatusCache& status() { return status_; }
+    ConfigCache& config() { return config_; }
+
+    // One type-1 body of the local link (body, its length field): decodes it,
+    // updates the caches and pushes the changes. "" or the error text.
+    std::string tcpSrvJsonMsgProcess(const std::string& body, int bodyLen);
+
+    // Handlers of the decoded messages; each returns the changed view keys.
+    std::vector<std::string> onDevConfigUpdate(const nlohmann::json& record);
+    std::vector<std::string> onDevServerInfoConfigUpdate(const nlohmann::json& record);
+    std::vector<std::string> onDevThirdAudConfigUpdate(const nlohmann::json& record);
+    std::vector<std::string> onDevRfTypeConfigUpdate(const nlohmann::json& record);
+    std::vector<std::string> onDevAcModeConfigUpdate(const nlohmann::json& record);
+    std::vector<std::string> onChannNameConfigUpdate(const nlohmann::json& record);
+    std::vector<std::string> onDeviceStartTypeConfigUpdate(const nlohmann::json& record);
+    std::vector<std::string> onPicUpgradeUpdate(const nlohmann::json& record);
+    std::vector<std::string> onDevStatusUpdate(const nlohmann::json& record);
+    std::vector<std::string> onCoursePatrolStatusUpdate(const nlohmann::json& record);
+    // True when the account changed (the sessions are then ended).
+    bool onOpenApiAccountInfoConfigUpdate(const nlohmann::json& record);
+    void onBaseInfoUpdate(const nlohmann::json& record);
 
    private:
     StatusCache status_;
+    ConfigCache config_;
 };
 
 // The one service of the process.
@@ -22,7 +50,7 @@ Service& TheService();
 
 // Registers the one service and starts the link tasks.
 void Initialize();
-// Closes the local link.
+// Closes the local link and ends its tasks.
 void Finalize();
 
 }  // namespace controller

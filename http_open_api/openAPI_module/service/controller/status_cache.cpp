@@ -161,6 +161,12 @@ bool StatusCache::Merge(const nlohmann::json& msg)
     return true;
 }
 
+void StatusCache::SetCoursePatrolState(int32_t state)
+{
+    std::lock_guard<std::mutex> lock(sysStatusMutex_);
+    sysStatus_.CoursePatrolState = state;
+}
+
 systemStatus StatusCache::Get()
 {
     std::lock_guard<std::mutex> lock(sysStatusMutex_);

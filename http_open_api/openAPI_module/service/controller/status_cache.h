@@ -58,6 +58,8 @@ class StatusCache {
     // Merges the members present in a "DevStatusUpdate" body. False (and no
     // change) when a kept member has the wrong type or range.
     bool Merge(const nlohmann::json& msg);
+    // Sets the state of the last "SpaceStatus" message.
+    void SetCoursePatrolState(int32_t state);
     // A copy taken under the lock.
     systemStatus Get();
     // The legacy status view ("/controller/get-status").

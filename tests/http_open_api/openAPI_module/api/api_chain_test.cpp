@@ -30,6 +30,8 @@ struct FakeController : manager::IController {
         (*view)["system"] = {{"powerState", 1}};
         return 0;
     }
+    int64_t GetV1Status(const std::vector<std::string>&, nlohmann::ordered_json*) override { return 0; }
+    int64_t GetV1Config(const std::vector<std::string>&, nlohmann::ordered_json*) override { return 0; }
 };
 
 std::string sign(const nlohmann::json& claims)
