@@ -152,7 +152,8 @@ void LinkClient::establishLocalConnection()
 void LinkClient::read_loop(const std::shared_ptr<Conn>& conn)
 {
     std::vector<uint8_t> buf(kReadMax);
-    auto last_eof_log = std::chrono::steady_clock::time_point::min();
+    std::chrono::steady_clock::time_point last_eof_log;
+    bool eof_logged = false;
     unsigned eof_unlogged = 0;
     for (;;) {
         {
@@ -171,10 +172,11 @@ void LinkClient::read_loop(const std::shared_ptr<Conn>& conn)
                 if (localConn_ != conn) return;
             }
             auto now = std::chrono::steady_clock::now();
-            if (now - last_eof_log >= std::chrono::milliseconds(timing_.eofLogMs)) {
+            if (!eof_logged || now - last_eof_log >= std::chrono::milliseconds(timing_.eofLogMs)) {
                 std::string more = eof_unlogged ? " (" + std::to_string(eof_unlogged) + " more)" : "";
                 logger::Info("conn.Read data len 0" + more);
                 last_eof_log = now;
+                eof_logged = true;
                 eof_unlogged = 0;
             } else {
                 eof_unlogged++;

@@ -5,6 +5,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,6 +15,7 @@
 
 #include "http_open_api/openAPI_module/service/controller/controller.h"
 #include "http_open_api/openAPI_module/service/controller/link_client.h"
+#include "http_open_api/product/common_module/log/logger.h"
 #include "tests/sim/local_link/local_link_sim.h"
 
 namespace {
@@ -178,10 +182,15 @@ TEST(OapiLinkClient, SilentPeerTimesOutAndRedials)
 }
 
 // The same with the timers running (scaled down): an answering peer keeps the
-// link; a peer that closes its side is dropped by the time-out and redialled;
-// the status poll asks for the state.
+// link; a peer that closes its side is dropped by the time-out and redialled,
+// the end-of-stream line logged once meanwhile; the status poll asks for the
+// state.
 TEST(OapiLinkClient, TimersRun)
 {
+    char dir[] = "/tmp/oapi_link_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string err;
+    ASSERT_EQ(logger::Init(dir, logger::kInfo, 1 << 20, 2, &err), 0) << err;
     LocalLinkSim sim(0);
     ASSERT_TRUE(sim.ok());
     LinkTiming t;
@@ -201,6 +210,17 @@ TEST(OapiLinkClient, TimersRun)
     sim.close_client();
     EXPECT_TRUE(sim.wait_connections(2, 3000));
     link.Stop();
+    // Some twenty reads at end of stream before the time-out, one line.
+    std::string log;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(e.path());
+        log += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    size_t eof_lines = 0;
+    for (size_t at = 0; (at = log.find("conn.Read data len 0", at)) != std::string::npos; at++) eof_lines++;
+    EXPECT_EQ(eof_lines, 1u);
+    EXPECT_NE(log.find("KeepAlive TimeOut"), std::string::npos);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(OapiLinkClient, StopWakesABlockedRead)
@@ -211,6 +231,9 @@ TEST(OapiLinkClient, StopWakesABlockedRead)
     LinkClient link("127.0.0.1", sim.port(), manual(), nullptr);
     link.Start();
     ASSERT_TRUE(eventually([&] { return link.connected(); }));
+    // Closing the link wakes the read at once: the client dials again.
+    link.Finalize();
+    EXPECT_TRUE(sim.wait_connections(2, 2000));
     auto t0 = std::chrono::steady_clock::now();
     link.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
