@@ -81,7 +81,7 @@ Json tech(int32_t id, int32_t type, const std::string& name)
 
 Json tech_devices_member(const json& cfg, const json* adv)
 {
-    Json list = {tech(0, 0, "Pc")};
+    Json list = Json::array({tech(0, 0, "Pc")});
     if (const json* p = member(cfg, "projector")) list.push_back(tech(0, 1, text_of(*p, "name")));
     if (adv) list.push_back(tech(0, 2, int_of(*adv, "videoOutPut1Type") == 0 ? "screen" : ""));
     if (const json* p = member(cfg, "projector2")) list.push_back(tech(1, 1, text_of(*p, "name")));
@@ -181,7 +181,7 @@ Json rf_devices_member(const DevConfig& c)
         if (type < 0 || type > 2 || !met.insert(type).second) continue;
         Json table;
         if (type == 0) {
-            table = {mode(0, "off")};
+            table = Json::array({mode(0, "off")});
             for (const auto& item : list_of(c.acModeConfig, "items")) {
                 Json e = Json::object();
                 if (const json* v = member(item, "id")) e["id"] = v->get<int32_t>();
