@@ -170,7 +170,7 @@ TEST(OapiLinkClient, SilentPeerTimesOutAndRedials)
     Bodies b;
     LinkClient link("127.0.0.1", sim.port(), manual(), b.handler());
     link.Start();
-    ASSERT_TRUE(sim.wait_connections(1, 3000));
+    ASSERT_TRUE(eventually([&] { return link.connected(); }));
     for (int i = 0; i < 5; i++) link.tcpSrvSendKeepAliveTimerHandler();
     ASSERT_TRUE(sim.wait_frames(5, 3000));
     for (const auto& f : sim.frames()) EXPECT_EQ(f.type, 2);
