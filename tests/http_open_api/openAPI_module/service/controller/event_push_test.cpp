@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "http_open_api/openAPI_module/service/controller/controller.h"
 #include "http_open_api/openAPI_module/service/controller/event_pool.h"
 #include "http_open_api/openAPI_module/service/controller/event_push.h"
+#include "http_open_api/product/common_module/log/logger.h"
 #include "tests/http_open_api/support/null_services.h"
 
 namespace {
@@ -37,7 +39,13 @@ class Receiver {
             std::lock_guard<std::mutex> lock(mu_);
             got_.push_back({req.path, req.body, req.get_header_value("Content-Type"), req.has_header("Content-Type")});
             cv_.notify_all();
-            res.set_content("ok", "text/plain");
+            if (req.path == "/redir") {
+                res.set_redirect(redirectTo);
+            } else if (req.path == "/big") {
+                res.set_content(std::string(100000, 'A'), "text/plain");
+            } else {
+                res.set_content("ok", "text/plain");
+            }
         });
         svr_.set_keep_alive_timeout(1);
         port_ = svr_.bind_to_any_port("127.0.0.1");
@@ -48,6 +56,8 @@ class Receiver {
         svr_.stop();
         thread_.join();
     }
+    // Where "/redir" sends its clients.
+    std::string redirectTo;
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     // Waits (at most 10 s) until n requests have arrived; all of them.
     std::vector<Received> WaitFor(size_t n)
@@ -215,6 +225,40 @@ TEST_F(OapiEventPush, BodiesOfLegacyNotifyAndRawPushes)
     EXPECT_EQ(got[2].path, "/raw");
     EXPECT_EQ(got[2].body, raw);
     EXPECT_FALSE(got[2].hasContentType);
+}
+
+TEST_F(OapiEventPush, RedirectsStayOnHttpAndLoggedAnswersAreCapped)
+{
+    char tmpl[] = "/tmp/oapi_push_XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::string secret = dir + "/secret.txt";
+    std::ofstream(secret) << "TOPSECRET-MARKER";
+    std::string err;
+    ASSERT_EQ(logger::Init(dir + "/log", logger::kInfo, 2097152, 5, &err), 0) << err;
+
+    Receiver rx;
+    rx.redirectTo = "file://" + secret;
+    Register(&controller::Service::V1NotifyEventRegister, "10.0.0.1", rx.Url("/redir"));
+    Register(&controller::Service::V1NotifyEventRegister, "10.0.0.2", rx.Url("/big"));
+    controller::NotifyReport report;
+    report.Type = 4;
+    controller::onEventV1NotifyUpdate(&report);
+    controller::ThePushPool().WaitIdle();
+
+    std::string log;
+    DIR* d = opendir((dir + "/log").c_str());
+    ASSERT_NE(d, nullptr);
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream in(dir + "/log/" + e->d_name);
+        log += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    closedir(d);
+    EXPECT_NE(log.find("Notify URL:" + rx.Url("/redir") + "post data error:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("TOPSECRET-MARKER"), std::string::npos);
+    EXPECT_NE(log.find("response data:" + std::string(1024, 'A') + "...(100000 bytes)"), std::string::npos);
+    EXPECT_EQ(log.find(std::string(1025, 'A')), std::string::npos);
+    ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
 }
 
 TEST_F(OapiEventPush, OnlyHttpUrlsAreStored)
