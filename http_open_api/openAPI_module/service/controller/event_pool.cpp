@@ -64,16 +64,21 @@ PushPool::~PushPool()
 
 bool PushPool::Submit(PushJob job)
 {
+    std::string dropped;
     {
         std::lock_guard<std::mutex> lock(mu_);
         size_t& mine = queuedPerUrl_[job.url];
         if (stop_ || queue_.size() >= opt_.maxQueued || mine >= opt_.maxQueuedPerUrl) {
             if (mine == 0) queuedPerUrl_.erase(job.url);
-            logger::Error(job.log.prefix + job.url + job.log.errorLabel + "too many pushes waiting, dropped");
-            return false;
+            dropped = job.log.prefix + job.url + job.log.errorLabel + "too many pushes waiting, dropped";
+        } else {
+            mine++;
+            queue_.push_back(std::move(job));
         }
-        mine++;
-        queue_.push_back(std::move(job));
+    }
+    if (!dropped.empty()) {
+        logger::Error(dropped);
+        return false;
     }
     curl_multi_wakeup(multi_);
     return true;
@@ -96,6 +101,7 @@ void PushPool::start(PushJob job)
         delete t;
         std::lock_guard<std::mutex> lock(mu_);
         inFlight_--;
+        if (queue_.empty() && inFlight_ == 0) idle_.notify_all();
         return;
     }
     t->headers = curl_slist_append(t->headers, "Expect:");
