@@ -1,10 +1,9 @@
-#include <openssl/crypto.h>
-
 #include <ctime>
 
 #include "http_open_api/openAPI_module/api/api.h"
 #include "http_open_api/openAPI_module/manager/registry.h"
 #include "http_open_api/product/common_module/log/logger.h"
+#include "http_open_api/product/common_module/utils/same_text.h"
 #include "http_open_api/product/common_module/utils/signing_key.h"
 #include "http_open_api/product/common_module/utils/types.h"
 
@@ -18,11 +17,6 @@ bool exempt(const Context& ctx)
     for (const auto& p : types::NoAuthApis)
         if (path == p) return true;
     return false;
-}
-
-bool same_text(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace
@@ -56,7 +50,7 @@ void AuthToken(Context& ctx)
     manager::IAuthentication* auth = manager::GetSrvAuthentication();
     if (auth) {
         for (const auto& active : auth->GetActiveToken())
-            if (!active.empty() && same_text(again, active)) return;
+            if (!active.empty() && util::SameText(again, active)) return;
     }
     ctx.ReplyText(-3, "Token 非法", 401);
 }

@@ -17,6 +17,20 @@ class Service : public manager::IController {
     int64_t GetStatus(nlohmann::ordered_json* view) override;
     int64_t GetV1Status(const std::vector<std::string>& keys, nlohmann::ordered_json* view) override;
     int64_t GetV1Config(const std::vector<std::string>& keys, nlohmann::ordered_json* view) override;
+    int64_t GetDevBaseInfo(manager::BaseInfoResponse* info) override;
+    manager::OpenApiAccountInfo GetOpenApiAccountInfo() override;
+    std::vector<std::string> GetV1ConfigActiveEventUrl() override;
+    std::vector<std::string> GetV1NotifyActiveEventUrl() override;
+    std::vector<std::string> GetV1StateActiveEventUrl() override;
+    std::vector<std::string> GetV3NotifyDataUrl() override;
+    int64_t V1ConfigEventRegister(const std::string& clientIp, const std::string& url, std::string* stored) override;
+    int64_t V1ConfigEventUnRegister(const std::string& clientIp) override;
+    int64_t V1NotifyEventRegister(const std::string& clientIp, const std::string& url, std::string* stored) override;
+    int64_t V1NotifyEventUnRegister(const std::string& clientIp) override;
+    int64_t V1StateEventRegister(const std::string& clientIp, const std::string& url, std::string* stored) override;
+    int64_t V1StateEventUnRegister(const std::string& clientIp) override;
+    int64_t V3NotifyDataRegister(const std::string& clientIp, const std::string& url, std::string* stored) override;
+    int64_t V3NotifyDataUnRegister(const std::string& clientIp) override;
 
     StatusCache& status() { return status_; }
     ConfigCache& config() { return config_; }

@@ -1,5 +1,6 @@
-// The event pushes of the controller service to the URLs that clients
-// registered.
+// The event pushes that the handling of the main program's messages calls:
+// each sends its body to every URL of its subscription table and returns at
+// once (the POSTs run on the push pool).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,8 @@
 
 namespace controller {
 
-// A "ReportDevNotify" message as decoded.
+// A notification of the main program ("ReportDevNotify"); absent members
+// stay out of the pushed body.
 struct NotifyReport {
     std::optional<int32_t> Type;
     std::optional<int32_t> Time;
@@ -17,10 +19,15 @@ struct NotifyReport {
     std::optional<std::string> Text;
 };
 
-void onEventV1StateUpdate(const std::vector<std::string>& keys);
-void onEventV1ConfigUpdate(const std::vector<std::string>& keys);
+// {"status": names} to the V1 state URLs; nothing for an empty list.
+void onEventV1StateUpdate(const std::vector<std::string>& names);
+// {"configs": names} to the V1 configuration URLs; nothing for an empty list.
+void onEventV1ConfigUpdate(const std::vector<std::string>& names);
+// The report's members to the V1 notification URLs; nothing without a report.
 void onEventV1NotifyUpdate(const NotifyReport* report);
+// The legacy status view to the legacy state URLs.
 void onEventStateUpdate();
+// The message bytes, unchanged, to the V3 raw data URLs.
 void onNotifyV3RawDataSend(const std::string& body);
 
 }  // namespace controller

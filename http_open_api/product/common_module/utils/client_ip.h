@@ -9,8 +9,9 @@ struct Request;
 
 namespace util {
 
-// First part of "X-Forwarded-For", else "X-Real-Ip", else the peer's host;
-// each trimmed of blanks.
+// The peer's host. From a loopback peer (a local proxy) the first part of
+// "X-Forwarded-For", else "X-Real-Ip", else the peer's host; each trimmed of
+// blanks.
 std::string ClientIP(const httplib::Request& req);
 
 }  // namespace util

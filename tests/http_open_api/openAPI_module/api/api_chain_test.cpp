@@ -16,22 +16,21 @@
 #include "http_open_api/openAPI_module/api/api.h"
 #include "http_open_api/openAPI_module/manager/registry.h"
 #include "http_open_api/product/common_module/utils/signing_key.h"
+#include "tests/http_open_api/support/null_services.h"
 
 namespace {
 
-struct FakeAuth : manager::IAuthentication {
+struct FakeAuth : testsupport::NullAuth {
     std::vector<std::string> tokens;
     std::vector<std::string> GetActiveToken() override { return tokens; }
 };
 
-struct FakeController : manager::IController {
+struct FakeController : testsupport::NullController {
     int64_t GetStatus(nlohmann::ordered_json* view) override
     {
         (*view)["system"] = {{"powerState", 1}};
         return 0;
     }
-    int64_t GetV1Status(const std::vector<std::string>&, nlohmann::ordered_json*) override { return 0; }
-    int64_t GetV1Config(const std::vector<std::string>&, nlohmann::ordered_json*) override { return 0; }
 };
 
 std::string sign(const nlohmann::json& claims)
