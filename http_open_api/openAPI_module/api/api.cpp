@@ -9,7 +9,6 @@
 #include <cstring>
 #include <thread>
 
-#include "http_open_api/openAPI_module/api/event_routes.h"
 #include "http_open_api/product/common_module/log/logger.h"
 #include "http_open_api/product/common_module/middleware/cors.h"
 #include "http_open_api/product/common_module/middleware/handle_log.h"
@@ -62,7 +61,6 @@ ApiServer::ApiServer()
     Group group(svr_, routes_, "/openapi");
     AuthenticationRoutes(group);
     ControllerRoutes(group);
-    EventRoutes(group);
     printf("http server init success\n");
     fflush(stdout);
 }

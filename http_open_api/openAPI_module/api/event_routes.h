@@ -21,7 +21,4 @@ void RegisterHandler(Context& ctx, const char* logName, const RegisterOp& op);
 // Calls op with the client's address (the body is not read) and answers the code.
 void UnRegisterHandler(Context& ctx, const char* logName, const UnRegisterOp& op);
 
-// The V1 and V3 subscription routes.
-void EventRoutes(Group& group);
-
 }  // namespace api

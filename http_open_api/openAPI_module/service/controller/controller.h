@@ -17,8 +17,11 @@ class Service : public manager::IController {
     int64_t GetStatus(nlohmann::ordered_json* view) override;
     int64_t GetV1Status(const std::vector<std::string>& keys, nlohmann::ordered_json* view) override;
     int64_t GetV1Config(const std::vector<std::string>& keys, nlohmann::ordered_json* view) override;
+    // The base information and the account from the configuration cache
+    // (control_ops.cpp).
     int64_t GetDevBaseInfo(manager::BaseInfoResponse* info) override;
     manager::OpenApiAccountInfo GetOpenApiAccountInfo() override;
+    // Event subscriptions (event_tables.cpp).
     std::vector<std::string> GetV1ConfigActiveEventUrl() override;
     std::vector<std::string> GetV1NotifyActiveEventUrl() override;
     std::vector<std::string> GetV1StateActiveEventUrl() override;
@@ -31,6 +34,32 @@ class Service : public manager::IController {
     int64_t V1StateEventUnRegister(const std::string& clientIp) override;
     int64_t V3NotifyDataRegister(const std::string& clientIp, const std::string& url, std::string* stored) override;
     int64_t V3NotifyDataUnRegister(const std::string& clientIp) override;
+
+    // Control operations (control_ops.cpp).
+    int64_t AudioOutputCtrl(const types::AudioOutputCtrl& ctrl) override;
+    int64_t BroadcastActionCtrl(int32_t action) override;
+    int64_t BroadcastVolumeCtrl(int32_t volume) override;
+    int64_t ChannelSwitchCtrl(const types::VideoChannelCtrl& ctrl) override;
+    int64_t DeviceDisable() override;
+    int64_t DevicePowerOff() override;
+    int64_t DevicePowerOn() override;
+    int64_t MagneticLockCtrl(int32_t action) override;
+    int64_t MainVolumeStateCtrl(const types::VolumeControl& ctrl) override;
+    int64_t MicVolumeStateCtrl(const types::VolumeControl& ctrl) override;
+    int64_t NfcDetectCtrl(const std::string& card) override;
+    int64_t PcStateCtrl(int32_t state) override;
+    int64_t ProjectorStateCtrl(const types::DeviceStateControl& ctrl) override;
+    int64_t RecordCtrl(int32_t cmd) override;
+    int64_t ReportAuxDev(const types::ReportAuxDev& report) override;
+    int64_t ReportTroubles(const types::TroublesState& report) override;
+    int64_t ReportUserFeedback(const types::UserFeedback& report) override;
+    int64_t RfModeCtrl(int32_t id, int32_t mode) override;
+    int64_t TeachDeviceCtrl(const types::TeachDeviceCtrl& ctrl) override;
+    int64_t V1DeviceNotifyAction(int32_t type, int32_t action) override;
+    int64_t V1DevicePowerOn(const types::PowerOnCtrlData& data) override;
+    int64_t V1RfModeBatchCtrl(const types::DevRfBatchControl& batch) override;
+    int64_t V3CommandsCtrl(const std::string& text) override;
+    int64_t VideoMatrixCtrl(int32_t input, int32_t output) override;
 
     StatusCache& status() { return status_; }
     ConfigCache& config() { return config_; }

@@ -21,13 +21,8 @@ std::string MessageOf(int64_t code)
     return it == ErrorMessages.end() ? std::string() : it->second.zh;
 }
 
-std::string ResponseData(int64_t status, const std::string& message, const nlohmann::ordered_json* data)
+std::string HtmlSafeJson(const std::string& text)
 {
-    nlohmann::ordered_json env;
-    env["status"] = status;
-    if (!message.empty()) env["message"] = message;
-    if (data && !data->is_null()) env["data"] = *data;
-    std::string text = env.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     // These characters stand only inside texts of the compact form.
     std::string out;
     out.reserve(text.size());
@@ -59,6 +54,15 @@ std::string ResponseData(int64_t status, const std::string& message, const nlohm
         }
     }
     return out;
+}
+
+std::string ResponseData(int64_t status, const std::string& message, const nlohmann::ordered_json* data)
+{
+    nlohmann::ordered_json env;
+    env["status"] = status;
+    if (!message.empty()) env["message"] = message;
+    if (data && !data->is_null()) env["data"] = *data;
+    return HtmlSafeJson(env.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 std::string ResponseOf(int64_t status, const nlohmann::ordered_json* data)

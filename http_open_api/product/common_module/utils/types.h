@@ -24,6 +24,10 @@ extern const std::vector<std::string> NoAuthApis;
 // The Chinese text of code, or "" when the table lacks it.
 std::string MessageOf(int64_t code);
 
+// Compact JSON text with <, > and & (and U+2028, U+2029) inside texts
+// written as \u escapes.
+std::string HtmlSafeJson(const std::string& text);
+
 // {"status":code,"message":...,"data":...} as compact JSON: "message" left
 // out when empty, "data" when data is null; <, > and & inside texts written
 // as \u003c, \u003e and \u0026.

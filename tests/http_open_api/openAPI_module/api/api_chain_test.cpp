@@ -15,6 +15,7 @@
 
 #include "http_open_api/openAPI_module/api/api.h"
 #include "http_open_api/openAPI_module/manager/registry.h"
+#include "http_open_api/openAPI_module/service/controller/controller.h"
 #include "http_open_api/product/common_module/utils/signing_key.h"
 #include "tests/http_open_api/support/null_services.h"
 
@@ -25,7 +26,8 @@ struct FakeAuth : testsupport::NullAuth {
     std::vector<std::string> GetActiveToken() override { return tokens; }
 };
 
-struct FakeController : testsupport::NullController {
+// The real controller service with a fixed legacy view.
+struct FakeController : controller::Service {
     int64_t GetStatus(nlohmann::ordered_json* view) override
     {
         (*view)["system"] = {{"powerState", 1}};
