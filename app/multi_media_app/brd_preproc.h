@@ -70,6 +70,8 @@ typedef struct {
 // Owned by the player task while a player runs, by the receiver task between
 // cycles.
 extern frame_decoder_t decoder;
+// Destroys the CELT decoder, then the CELT mode, of `decoder`.
+void BrdDecoderRelease();
 // Last bit-rate code of a marked video datagram; kept across sessions.
 extern uint32_t VideoBitRate;
 
@@ -80,8 +82,7 @@ int TarvoVideoPreProcCallBack(uint8_t* revbuf, int revlen, int* pheaderLen);
 // Audio datagram (at most 4096 bytes; revbuf null asks for concealment):
 // -1 nothing to play, else the PCM bytes written to pPcmData (4 << frame
 // size). pPcmData must hold BRD_PCM_BUF_LEN bytes; sock is not used.
-int TarvoAudioPreProcCallBack(uint8_t* revbuf, int revlen, int* pSimpRate, uint8_t* pPcmData, int sock,
-                              int* frameSize);
+int TarvoAudioPreProcCallBack(uint8_t* revbuf, int revlen, int* pSimpRate, uint8_t* pPcmData, int sock, int* frameSize);
 
 // Stream description payload (the datagram plus 16, 266 bytes read): -1 bad
 // argument or type, 1 restart announced, 0 processed.
