@@ -16,6 +16,7 @@
 #include "app/cnt_ctrl_app/devices/env_sensor_rep.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
+#include "app/cnt_ctrl_app/devices/panel_tx_brd.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_misc.h"
 #include "app/cnt_ctrl_app/devices/transparent_trans.h"
 #include "app/cnt_ctrl_app/lan/app_upgrade.h"
@@ -33,6 +34,7 @@
 #include "app/cnt_ctrl_app/server/report_hooks.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
+#include "app/multi_media_app/brd_hooks.h"
 #include "app/multi_media_app/player_hooks.h"
 
 namespace {
@@ -111,4 +113,11 @@ void RegisterModuleHooks()
     PlayerHooks player = {};
     player.killProcess = player_kill_process;
     player_set_hooks(player);
+
+    BrdHooks brd = {};
+    brd.CntCtrlSendBrdSessionCmd = CntCtrlSendBrdSessionCmd;
+    brd.CntCtrlSendBrdContentCmd = CntCtrlSendBrdContentCmd;
+    brd.PubDeviceStateUpdateToServer = PubDeviceStateUpdateToServer;
+    brd.ResetAudSwitchTimeCnt = ResetAudSwitchTimeCnt;
+    brd_set_hooks(brd);
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/cnt_ctrl_app/devices/panel_tx_common.h"
-#include "app/cnt_ctrl_app/store/media_ctrl_info.h"
+#include "app/cnt_ctrl_app/store/brd_session_info.h"
 
 namespace {
 
@@ -51,12 +51,13 @@ void CntCtrlSendBrdInfoToPanel()
         CntCtrlSendBrdContentCmd(0, nullptr);
         return;
     }
-    const stream_descr_info_t* info = GetBrdSessionInfo();
-    char sessName[sizeof info->sessName + 1] = {};
-    char fileName[sizeof info->fileName + 1] = {};
-    memcpy(sessName, info->sessName, sizeof info->sessName);
-    memcpy(fileName, info->fileName, sizeof info->fileName);
-    const uint16_t sessId = info->sessId;
+    stream_descr_info_t info;
+    CopyBrdSessionInfo(&info);
+    char sessName[sizeof info.sessName + 1] = {};
+    char fileName[sizeof info.fileName + 1] = {};
+    memcpy(sessName, info.sessName, sizeof info.sessName);
+    memcpy(fileName, info.fileName, sizeof info.fileName);
+    const uint16_t sessId = info.sessId;
     CntCtrlSendBrdSessionCmd(sessId, static_cast<uint8_t>(strlen(sessName)), sessName);
     CntCtrlSendBrdContentCmd(static_cast<uint8_t>(strlen(fileName)), fileName);
 }

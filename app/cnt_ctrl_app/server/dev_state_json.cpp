@@ -12,7 +12,7 @@
 #include "app/cnt_ctrl_app/store/cfg_net_room.h"
 #include "app/cnt_ctrl_app/store/cfg_projector.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
-#include "app/cnt_ctrl_app/store/media_ctrl_info.h"
+#include "app/cnt_ctrl_app/store/brd_session_info.h"
 #include "app/cnt_ctrl_app/store/module_bus_table.h"
 #include "app/cnt_ctrl_app/store/state_86box.h"
 #include "app/cnt_ctrl_app/store/state_charge_stub.h"
@@ -88,9 +88,10 @@ bool put_broadcast(json_object* root)
 
     char rawTask[128];
     char rawFile[128];
-    const stream_descr_info_t* info = GetBrdSessionInfo();
-    memcpy(rawTask, info->sessName, sizeof rawTask);
-    memcpy(rawFile, info->fileName, sizeof rawFile);
+    stream_descr_info_t info;
+    CopyBrdSessionInfo(&info);
+    memcpy(rawTask, info.sessName, sizeof rawTask);
+    memcpy(rawFile, info.fileName, sizeof rawFile);
     char taskName[128];
     char fileName[128];
     gb_to_utf(rawTask, sizeof rawTask, taskName, sizeof taskName);

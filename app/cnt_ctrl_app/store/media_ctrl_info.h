@@ -108,5 +108,6 @@ typedef struct {
 } stream_descr_info_t;
 typedef stream_descr_info_t stream_descr_info;
 
-// Never NULL.
+// Never NULL. Unlocked: tasks that share the record use the copy-out and
+// set functions of brd_session_info.h.
 stream_descr_info_t* GetBrdSessionInfo();
