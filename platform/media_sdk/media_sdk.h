@@ -14,3 +14,4 @@
 #include "platform/media_sdk/rua.h"
 #include "platform/media_sdk/ruai2c.h"
 #include "platform/media_sdk/stc.h"
+#include "platform/media_sdk/audio_dcc.h"
