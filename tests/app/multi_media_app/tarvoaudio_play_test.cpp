@@ -108,11 +108,13 @@ double goertzel_power(const std::vector<int16_t>& x, size_t from, size_t n, doub
     return s1 * s1 + s2 * s2 - c * s1 * s2;
 }
 
-// The strongest frequency of one second of samples: a coarse 10 Hz sweep,
-// then 1 Hz steps around its peak.
+// The strongest frequency of half a second of samples from `from` on (0
+// when there are not that many): a coarse 10 Hz sweep, then 1 Hz steps
+// around its peak.
 double dominant_hz(const std::vector<int16_t>& x, size_t from, double rate)
 {
-    size_t n = static_cast<size_t>(rate);
+    size_t n = static_cast<size_t>(rate / 2);
+    if (from + n > x.size()) return 0;
     double best = 0;
     double bestHz = 0;
     for (double hz = 100; hz <= 8000; hz += 10) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/multi_media_app/tarvoaudio.h"
+#include "app/multi_media_app/tarvoaudio_celt.h"
 #include "platform/media_sdk/sdk_sim.h"
 #include "tests/support/temp_board_root.h"
 
@@ -252,4 +253,38 @@ TEST_F(TarvoAudioHandle, QueryTakesTheAudioTypeAndSignsTheProfile)
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("got NULL pointer for pHandle->profile.rmlibplay_get_audio_decoder\n"), std::string::npos)
         << err;
+}
+
+// Without the CELT library every rate and frame size of the broadcast still
+// gets its mode and decoder (so raw PCM passes the decoder check), and CELT
+// frames are refused with one error line per decoder.
+TEST(TarvoAudioCelt, ModesForEveryRateAndFramesRefusedWithoutTheLibrary)
+{
+    if (tarvo_celt_available()) GTEST_SKIP() << "built with the CELT library";
+    const int32_t rates[] = {8000, 16000, 22050, 32000, 44100, 48000};
+    for (int32_t rate : rates) {
+        for (int code = 8; code <= 10; ++code) {
+            int error = 1;
+            CELTMode* mode = celt_mode_create(rate, 1 << code, &error);
+            ASSERT_NE(mode, nullptr) << rate << " " << (1 << code);
+            EXPECT_EQ(error, CELT_OK);
+            CELTDecoder* dec = celt_decoder_create(mode, 2, &error);
+            ASSERT_NE(dec, nullptr);
+            celt_decoder_destroy(dec);
+            celt_mode_destroy(mode);
+        }
+    }
+    int error = 0;
+    CELTMode* mode = celt_mode_create(48000, 256, &error);
+    CELTDecoder* dec = celt_decoder_create(mode, 2, &error);
+    int16_t pcm[512];
+    const unsigned char frame[64] = {};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(celt_decode(dec, frame, sizeof frame, pcm, 256), CELT_UNIMPLEMENTED);
+    EXPECT_EQ(celt_decode(dec, frame, sizeof frame, pcm, 256), CELT_UNIMPLEMENTED);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Error:  CELT frames cannot be decoded: this build has no CELT library\n");
+    EXPECT_STREQ(celt_strerror(CELT_UNIMPLEMENTED), "request not implemented");
+    celt_decoder_destroy(dec);
+    celt_mode_destroy(mode);
 }
