@@ -1,6 +1,7 @@
 // The media processor SDK calls the program makes.
 #pragma once
 
+#include "platform/media_sdk/audio_dcc.h"
 #include "platform/media_sdk/dcc.h"
 #include "platform/media_sdk/demux.h"
 #include "platform/media_sdk/gbus.h"

@@ -1,5 +1,6 @@
 // RMcore datagram sockets with multicast membership.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,6 +13,12 @@ RMsocket RMSocketOpenDgram(RMuint32 localAddr, RMuint16 port)
 {
     if (sdk::fault("RMSocketOpenDgram") != RM_OK) return 0;
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd == 0) {
+        // 0 stands for none: keep the socket on another descriptor.
+        int moved = fcntl(fd, F_DUPFD, 1);
+        close(fd);
+        fd = moved;
+    }
     if (fd < 0) return 0;
     int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "platform/media_sdk/audio_dcc.h"
 #include "platform/media_sdk/rmfp_internal.h"
 #include "platform/media_sdk/sdk_internal.h"
 
@@ -84,6 +85,20 @@ RMstatus release_dmapool(void* context, struct RUABufferPool* pPool)
     return RUAClosePool(pPool);
 }
 
+RMstatus get_audio_decoder(void* context, struct DCCMultipleAudioSource** ppSource,
+                           struct RMLibPlayAudioProfile* pProfile)
+{
+    std::shared_ptr<sdk::Playback> pb = running_for(context);
+    if (pb == nullptr) return RM_FATALINVALIDPOINTER;
+    return DCCOpenMultipleAudioSource(pb->profile.pRUA, pb->stc, pProfile, ppSource);
+}
+
+RMstatus release_audio_decoder(void* context, struct DCCMultipleAudioSource* pSource)
+{
+    if (running_for(context) == nullptr) return RM_FATALINVALIDPOINTER;
+    return DCCCloseMultipleAudioSource(pSource);
+}
+
 RMstatus queue_command(void* context, struct RMFPPlaybackCommand* pCommand, RMuint32 timeoutUs)
 {
     std::shared_ptr<sdk::Playback> pb = running_for(context);
@@ -112,6 +127,8 @@ void fill_lib_handle(struct RMLibPlayHandle* h, sdk::Playback* pb, RMfile file, 
     h->profile.rmlibplay_get_dmapool = get_dmapool;
     h->profile.rmlibplay_release_dmapool = release_dmapool;
     h->profile.get_command = queue_command;
+    h->profile.rmlibplay_get_audio_decoder = get_audio_decoder;
+    h->profile.rmlibplay_release_audio_decoder = release_audio_decoder;
     h->profile.notify_available_commands = p.notify_available_commands;
     h->profile.notify_playback_status = p.notify_playback_status;
     h->profile.notify_progress_callback = p.notify_progress;

@@ -7,6 +7,8 @@
 #include "platform/media_sdk/rua.h"
 
 struct RMSTC;
+struct DCCMultipleAudioSource;
+struct RMLibPlayAudioProfile;
 
 // Commands of the library itself, processed like playback commands.
 typedef enum {
@@ -79,6 +81,10 @@ struct RMLibPlayProfile {
     RMstatus (*rmlibplay_teletext_decode)(void* pContext, struct RMLibPlaySource* pSource, RMuint8* pData);
     RMstatus (*rmlibplay_teletext_flush)(void* pContext, struct RMLibPlaySource* pSource);
     RMstatus (*rmlibplay_send_bdspu_decoder)(void* pContext, RMuint8* pData);
+    // Audio plug-ins: the multiple-audio decoder on the playback's STC.
+    RMstatus (*rmlibplay_get_audio_decoder)(void* pContext, struct DCCMultipleAudioSource** ppSource,
+                                            struct RMLibPlayAudioProfile* pProfile);
+    RMstatus (*rmlibplay_release_audio_decoder)(void* pContext, struct DCCMultipleAudioSource* pSource);
 };
 
 // A decoder or demultiplexer the library opened for the plug-in.

@@ -10,6 +10,13 @@ struct RMLibPlayVideoProfile {
     RMuint32 Profile;
     RMuint32 Level;
 };
+struct RMLibPlayAudioPCMParams {
+    RMuint32 ChannelAssign;
+    RMuint32 BitsPerSample;
+    RMuint32 SamplingFrequency;
+    RMbool MsbFirst;
+    RMbool SignedPCM;
+};
 struct RMLibPlayAudioProfile {
     RMuint32 BitstreamFIFOSize;
     RMuint32 XferFIFOCount;
@@ -18,6 +25,10 @@ struct RMLibPlayAudioProfile {
     RMuint32 Codec;  // AudioDecoder_Codec_*
     RMuint32 SampleRate;
     RMuint32 Channels;
+    // Audio plug-ins: sub-codec and PCM details, AAC input format.
+    RMuint32 SubCodec;
+    struct RMLibPlayAudioPCMParams PCM;
+    RMuint32 AACInputFormat;
 };
 typedef enum {
     RMLibPlaySPUCodec_none = 0,

@@ -2,6 +2,7 @@
 #include <new>
 
 #include "platform/board/board.h"
+#include "platform/media_sdk/audio_internal.h"
 #include "platform/media_sdk/rua.h"
 #include "platform/media_sdk/sdk_internal.h"
 
@@ -37,6 +38,8 @@ RMstatus RUASetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId
                         RMuint32 /*timeoutUs*/)
 {
     if (pRua == nullptr || pValue == nullptr) return RM_FATALINVALIDPOINTER;
+    RMstatus audio = RM_OK;
+    if (sdk::audio_set_property(moduleId, propertyId, pValue, valueSize, &audio)) return audio;
     if (moduleId == SystemBlock && propertyId == RMSystemBlockPropertyID_GPIO) {
         SystemBlock_GPIO_type gpio;
         if (valueSize != sizeof gpio) return RM_INVALID_PARAMETER;
@@ -58,6 +61,8 @@ RMstatus RUAExchangeProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 prope
                              void* pOut, RMuint32 outSize)
 {
     if (pRua == nullptr || pIn == nullptr || pOut == nullptr) return RM_FATALINVALIDPOINTER;
+    RMstatus audio = RM_OK;
+    if (sdk::audio_exchange_property(moduleId, propertyId, pIn, inSize, pOut, outSize, &audio)) return audio;
     if (moduleId == SystemBlock && propertyId == RMSystemBlockPropertyID_GPIOInput) {
         RMuint32 pin;
         if (inSize != sizeof pin || outSize != sizeof(RMuint32)) return RM_INVALID_PARAMETER;
@@ -76,6 +81,7 @@ RMstatus RUAGetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId
     if (pRua == nullptr || pValue == nullptr) return RM_FATALINVALIDPOINTER;
     RMstatus st = sdk::fault("RUAGetProperty");
     if (st != RM_OK) return st;
+    if (sdk::audio_get_property(moduleId, propertyId, pValue, valueSize, &st)) return st;
     if ((moduleId & 0xFF) == AudioEngine && propertyId == RMAudioEnginePropertyID_StoreOutputMode) {
         // Engine 0 is set up by the output configuration; others are not.
         if (valueSize != sizeof(RMuint32)) return RM_INVALID_PARAMETER;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/media_sdk/audio_internal.h"
 #include "platform/media_sdk/rm_core.h"
 
 struct RMSTC {
@@ -46,6 +47,7 @@ RMstatus RMSTCOpen(struct RMSTC** ppStc)
 RMstatus RMSTCClose(struct RMSTC* pStc)
 {
     if (pStc == nullptr) return RM_FATALINVALIDPOINTER;
+    sdk::stc_forget(pStc);
     delete pStc;
     return RM_OK;
 }

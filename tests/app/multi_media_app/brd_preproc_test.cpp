@@ -219,7 +219,7 @@ TEST_F(BrdPreprocTest, AudioHeaderCases)
         {"longer than 4096", {}, 4090, -1, -1, ""},
         {"shorter than the header", {}, 1024, 15, -1, "len:15 is invalid"},
         {"CELT without a decoder library", hdr([](BrdHeader& h) { h.coding = BRD_CODING_CELT; }), 100, -1, -1,
-         "Error:  failed to create a celt mode\n"},
+         "Error:  CELT frames cannot be decoded: this build has no CELT library"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
