@@ -15,6 +15,7 @@
 #include "tests/app/multi_media_app/player_fixture.h"
 #include "tests/sim/brd_sender/brd_sender.h"
 #include "tests/support/net_ns.h"
+#include "tests/support/pcm_analysis.h"
 
 namespace {
 
@@ -83,56 +84,6 @@ std::vector<uint8_t> ffmpeg_tone(const std::string& dir, uint32_t rate, int hz, 
     if (system(cmd.c_str()) != 0) return {};
     std::ifstream in(file, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<int16_t> left_channel(const std::string& wavPath)
-{
-    std::ifstream in(wavPath, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> left;
-    for (size_t at = 44; at + 4 <= b.size(); at += 4) left.push_back(static_cast<int16_t>(b[at] | b[at + 1] << 8));
-    return left;
-}
-
-double goertzel_power(const std::vector<int16_t>& x, size_t from, size_t n, double hz, double rate)
-{
-    double w = 2.0 * M_PI * hz / rate;
-    double c = 2.0 * std::cos(w);
-    double s1 = 0;
-    double s2 = 0;
-    for (size_t i = from; i < from + n; ++i) {
-        double s = x[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    return s1 * s1 + s2 * s2 - c * s1 * s2;
-}
-
-// The strongest frequency of half a second of samples from `from` on (0
-// when there are not that many): a coarse 10 Hz sweep, then 1 Hz steps
-// around its peak.
-double dominant_hz(const std::vector<int16_t>& x, size_t from, double rate)
-{
-    size_t n = static_cast<size_t>(rate / 2);
-    if (from + n > x.size()) return 0;
-    double best = 0;
-    double bestHz = 0;
-    for (double hz = 100; hz <= 8000; hz += 10) {
-        double p = goertzel_power(x, from, n, hz, rate);
-        if (p > best) {
-            best = p;
-            bestHz = hz;
-        }
-    }
-    double coarse = bestHz;
-    for (double hz = coarse - 10; hz <= coarse + 10; hz += 1) {
-        double p = goertzel_power(x, from, n, hz, rate);
-        if (p > best) {
-            best = p;
-            bestHz = hz;
-        }
-    }
-    return bestHz;
 }
 
 }  // namespace
