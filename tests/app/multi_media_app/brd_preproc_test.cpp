@@ -22,12 +22,14 @@ class BrdPreprocTest : public testing::Test {
         MgmrQueue::open();
         BrdCalls::install();
         ClearBrdSessionInfo();
+        BrdDecoderRelease();
         memset(&decoder, 0, sizeof decoder);
         decoder.gain = static_cast<int8_t>(BRD_GAIN_UNSET);
         VideoBitRate = 0;
     }
     void TearDown() override
     {
+        BrdDecoderRelease();
         BrdCalls::take();
         MgmrQueue::take();
     }
@@ -223,6 +225,7 @@ TEST_F(BrdPreprocTest, AudioHeaderCases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        BrdDecoderRelease();
         memset(&decoder, 0, sizeof decoder);
         decoder.gain = static_cast<int8_t>(BRD_GAIN_UNSET);
         Bytes payload(c.payload);
