@@ -232,4 +232,31 @@ TEST_F(TarvoRun, SetPmtErrors)
     });
 }
 
+// An ffmpeg stream through the whole control path: set-up, PAT, PMT, full
+// change, end of buffering; the decoder sinks then take the elementary
+// streams from the first packets after the restart on.
+TEST_F(TarvoRun, RealStreamReachesTheDecoders)
+{
+    TempBoardRoot root;
+    ASSERT_TRUE(ts_test::make_stream(root.path(), 4));
+    std::string ts = ts_test::read_file(root.path() + "/test.ts");
+    run_set_up([&](RMLibPlayHandle* h) {
+        for (size_t off = 0; off < ts.size(); off += 1316) {
+            size_t n = std::min<size_t>(1316, ts.size() - off);
+            feed(h, std::vector<uint8_t>(ts.begin() + off, ts.begin() + off + n));
+            if (tarvo_context(h)->pmt_received && !tarvo_context(h)->video_is_playing) end_buffering(h);
+        }
+        EXPECT_EQ(h->current_stream_id.video, 256);
+        EXPECT_EQ(h->current_stream_id.audio, 257);
+    });
+    for (const char* es : {"v", "a"}) {
+        std::string ref = ts_test::read_file(root.path() + "/" + es + ".ref");
+        std::string sink = ts_test::read_file(root.at(std::string("/run/demux0_pid") + (es[0] == 'v' ? "256" : "257") +
+                                                      ".es"));
+        ASSERT_FALSE(sink.empty()) << es;
+        EXPECT_NE(ref.find(sink), std::string::npos) << es;
+        EXPECT_GE(sink.size() * 10, ref.size() * 9) << es;
+    }
+}
+
 }  // namespace

@@ -73,6 +73,7 @@ class TarvoRun : public ::testing::Test {
         });
     }
 
+   public:
     // Sends TS packets to the run's demultiplexer task.
     static void feed(RMLibPlayHandle* h, const std::vector<uint8_t>& packets)
     {
@@ -84,6 +85,7 @@ class TarvoRun : public ::testing::Test {
         feed(h, ts_test::psi_packet(pid, section));
     }
 
+   protected:
     // Trace entries since the mark that start with one of the names.
     static std::vector<std::string> calls(size_t from, const std::vector<std::string>& names)
     {
