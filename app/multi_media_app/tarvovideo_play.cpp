@@ -126,7 +126,8 @@ RMstatus Stop(struct RMLibPlayHandle* pHandle, RMuint32 devices, RMuint32 mode, 
             if (st != RM_OK) return notice(st, "Error setting video decoder to keep sequence header on Stop\n");
             if (pHandle->playback_options.close_caption_mode != RMFPCloseCaptionMode_Disabled &&
                 pHandle->pCCFIFOSource != nullptr && pHandle->profile.rmlibplay_clear_ccfifo != nullptr) {
-                RMstatus cc = pHandle->profile.rmlibplay_clear_ccfifo(pHandle->callback_context, pHandle->pCCFIFOSource);
+                RMstatus cc =
+                    pHandle->profile.rmlibplay_clear_ccfifo(pHandle->callback_context, pHandle->pCCFIFOSource);
                 if (cc != RM_OK) notice(cc, "Cannot clear Close Caption FIFO\n");
             }
             st = enable_outputs(pHandle, RMFP_pid_type_video, RMlibplay_pes_type_video, false);

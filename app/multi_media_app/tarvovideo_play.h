@@ -59,8 +59,8 @@ RMstatus init_pes_table(struct RMLibPlayHandle* pHandle);
 RMstatus create_pes(struct RMLibPlayHandle* pHandle, struct RMlibplay_pes_profile* pProfile);
 // mask: 1 video, 2 audio, 4 subpictures, 8 other.
 RMstatus delete_pes_related_tables(struct RMLibPlayHandle* pHandle, RMuint32 mask);
-RMstatus init_audio_pes_profile(struct RMLibPlayHandle* pHandle, struct RMlibplay_pes_profile* pProfile,
-                                RMuint32 index, const RMascii** pCodecName);
+RMstatus init_audio_pes_profile(struct RMLibPlayHandle* pHandle, struct RMlibplay_pes_profile* pProfile, RMuint32 index,
+                                const RMascii** pCodecName);
 
 // True for the two transport-stream system types.
 bool tarvo_is_transport_stream(struct RMLibPlayHandle* pHandle);

@@ -152,7 +152,8 @@ bool recording_on(RMLibPlayHandle* h)
 
 RMstatus connect_recording(RMLibPlayHandle* h)
 {
-    RMlibplay_pid_output_handle* rec = find_output_handle_from_pid_type(h, RMFP_pid_type_ts, RMlibplay_output_type_data);
+    RMlibplay_pid_output_handle* rec =
+        find_output_handle_from_pid_type(h, RMFP_pid_type_ts, RMlibplay_output_type_data);
     if (rec == nullptr) return notice(RM_ERROR, "TS recording output not found\n");
     for (auto& e : tarvo_context(h)->pid_handle_list) {
         if (e.handle == nullptr) continue;

@@ -131,8 +131,8 @@ RMstatus open_stc(RMLibPlayHandle* h)
     if (st != RM_OK) return notice(st, "rmlibplay_demux_common_open_stc\n");
     rmlibplay_stc_set_time(h, -100, 90000);
     RMuint32 method = h->demux_options.spi || multicast_input(h) ? 0 : 1;
-    st = set_property(h, tarvo_demux_context(h)->stc_module_ID, RMSTCPropertyID_DiscontinuityProcessingMethod,
-                      &method, sizeof method);
+    st = set_property(h, tarvo_demux_context(h)->stc_module_ID, RMSTCPropertyID_DiscontinuityProcessingMethod, &method,
+                      sizeof method);
     if (st != RM_OK) notice(st, "RMSTCPropertyID_DiscontinuityProcessingMethod\n");
     return st;
 }
@@ -169,7 +169,8 @@ RMstatus open_dmapool(RMLibPlayHandle* h)
     p.BufferCount = h->playback_options.dmapool_count;
     p.BufferSize_log2 = h->playback_options.dmapool_log2size;
     p.Direction = RUA_POOL_DIRECTION_SEND;
-    if (h->profile.rmlibplay_get_dmapool == nullptr) return notice(RM_FATALINVALIDPOINTER, "tmp_rmlibplay_get_dmapool\n");
+    if (h->profile.rmlibplay_get_dmapool == nullptr)
+        return notice(RM_FATALINVALIDPOINTER, "tmp_rmlibplay_get_dmapool\n");
     RMstatus st = h->profile.rmlibplay_get_dmapool(h->callback_context, &h->pDMA, &p);
     if (st != RM_OK) {
         notice(st, "tmp_rmlibplay_get_dmapool\n");
@@ -285,12 +286,12 @@ RMstatus first_play(RMLibPlayHandle* h)
 
 bool tarvovideo_check_handle(struct RMLibPlayHandle* pHandle)
 {
-    const Member first[] = {{pHandle != nullptr, "pHandle"}};
-    if (!first[0].present) {
-        RMNOTIFY(nullptr, RM_FATALINVALIDPOINTER, "got NULL pointer for %s\n", first[0].name);
+    auto missing = [](const char* name) {
+        RMNOTIFY(nullptr, RM_FATALINVALIDPOINTER, "got NULL pointer for %s\n", name);
         RMNOTIFY(nullptr, RM_FATALINVALIDPOINTER, "check handle failed\n");
         return false;
-    }
+    };
+    if (pHandle == nullptr) return missing("pHandle");
     const RMLibPlayProfile& p = pHandle->profile;
     const Member members[] = {
         {pHandle->pRUA != nullptr, "pHandle->pRUA"},
@@ -316,10 +317,7 @@ bool tarvovideo_check_handle(struct RMLibPlayHandle* pHandle)
         {p.get_command != nullptr, "pHandle->profile.get_command"},
     };
     for (const Member& m : members) {
-        if (m.present) continue;
-        RMNOTIFY(nullptr, RM_FATALINVALIDPOINTER, "got NULL pointer for %s\n", m.name);
-        RMNOTIFY(nullptr, RM_FATALINVALIDPOINTER, "check handle failed\n");
-        return false;
+        if (!m.present) return missing(m.name);
     }
     return true;
 }

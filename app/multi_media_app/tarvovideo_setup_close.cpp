@@ -107,7 +107,7 @@ void close_tables(RMLibPlayHandle* h)
         if (st != RM_OK) notice(st, "DCCClosePesEntry\n");
         memset(&e, 0, sizeof e);
     }
-    auto close_outputs = [h](DCCDemuxOutput* (&handles)[4]) {
+    auto close_outputs = [h](DCCDemuxOutput*(&handles)[4]) {
         for (auto*& dmx : handles) {
             if (dmx == nullptr) continue;
             RMstatus st = rmlibplay_demux_common_close_demux_output(h, dmx);

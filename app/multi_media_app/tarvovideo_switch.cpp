@@ -53,9 +53,9 @@ RMstatus restart(RMLibPlayHandle* h, RMuint32 devices, RMuint32* pExit)
     return RM_OK;
 }
 
-RMstatus finish(RMLibPlayHandle* h, RMuint32 which)
+RMstatus finish(RMLibPlayHandle* h, RMuint32 which, RMint32 stream)
 {
-    rmliplay_internal_notify_streams_properties(h, which);
+    rmliplay_internal_notify_streams_properties(h, which, stream);
     tarvo_demux_context(h)->wait_for_eos = false;
     return RM_OK;
 }
@@ -74,8 +74,7 @@ void profile_from(RMlibplay_pes_profile* p, const RMLibPlayStreamProfile& sp)
     if (sp.kind == DCCStreamKind_subpictures) p->profile.spu = sp.spu;
 }
 
-RMstatus profile_from_stream_id(RMLibPlayHandle* h, RMlibplay_pes_profile* p, bool fromStreamInfo,
-                                const RMascii** name)
+RMstatus profile_from_stream_id(RMLibPlayHandle* h, RMlibplay_pes_profile* p, bool fromStreamInfo, const RMascii** name)
 {
     RMLibPlayStreamProfile sp = {};
     RMstatus st =
@@ -151,7 +150,7 @@ RMstatus switch_video(struct RMLibPlayHandle* pHandle, RMint32 stream, RMuint32*
     }
     st = restart(pHandle, TARVO_DEVICE_VIDEO, pExit);
     if (st != RM_OK) return st;
-    return finish(pHandle, 1);
+    return finish(pHandle, 1, stream);
 }
 
 RMstatus switch_audio(struct RMLibPlayHandle* pHandle, RMint32 stream, RMuint32* pExit)
@@ -191,7 +190,7 @@ RMstatus switch_audio(struct RMLibPlayHandle* pHandle, RMint32 stream, RMuint32*
     }
     st = restart(h, TARVO_DEVICE_AUDIO, pExit);
     if (st != RM_OK) return st;
-    return finish(h, 2);
+    return finish(h, 2, stream);
 }
 
 RMstatus switch_spu(struct RMLibPlayHandle* pHandle, RMint32 stream, RMuint32* pExit)
@@ -232,7 +231,7 @@ RMstatus switch_spu(struct RMLibPlayHandle* pHandle, RMint32 stream, RMuint32* p
         if (st != RM_OK) return fail(st, "Play\n", pExit);
     }
     h->current_stream_id.subtitles = stream;
-    return finish(h, 4);
+    return finish(h, 4, stream);
 }
 
 RMstatus basic_action_switch_video(struct RMLibPlayHandle* pHandle, RMint32 stream)
@@ -392,8 +391,8 @@ RMstatus delete_pes_related_tables(struct RMLibPlayHandle* pHandle, RMuint32 mas
     return RM_OK;
 }
 
-RMstatus init_audio_pes_profile(struct RMLibPlayHandle* pHandle, struct RMlibplay_pes_profile* pProfile,
-                                RMuint32 index, const RMascii** pCodecName)
+RMstatus init_audio_pes_profile(struct RMLibPlayHandle* pHandle, struct RMlibplay_pes_profile* pProfile, RMuint32 index,
+                                const RMascii** pCodecName)
 {
     RMLibPlayHandle* h = pHandle;
     const RMLibPlayStreamInfo* si = h->pStreamInfo;

@@ -171,8 +171,7 @@ RMstatus DCCPlayMultipleAudioSource(void* pSource)
     return pSource == nullptr ? RM_FATALINVALIDPOINTER : traced("DCCPlayMultipleAudioSource");
 }
 
-RMstatus DCCMultipleAudioSourceGetSingleDecoderHandleForInstance(void* pSource, RMuint32 instance,
-                                                                 RMuint32* pModuleId)
+RMstatus DCCMultipleAudioSourceGetSingleDecoderHandleForInstance(void* pSource, RMuint32 instance, RMuint32* pModuleId)
 {
     if (pSource == nullptr || pModuleId == nullptr) return RM_FATALINVALIDPOINTER;
     RMstatus st = sdk::fault("DCCMultipleAudioSourceGetSingleDecoderHandleForInstance");
@@ -203,8 +202,8 @@ RMstatus DCCOpenPesEntry(struct DCCDemuxTask* pTask, const struct DCCDemuxTaskPe
                          struct DCCDemuxTaskPesEntry** ppEntry)
 {
     if (pTask == nullptr || pProfile == nullptr || ppEntry == nullptr) return RM_FATALINVALIDPOINTER;
-    RMstatus st = traced("DCCOpenPesEntry", std::to_string(pProfile->stream_id) + "/" +
-                                                std::to_string(pProfile->substream_id));
+    RMstatus st =
+        traced("DCCOpenPesEntry", std::to_string(pProfile->stream_id) + "/" + std::to_string(pProfile->substream_id));
     if (st != RM_OK) return st;
     *ppEntry = new DCCDemuxTaskPesEntry{pTask, *pProfile};
     return RM_OK;

@@ -16,3 +16,4 @@
 #include "platform/media_sdk/stc.h"
 #include "platform/media_sdk/rmlibplay_control.h"
 #include "platform/media_sdk/rmlibplay_common.h"
+#include "platform/media_sdk/rmlibplay_run.h"

@@ -109,8 +109,8 @@ RMstatus RMvdemuxM2TGetStreamTypeWithDescriptor(const RMuint8* pDescriptors, RMu
 }
 
 RMstatus rmlibplay_demux_common_get_profile_from_stream_type(struct RMLibPlayHandle* /*pHandle*/, RMuint32 streamType,
-                                                             RMuint32, RMuint32, struct RMLibPlayStreamProfile* pProfile,
-                                                             RMuint32)
+                                                             RMuint32, RMuint32,
+                                                             struct RMLibPlayStreamProfile* pProfile, RMuint32)
 {
     if (pProfile == nullptr) return RM_FATALINVALIDPOINTER;
     *pProfile = RMLibPlayStreamProfile{};
@@ -205,12 +205,6 @@ RMstatus rmlibplay_reset_accurate_seek(struct RMLibPlayHandle* pHandle)
     return pHandle == nullptr ? RM_FATALINVALIDPOINTER : traced("rmlibplay_reset_accurate_seek");
 }
 
-RMstatus rmlibplay_process_play_accurate_seek(struct RMLibPlayHandle* pHandle, RMuint32* pDevices)
-{
-    if (pHandle == nullptr || pDevices == nullptr) return RM_FATALINVALIDPOINTER;
-    return traced("rmlibplay_process_play_accurate_seek", std::to_string(*pDevices));
-}
-
 RMstatus rmlibplay_update_playback_timer(struct RMLibPlayHandle* pHandle, RMint64 ms)
 {
     return pHandle == nullptr ? RM_FATALINVALIDPOINTER : traced("rmlibplay_update_playback_timer", std::to_string(ms));
@@ -218,8 +212,7 @@ RMstatus rmlibplay_update_playback_timer(struct RMLibPlayHandle* pHandle, RMint6
 
 RMstatus rmlibplay_init_playback_timer(struct RMLibPlayHandle* pHandle, RMuint32 reset)
 {
-    return pHandle == nullptr ? RM_FATALINVALIDPOINTER
-                              : traced("rmlibplay_init_playback_timer", std::to_string(reset));
+    return pHandle == nullptr ? RM_FATALINVALIDPOINTER : traced("rmlibplay_init_playback_timer", std::to_string(reset));
 }
 
 RMstatus rmlibplay_resume_disk_if_sleeping(struct RMLibPlayHandle* pHandle)
@@ -290,12 +283,6 @@ RMstatus rmlibplay_demux_common_seek_in_file_to_last_decoded_unit(struct RMLibPl
 {
     if (pHandle == nullptr) return RM_FATALINVALIDPOINTER;
     return traced("rmlibplay_demux_common_seek_in_file_to_last_decoded_unit", std::to_string(which));
-}
-
-RMstatus rmliplay_internal_notify_streams_properties(struct RMLibPlayHandle* pHandle, RMuint32 mask)
-{
-    if (pHandle == nullptr) return RM_FATALINVALIDPOINTER;
-    return traced("rmliplay_internal_notify_streams_properties", std::to_string(mask));
 }
 
 RMstatus rmlibplay_textsubtitles_select_index(struct RMLibPlayHandle* pHandle, RMint32 index)

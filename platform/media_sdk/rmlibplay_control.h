@@ -8,19 +8,19 @@
 
 // ---- Module properties (RUASetProperty / RUAGetProperty) --------------------------
 enum {
-    RMAudioDecoderPropertyID_SyncSTCEnable = 4267,          // RMbool
-    RMDemuxTaskPropertyID_PidBankPCRPid = 4472,             // RMuint16
-    RMDemuxTaskPropertyID_TimerSync = 4473,                 // RMuint32 EMhwlibTimerSync
-    RMDemuxTaskPropertyID_PcrDiscontinuity = 4474,         // RMDemuxTaskPcrDiscontinuity
-    RMDemuxTaskPropertyID_InputParameters = 4476,           // RMDemuxTaskInputParameters
-    RMDemuxTaskPropertyID_IdleInputPort = 4477,             // RMuint32
-    RMDemuxTaskPropertyID_InputPortProtocol = 4478,         // RMuint32
-    RMDemuxTaskPropertyID_TSSyncLockCount = 4479,           // RMuint32
-    RMDemuxTaskPropertyID_Flags = 4480,                     // RMuint32
-    RMDemuxTaskPropertyID_TsSkipBytes = 4481,               // RMuint32
-    RMDemuxTaskPropertyID_FirstPcrOrPtsDetection = 4482,    // RMDemuxTaskFirstPcrOrPtsDetection
+    RMAudioDecoderPropertyID_SyncSTCEnable = 4267,             // RMbool
+    RMDemuxTaskPropertyID_PidBankPCRPid = 4472,                // RMuint16
+    RMDemuxTaskPropertyID_TimerSync = 4473,                    // RMuint32 EMhwlibTimerSync
+    RMDemuxTaskPropertyID_PcrDiscontinuity = 4474,             // RMDemuxTaskPcrDiscontinuity
+    RMDemuxTaskPropertyID_InputParameters = 4476,              // RMDemuxTaskInputParameters
+    RMDemuxTaskPropertyID_IdleInputPort = 4477,                // RMuint32
+    RMDemuxTaskPropertyID_InputPortProtocol = 4478,            // RMuint32
+    RMDemuxTaskPropertyID_TSSyncLockCount = 4479,              // RMuint32
+    RMDemuxTaskPropertyID_Flags = 4480,                        // RMuint32
+    RMDemuxTaskPropertyID_TsSkipBytes = 4481,                  // RMuint32
+    RMDemuxTaskPropertyID_FirstPcrOrPtsDetection = 4482,       // RMDemuxTaskFirstPcrOrPtsDetection
     RMVideoDecoderPropertyID_StorePreviousVideoHeader = 6197,  // RMbool
-    RMSTCPropertyID_DiscontinuityProcessingMethod = 6301,   // RMuint32
+    RMSTCPropertyID_DiscontinuityProcessingMethod = 6301,      // RMuint32
 };
 
 enum {
@@ -33,7 +33,7 @@ struct RMDemuxTaskPcrDiscontinuity {
     RMuint32 time_resolution;
 };
 struct RMDemuxTaskFirstPcrOrPtsDetection {
-    RMuint32 wait_for_pcr_time;     // 45 kHz ticks
+    RMuint32 wait_for_pcr_time;  // 45 kHz ticks
     RMuint32 pts_taken_as_pcr_offset;
 };
 struct RMDemuxTaskInputParameters {
@@ -109,8 +109,7 @@ RMstatus DCCPlaySPUSource(void* pSource);
 RMstatus DCCStopMultipleAudioSource(void* pSource);
 RMstatus DCCPlayMultipleAudioSource(void* pSource);
 // The module id of the audio decoder of an instance of the multiple-audio source.
-RMstatus DCCMultipleAudioSourceGetSingleDecoderHandleForInstance(void* pSource, RMuint32 instance,
-                                                                 RMuint32* pModuleId);
+RMstatus DCCMultipleAudioSourceGetSingleDecoderHandleForInstance(void* pSource, RMuint32 instance, RMuint32* pModuleId);
 RMstatus DCCSetTSOutPcrPid(void* pTSOut, RMuint16 pid);
 RMstatus DCCCloseTSOut(void* pTSOut);
 
@@ -121,8 +120,6 @@ RMstatus rmlibplay_dvbsubs_flush(struct RMLibPlayHandle* pHandle);
 RMstatus rmlibplay_stop_video_source(struct RMLibPlayHandle* pHandle, RMuint32 stopMode);
 RMstatus rmlibplay_play_video_source(struct RMLibPlayHandle* pHandle, RMuint32 playMode);
 RMstatus rmlibplay_reset_accurate_seek(struct RMLibPlayHandle* pHandle);
-// May narrow the device mask while an accurate seek waits for its picture.
-RMstatus rmlibplay_process_play_accurate_seek(struct RMLibPlayHandle* pHandle, RMuint32* pDevices);
 RMstatus rmlibplay_update_playback_timer(struct RMLibPlayHandle* pHandle, RMint64 ms);
 RMstatus rmlibplay_init_playback_timer(struct RMLibPlayHandle* pHandle, RMuint32 reset);
 RMstatus rmlibplay_resume_disk_if_sleeping(struct RMLibPlayHandle* pHandle);
@@ -159,8 +156,6 @@ RMstatus rmlibplay_demux_common_get_profile_from_stream_id(struct RMLibPlayHandl
                                                            const RMascii** pCodecName);
 RMstatus rmlibplay_demux_common_seek_in_file_to_last_decoded_unit(struct RMLibPlayHandle* pHandle, RMuint32 which,
                                                                   RMbool accurate);
-// Streams whose properties changed: 1 video, 2 audio, 4 subtitles.
-RMstatus rmliplay_internal_notify_streams_properties(struct RMLibPlayHandle* pHandle, RMuint32 mask);
 // Selects text subtitle track index (-1: none).
 RMstatus rmlibplay_textsubtitles_select_index(struct RMLibPlayHandle* pHandle, RMint32 index);
 // RM_OK and the subtitle type of a stream the framework knows (100000 and

@@ -38,10 +38,10 @@ TEST_F(TarvoRun, PlayAndStopGoInTheirOrder)
         start_program(h);
         size_t m = mark();
         ASSERT_EQ(Play(h, 0x0F, DCCVideoPlayFwd), RM_OK);
-        EXPECT_EQ(calls(m, kDeviceCalls), (Trace{"rmlibplay_process_play_accurate_seek 15",
-                                                 "rmlibplay_play_video_source 3", "DCCEnableDemuxOutput",
-                                                 "DCCPlayMultipleAudioSource", "DCCEnableDemuxOutput",
-                                                 "RUASetProperty 4267 1", "DCCPlayDemuxTask"}));
+        EXPECT_EQ(
+            calls(m, kDeviceCalls),
+            (Trace{"rmlibplay_process_play_accurate_seek 15", "rmlibplay_play_video_source 3", "DCCEnableDemuxOutput",
+                   "DCCPlayMultipleAudioSource", "DCCEnableDemuxOutput", "RUASetProperty 4267 1", "DCCPlayDemuxTask"}));
         EXPECT_TRUE(tarvo_context(h)->video_is_playing);
         EXPECT_TRUE(tarvo_context(h)->audio_is_playing);
 
@@ -238,6 +238,20 @@ TEST_F(TarvoRun, ForcedPidsAreCreatedAndKeptAcrossProgramChanges)
         start_program(h);
         EXPECT_EQ(h->current_stream_id.video, 0x101);  // forced: not reset by the PMT
         EXPECT_EQ(h->current_stream_id.audio, 0x102);
+    });
+}
+
+TEST_F(TarvoRun, FrameworkHandlePassesTheCheckAndGetCommandIsNeeded)
+{
+    run([&](RMLibPlayHandle* h) {
+        EXPECT_TRUE(tarvovideo_check_handle(h));
+        RMLibPlayHandle copy = *h;
+        copy.profile.get_command = nullptr;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(tarvovideo_check_handle(&copy));
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("got NULL pointer for pHandle->profile.get_command"), std::string::npos);
+        EXPECT_NE(err.find("check handle failed"), std::string::npos);
     });
 }
 

@@ -130,9 +130,8 @@ TEST_F(TarvoRun, PartialChangeKeepsDecodersAndCodecChangeForcesFullChange)
         // H.264 on the playing video PID: full change.
         m = mark();
         feed_section(h, 0x100, program(2, 1, 0x101, kH264, 0x102));
-        EXPECT_EQ(calls(m, kStops),
-                  (std::vector<std::string>{"DCCStopDemuxTask", "rmlibplay_stop_video_source 1",
-                                            "DCCStopMultipleAudioSource"}));
+        EXPECT_EQ(calls(m, kStops), (std::vector<std::string>{"DCCStopDemuxTask", "rmlibplay_stop_video_source 1",
+                                                              "DCCStopMultipleAudioSource"}));
         ASSERT_NE(entry(h, 0x101), nullptr);
         EXPECT_EQ(entry(h, 0x101)->profile.profile.video.Codec, 7u);
         EXPECT_EQ(entry(h, 0x103), nullptr);
@@ -200,10 +199,10 @@ TEST_F(TarvoRun, RecoveryMakesTheSamePatNewAgain)
 
         size_t m = mark();
         EXPECT_EQ(RecoverRmPendStatus(h), RM_OK);
-        EXPECT_EQ(calls(m, {"DCCStopDemuxTask", "rmlibplay_stop_video_source", "DCCSetSectionEntry",
-                            "DCCPlayDemuxTask"}),
-                  (std::vector<std::string>{"DCCStopDemuxTask", "rmlibplay_stop_video_source 1", "DCCSetSectionEntry",
-                                            "DCCPlayDemuxTask"}));
+        EXPECT_EQ(
+            calls(m, {"DCCStopDemuxTask", "rmlibplay_stop_video_source", "DCCSetSectionEntry", "DCCPlayDemuxTask"}),
+            (std::vector<std::string>{"DCCStopDemuxTask", "rmlibplay_stop_video_source 1", "DCCSetSectionEntry",
+                                      "DCCPlayDemuxTask"}));
         EXPECT_EQ(t->pat_info.count, 0u);
         EXPECT_FALSE(t->video_is_playing);
 
@@ -251,8 +250,8 @@ TEST_F(TarvoRun, RealStreamReachesTheDecoders)
     });
     for (const char* es : {"v", "a"}) {
         std::string ref = ts_test::read_file(root.path() + "/" + es + ".ref");
-        std::string sink = ts_test::read_file(root.at(std::string("/run/demux0_pid") + (es[0] == 'v' ? "256" : "257") +
-                                                      ".es"));
+        std::string sink =
+            ts_test::read_file(root.at(std::string("/run/demux0_pid") + (es[0] == 'v' ? "256" : "257") + ".es"));
         ASSERT_FALSE(sink.empty()) << es;
         EXPECT_NE(ref.find(sink), std::string::npos) << es;
         EXPECT_GE(sink.size() * 10, ref.size() * 9) << es;

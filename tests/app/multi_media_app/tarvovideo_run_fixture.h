@@ -31,10 +31,7 @@ class TarvoRun : public ::testing::Test {
         snprintf(options_.demux.multicast_address[0], RMFP_MULTICAST_ADDR_SIZE, "239.1.1.1");
         options_.demux.multicast_port[0] = 5000;
     }
-    void TearDown() override
-    {
-        RUADestroyInstance(rua_);
-    }
+    void TearDown() override { RUADestroyInstance(rua_); }
 
     // Runs body as the plug-in main of one playback.
     void run(Body body)
@@ -101,10 +98,7 @@ class TarvoRun : public ::testing::Test {
         }
         return out;
     }
-    static size_t mark()
-    {
-        return media_sdk_sim::trace().size();
-    }
+    static size_t mark() { return media_sdk_sim::trace().size(); }
 
     RUA* rua_ = nullptr;
     RMFPOptions options_ = {};

@@ -17,8 +17,9 @@ TEST_F(TarvoRun, SwitchesRestartOnlyTheirDecoder)
 {
     run_set_up([&](RMLibPlayHandle* h) {
         feed_section(h, 0, pat_section(0, {{1, 0x100}}));
-        feed_section(h, 0x100, pmt_section(0, 1, 0x101,
-                                           {{0x02, 0x101, {}}, {0x02, 0x111, {}}, {0x03, 0x102, {}}, {0x03, 0x103, {}}}));
+        feed_section(
+            h, 0x100,
+            pmt_section(0, 1, 0x101, {{0x02, 0x101, {}}, {0x02, 0x111, {}}, {0x03, 0x102, {}}, {0x03, 0x103, {}}}));
         EXPECT_EQ(h->command_mask & 0xC000u, 0xC000u);  // two video and two audio streams
 
         size_t m = mark();
