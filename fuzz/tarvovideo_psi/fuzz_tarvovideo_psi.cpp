@@ -104,8 +104,6 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
     fuzz_board_root();
     RUACreateInstance(&gRua, 0);
-    // Notices would flood the output.
-    if (freopen("/dev/null", "w", stderr) == nullptr) return 0;
     return 0;
 }
 
