@@ -200,6 +200,18 @@ struct tarvovideo_context {
     RMbool analyze_stream;
     RMuint32 current_playing_subs_type;  // RMLibPlaySPUCodec
     void* pDCCTSOutEntry;
+    // Play, stop and the command state.
+    RMbool stopped;
+    struct RMFPSpeed speed;
+    RMuint32 ProcessActionGoto;  // RMProcess_key_goto
+    RMint64 LastDemuxedAPTS;
+    RMint64 LastDemuxedVPTS;
+    RMuint32 LastAudioByteCount;
+    RMuint32 LastVideoByteCount;
+    RMbool wait_new_picture;
+    RMint32 multicast_index;
+    RMuint64 multicast_read_count;
+    RMint32 multicast_bytes_left;
 };
 
 // First workspace (the handle's pMainContext).
@@ -224,6 +236,19 @@ struct demux_context {
     RMbool create_tsdump_index;
     RMbool tsdump_pid_set;
     RMbool create_tsdump;
+    // Input buffer, trick modes and the run state of play and stop.
+    RMuint8* buf;
+    RMuint32 size_to_send;
+    RMbool iframe_forward;
+    RMbool iframe_backward;
+    RMbool wait_for_eos;
+    RMbool metadata_notified;
+    RMbool force_reload_pmt;
+    RMbool resync_timer;
+    RMuint32 bufferize;
+    RMbool end_of_file;
+    RMbool accurate_seek_option;
+    RMuint32 analyze;
 };
 
 struct demux_context* tarvo_demux_context(struct RMLibPlayHandle* pHandle);

@@ -56,6 +56,7 @@ struct DCCDemuxTask {
     std::vector<DCCDemuxOutput*> closedOutputs;
     RMuint64 lastPcr;
     bool hasPcr;
+    bool stopped;  // DCCStopDemuxTask: data is dropped until DCCPlayDemuxTask
 };
 
 namespace sdk {

@@ -14,3 +14,6 @@
 #include "platform/media_sdk/rua.h"
 #include "platform/media_sdk/ruai2c.h"
 #include "platform/media_sdk/stc.h"
+#include "platform/media_sdk/rmlibplay_control.h"
+#include "platform/media_sdk/rmlibplay_common.h"
+#include "platform/media_sdk/rmlibplay_run.h"

@@ -42,4 +42,7 @@ inline RMstatus status_at_end(const RMFPPlaybackCommand& c)
 // Completes the command the plug-in took; caller holds the lock.
 void complete_taken(Playback* pb, RMstatus status);
 
+// The profile's decoder, demultiplexer and FIFO callbacks of a plug-in handle.
+void fill_lib_sources(struct RMLibPlayHandle* h);
+
 }  // namespace sdk

@@ -24,6 +24,10 @@ RMstatus RMFPInitOptions(struct RMFPOptions* pOptions)
     a.sync_stc = 1;
     a.MsbFirst = 1;
     pOptions->picture.alpha = 0xFF;
+    RMFPDemuxOptions& d = pOptions->demux;
+    d.pcr_disc = -1;
+    d.wait_for_pcr_time_ms = -1;
+    d.pts_taken_as_pcr_offset_ms = -1;
     return RM_OK;
 }
 

@@ -12,6 +12,7 @@ struct RMSTC;
 typedef enum {
     RMLibPlay_command_type_Init = 1,
     RMLibPlay_command_type_EndBuffering = 2,
+    RMLibPlay_command_type_Init_With_No_Actions = 10057,  // no action runs
 } RMLibPlay_command_type;
 
 // Device mask of the basic actions.
@@ -79,6 +80,45 @@ struct RMLibPlayProfile {
     RMstatus (*rmlibplay_teletext_decode)(void* pContext, struct RMLibPlaySource* pSource, RMuint8* pData);
     RMstatus (*rmlibplay_teletext_flush)(void* pContext, struct RMLibPlaySource* pSource);
     RMstatus (*rmlibplay_send_bdspu_decoder)(void* pContext, RMuint8* pData);
+    // Decoders, demultiplexer, closed-caption FIFO and teletext the framework
+    // hands to demultiplexing plug-ins, and their release.
+    RMstatus (*rmlibplay_get_audio_decoder)(void* pContext, struct RMLibPlaySource** ppSource);
+    RMstatus (*rmlibplay_get_video_decoder)(void* pContext, struct RMLibPlaySource** ppSource);
+    RMstatus (*rmlibplay_get_spu_decoder)(void* pContext, struct RMLibPlaySource** ppSource);
+    RMstatus (*rmlibplay_get_demux_task)(void* pContext, struct RMLibPlaySource** ppSource);
+    RMstatus (*rmlibplay_get_demux_output)(void* pContext, struct RMLibPlaySource** ppSource);
+    RMstatus (*rmlibplay_get_ccfifo)(void* pContext, struct RMLibPlaySource** ppSource);
+    RMstatus (*rmlibplay_get_teletext)(void* pContext, struct RMLibPlaySource** ppSource);
+    RMstatus (*rmlibplay_release_audio_decoder)(void* pContext, struct RMLibPlaySource* pSource);
+    RMstatus (*rmlibplay_release_video_decoder)(void* pContext, struct RMLibPlaySource* pSource);
+    RMstatus (*rmlibplay_release_spu_decoder)(void* pContext, struct RMLibPlaySource* pSource);
+    RMstatus (*rmlibplay_release_demux_task)(void* pContext, struct RMLibPlaySource* pSource);
+    RMstatus (*rmlibplay_release_demux_output)(void* pContext, struct RMLibPlaySource* pSource);
+    RMstatus (*rmlibplay_release_ccfifo)(void* pContext, struct RMLibPlaySource* pSource);
+    RMstatus (*rmlibplay_release_teletext)(void* pContext, struct RMLibPlaySource* pSource);
+    RMstatus (*rmlibplay_clear_ccfifo)(void* pContext, struct RMLibPlaySource* pCCFIFO);
+    RMstatus (*rmlibplay_flush_bdspu_decoder)(void* pContext);
+};
+
+// The framework's stream information: the video, audio and data streams it knows.
+struct RMLibPlayStreamEntry {
+    RMuint32 PID;
+    RMint32 StreamID;
+    RMuint32 SubID;
+    RMuint32 Codec;
+    RMuint32 SubCodec;
+    RMuint32 TSPriority;
+    RMuint32 SampleRate;
+    RMuint32 Channels;
+    RMuint32 BitsPerSample;
+};
+struct RMLibPlayStreamInfo {
+    RMuint32 VideoStreamCount;
+    struct RMLibPlayStreamEntry* pVideo;
+    RMuint32 AudioStreamCount;
+    struct RMLibPlayStreamEntry* pAudio;
+    RMuint32 DataStreamCount;
+    struct RMLibPlayStreamEntry* pData;
 };
 
 // A decoder or demultiplexer the library opened for the plug-in.
@@ -132,6 +172,19 @@ struct RMLibPlayHandle {
 
     // The framework's side of the playback.
     void* pFramework;
+
+    // Demultiplexing plug-ins: STC, DMA pool, closed-caption FIFO, stream
+    // information and the flags the library reads.
+    struct RMLibPlaySource* pSTCSource;
+    struct RUABufferPool* pDMA;
+    struct RMLibPlaySource* pCCFIFOSource;
+    struct RMLibPlayStreamInfo* pStreamInfo;
+    RMbool notify_streams_properties;
+    RMbool pause_after_buffering;
+    struct {
+        RMuint32 page;
+        RMuint32 magazine;
+    } current_txt_page;
 };
 
 // Fills the common slots of the action table (those a plug-in may keep).

@@ -51,7 +51,7 @@ RMstatus RUASetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId
         memcpy(&mode, pValue, sizeof mode);
         return mode <= 8 ? RM_OK : RM_NOT_IMPLEMENTED;
     }
-    return RM_NOT_IMPLEMENTED;
+    return sdk::set_playback_property(moduleId, propertyId, pValue, valueSize);
 }
 
 RMstatus RUAExchangeProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pIn, RMuint32 inSize,

@@ -156,6 +156,7 @@ void reset()
         s.powerRequests.clear();
     }
     set_clock(nullptr);
+    sdk::reset_playback_properties();
 }
 
 void fail(const std::string& call, RMstatus status, int times)
