@@ -200,6 +200,22 @@ struct tarvovideo_context {
     RMbool analyze_stream;
     RMuint32 current_playing_subs_type;  // RMLibPlaySPUCodec
     void* pDCCTSOutEntry;
+
+    // Main loop and playback actions.
+    RMint32 multicast_index;  // -1: none
+    RMsocket multicast_socket;
+    RMuint64 multicast_read_count;  // payload bytes in the buffer being filled
+    RMint32 multicast_bytes_left;   // room left in it
+    RMint64 LastDemuxedAPTS;
+    RMint64 LastDemuxedVPTS;
+    RMuint32 LastAudioByteCount;
+    RMuint32 LastVideoByteCount;
+    struct RMFPSpeed speed;
+    RMuint32 ProcessActionGoto;  // RMProcess_key_goto
+    RMbool wait_new_picture;
+    RMbool stopped;
+    RMascii* metaData[16];  // audio stream descriptions, allocated on first use
+    RMuint32 flag;          // metadata notice / recovery toggle
 };
 
 // First workspace (the handle's pMainContext).
@@ -224,6 +240,26 @@ struct demux_context {
     RMbool create_tsdump_index;
     RMbool tsdump_pid_set;
     RMbool create_tsdump;
+
+    // Main loop and playback actions.
+    RMuint32 demux_module_ID;
+    RMuint8* buf;           // DMA buffer being filled, or null
+    RMuint32 size_to_send;  // bytes of buf waiting to be sent; 0 while filling
+    RMuint32 bufferize;     // the buffering stage is on
+    RMbool metadata_notified;
+    RMbool wait_for_eos;
+    RMbool end_of_file;
+    RMbool first_pts_set;
+    RMint64 first_pts;  // 90 kHz
+    RMbool resync_timer;
+    RMuint64 previous_displayed_pts;
+    RMbool add_wait_disk_is_sleeping;
+    RMuint32 current_timeout;
+    RMbool accurate_seek_option;
+    RMbool iframe_forward;
+    RMbool iframe_backward;
+    RMbool use_index;
+    RMbool played_time_taken;
 };
 
 struct demux_context* tarvo_demux_context(struct RMLibPlayHandle* pHandle);

@@ -128,6 +128,7 @@ void fill_lib_handle(struct RMLibPlayHandle* h, sdk::Playback* pb, RMfile file, 
     h->demux_options = options->demux;
     h->file = file;
     h->pFramework = pb;
+    h->accurate_seek_state = RMLibPlayAccurateSeek_state_disable;
 }
 
 }  // namespace
