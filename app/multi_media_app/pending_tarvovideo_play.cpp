@@ -29,7 +29,8 @@ RMstatus update_section_filter_version(struct RMLibPlayHandle* /*pHandle*/, RMui
 
 // Not built yet: command processing with status reports; this one only runs
 // the command and turns a failure into clean-up.
-RMuint32 process_key(struct RMLibPlayHandle* pHandle, struct RMFPPlaybackCommand* pCommand, RMuint32 timeoutUs)
+RMuint32 process_key(struct RMLibPlayHandle* pHandle, struct RMFPPlaybackCommand* pCommand, RMuint32 timeoutUs,
+                     RMuint32 /*reserved*/)
 {
     RMFPPlaybackCommand fetched;
     if (pCommand == nullptr) {

@@ -7,6 +7,7 @@
 
 #include "app/multi_media_app/tarvovideo_play.h"
 #include "platform/media_sdk/demux_pts.h"
+#include "platform/media_sdk/rmlibplay_control.h"
 #include "platform/media_sdk/rmlibplay_run.h"
 #include "platform/media_sdk/vcxo.h"
 
@@ -152,11 +153,12 @@ RMstatus leave_buffering_stage(struct RMLibPlayHandle* pHandle, RMbool force)
         }
     }
     if (pHandle->notify_streams_properties) {
-        rmliplay_internal_notify_streams_properties(pHandle, 0x7, -1);
+        rmliplay_internal_notify_streams_properties(pHandle, 0x7);
         pHandle->notify_streams_properties = 0;
     }
     if (pHandle->pause_after_buffering) {
-        st = rmlibplay_process_play_accurate_seek(pHandle, nullptr);
+        RMuint32 devices = RMLibPlay_device_all;
+        st = rmlibplay_process_play_accurate_seek(pHandle, &devices);
         if (st != RM_OK) {
             RMNOTIFY(nullptr, st, "Cannot process accurate seek\n");
             return st;
@@ -168,7 +170,7 @@ RMstatus leave_buffering_stage(struct RMLibPlayHandle* pHandle, RMbool force)
     }
     RMFPPlaybackCommand end = {};
     end.command = RMLibPlay_command_type_EndBuffering;
-    return process_key(pHandle, &end, 0) == RMProcess_key_goto_cleanup ? RM_ERROR : RM_OK;
+    return process_key(pHandle, &end, 0, 0) == RMProcess_key_goto_cleanup ? RM_ERROR : RM_OK;
 }
 
 RMstatus basic_action_bufferize(struct RMLibPlayHandle* pHandle, RMuint32 type)
@@ -298,7 +300,7 @@ RMstatus basic_action_seek(struct RMLibPlayHandle* pHandle, RMuint32 type, RMuin
     t->LastAudioByteCount = t->LastVideoByteCount = 0;
     rmlibplay_statistics_reset(pHandle);
     bool linear = pHandle->playback_options.linear_mode;
-    RMLibPlaySeekProfile seek = {0, 0};
+    RMLibPlaySeek seek = {0, 0};  // type: 0 time in ms, 1 PTS, 2 percentage, 4 forward
     switch (type) {
     case RMLibPlay_seek_to_last_decoded_unit:
         return linear ? RM_OK : rmlibplay_demux_common_seek_in_file_to_last_decoded_unit(pHandle, 0, accurate);
@@ -306,7 +308,7 @@ RMstatus basic_action_seek(struct RMLibPlayHandle* pHandle, RMuint32 type, RMuin
         if (linear) return RM_OK;
         RMint64 stc = 0;
         DCCSTCGetTime(rmlibplay_stc_of(pHandle), &stc, 90000);
-        seek = {1, stc};
+        seek = {1, static_cast<RMuint64>(stc)};
         break;
     }
     case RMLibPlay_seek_to_time:
@@ -333,7 +335,7 @@ RMstatus basic_action_seek(struct RMLibPlayHandle* pHandle, RMuint32 type, RMuin
         dc->wait_for_eos = 0;
         RMint64 ms = 0;
         DCCSTCGetTime(rmlibplay_stc_of(pHandle), &ms, 1000);
-        seek = {4, ms + target};
+        seek = {4, static_cast<RMuint64>(ms + target)};
         break;
     }
     default:

@@ -16,6 +16,7 @@
 #include "app/multi_media_app/tarvovideo_play.h"
 #include "app/multi_media_app/tarvovideo_setup.h"
 #include "platform/media_sdk/demux_pts.h"
+#include "platform/media_sdk/rmlibplay_control.h"
 #include "platform/media_sdk/rmlibplay_run.h"
 #include "platform/media_sdk/vcxo.h"
 #include "platform/sys/sys.h"
@@ -120,6 +121,7 @@ bool receive_phase(RMLibPlayHandle* h)
     tarvovideo_context* t = tarvo_context(h);
     static RMuint8 datagram[TARVO_RECV_BUF];  // one video playback at a time
     for (;;) {
+        if (t->multicast_socket == RM_INVALID_SOCKET) RMMicroSecondSleep(1000000);  // nothing to wait on
         if (RMSocketSelect(t->multicast_socket, 1000)) {
             RMint32 length = RMSocketRecv(t->multicast_socket, datagram, sizeof datagram);
             int r = tarvovideo_take_datagram(h, datagram, length);
@@ -130,7 +132,7 @@ bool receive_phase(RMLibPlayHandle* h)
             return true;
         }
         // Commands are polled after every datagram and every idle second.
-        if (process_key(h, nullptr, 0) == RMProcess_key_goto_cleanup) return false;
+        if (process_key(h, nullptr, 0, 0) == RMProcess_key_goto_cleanup) return false;
     }
 }
 
@@ -271,7 +273,7 @@ bool tarvovideo_supervision_pass(struct RMLibPlayHandle* h)
             RMNOTIFY(nullptr, st, "insert_and_process_events\n");
             return false;
         }
-        if (process_key(h, nullptr, 0) == RMProcess_key_goto_cleanup) return false;
+        if (process_key(h, nullptr, 0, 0) == RMProcess_key_goto_cleanup) return false;
         if (!dc->wait_for_eos) return true;
         if (h->waitForEOSMask != 0) continue;
         if (h->profile.notify_playback_eos != nullptr) h->profile.notify_playback_eos(h->callback_context);
@@ -282,7 +284,7 @@ bool tarvovideo_supervision_pass(struct RMLibPlayHandle* h)
         dc->played_time_taken = 1;
         RMFPPlaybackCommand stop = {};
         stop.command = RMFP_Playback_command_Stop;
-        if (process_key(h, &stop, 0) != RMProcess_key_goto_none) {
+        if (process_key(h, &stop, 0, 0) != RMProcess_key_goto_none) {
             RMNOTIFY(nullptr, RM_ERROR, "Failed to process EOS stop command\n");
             return false;
         }
@@ -302,7 +304,7 @@ int tarvovideo_take_datagram(struct RMLibPlayHandle* pHandle, RMuint8* pData, RM
     demux_context* dc = tarvo_demux_context(pHandle);
     tarvovideo_context* t = tarvo_context(pHandle);
     if (length > TARVO_DGRAM_MAX) {
-        printf("Error:  video datagram of %d bytes dropped\n", static_cast<int>(length));
+        printf("Error:  video datagram of over %d bytes dropped\n", static_cast<int>(TARVO_DGRAM_MAX));
         return 0;
     }
     if (length < FRAME_HEADER_LEN) {
@@ -492,8 +494,6 @@ RMstatus tarvovideo_cleanup(struct RMLibPlayHandle* pHandle, RMstatus status)
         free(m);
         m = nullptr;
     }
-    free(t);
-    free(dc);
-    pHandle->pMainContext = nullptr;
+    tarvovideo_free_workspaces(pHandle);
     return status;
 }

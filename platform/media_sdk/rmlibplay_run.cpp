@@ -169,22 +169,6 @@ RMstatus rmlibplay_stop_all(struct RMLibPlayHandle* pHandle)
     return RM_OK;
 }
 
-RMstatus rmlibplay_textsubtitles_flush(struct RMLibPlayHandle* pHandle)
-{
-    if (pHandle == nullptr) return RM_FATALINVALIDPOINTER;
-    return traced("rmlibplay_textsubtitles_flush");
-}
-
-RMstatus rmlibplay_statistics_reset(struct RMLibPlayHandle* pHandle)
-{
-    if (pHandle == nullptr) return RM_FATALINVALIDPOINTER;
-    std::lock_guard<std::mutex> lock(gMutex);
-    RunState& r = run_states()[pHandle];
-    for (auto& s : r.stats) s = RMLibPlayDeviceStatistics{};
-    pHandle->statistics.data_read = 0;
-    return RM_OK;
-}
-
 RMstatus rmlibplay_statistics_notify_send(struct RMLibPlayHandle* pHandle, RMuint32 bytes,
                                           const struct emhwlib_info* pInfo, RMuint32 resolution, RMuint32 device)
 {
@@ -251,27 +235,6 @@ RMstatus DCCSTCSetAudioOffset(struct RMSTC* pStc, RMint32 offset, RMuint32 resol
     return traced("DCCSTCSetAudioOffset", std::to_string(offset) + " " + std::to_string(resolution));
 }
 
-RMstatus rmlibplay_demux_common_seek_in_file(struct RMLibPlayHandle* pHandle, const struct RMLibPlaySeekProfile* pSeek,
-                                             RMbool accurate)
-{
-    if (pHandle == nullptr || pSeek == nullptr) return RM_FATALINVALIDPOINTER;
-    RMstatus st =
-        traced("rmlibplay_demux_common_seek_in_file",
-               std::to_string(pSeek->type) + " " + std::to_string(pSeek->parameter) + " " + std::to_string(accurate));
-    if (st != RM_OK) return st;
-    return pHandle->file != nullptr ? RM_OK : RM_INVALIDMODE;
-}
-
-RMstatus rmlibplay_demux_common_seek_in_file_to_last_decoded_unit(struct RMLibPlayHandle* pHandle, RMuint32 mode,
-                                                                  RMbool accurate)
-{
-    if (pHandle == nullptr) return RM_FATALINVALIDPOINTER;
-    RMstatus st = traced("rmlibplay_demux_common_seek_in_file_to_last_decoded_unit",
-                         std::to_string(mode) + " " + std::to_string(accurate));
-    if (st != RM_OK) return st;
-    return pHandle->file != nullptr ? RM_OK : RM_INVALIDMODE;
-}
-
 RMstatus rmlibplay_demux_common_sync_timer_with_decoder_pts(struct RMLibPlayHandle* pHandle)
 {
     return pHandle == nullptr ? RM_FATALINVALIDPOINTER : traced("rmlibplay_demux_common_sync_timer_with_decoder_pts");
@@ -293,24 +256,4 @@ RMstatus rmlibplay_subtitles_fill_meta_data_table(struct RMLibPlayHandle* pHandl
 {
     if (pHandle == nullptr || pMetadata == nullptr) return RM_FATALINVALIDPOINTER;
     return sdk::fault("rmlibplay_subtitles_fill_meta_data_table");  // no text subtitles here
-}
-
-RMstatus rmliplay_internal_notify_streams_properties(struct RMLibPlayHandle* pHandle, RMuint32 streams, RMint32 id)
-{
-    if (pHandle == nullptr) return RM_FATALINVALIDPOINTER;
-    RMstatus st = traced("rmliplay_internal_notify_streams_properties", std::to_string(streams));
-    if (st != RM_OK || pHandle->profile.notify_current_streams_properties == nullptr) return st;
-    RMFPStreamProperties p = {};
-    p.video.id = pHandle->current_stream_id.video;
-    p.audio.id = pHandle->current_stream_id.audio;
-    p.subtitles.id = id >= 0 ? id : pHandle->current_stream_id.subtitles;
-    p.valid_properties_mask = streams & 0x7;
-    return pHandle->profile.notify_current_streams_properties(pHandle->callback_context, &p);
-}
-
-RMstatus rmlibplay_process_play_accurate_seek(struct RMLibPlayHandle* pHandle, RMuint32* pDevices)
-{
-    if (pHandle == nullptr) return RM_FATALINVALIDPOINTER;
-    (void)pDevices;  // no accurate seek on a linear input: the devices stay
-    return traced("rmlibplay_process_play_accurate_seek");
 }

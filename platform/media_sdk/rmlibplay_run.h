@@ -5,16 +5,14 @@
 
 #include "platform/media_sdk/demux.h"
 #include "platform/media_sdk/rmlibplay.h"
+#include "platform/media_sdk/rmlibplay_common.h"
+#include "platform/media_sdk/rmlibplay_control.h"
 
 struct RMSTC;
 
-// Opens the playback's STC (which: 1 the STC of the demultiplexer) into
-// pSTCSource, at 90 kHz; closes it again.
-RMstatus rmlibplay_demux_common_open_stc(struct RMLibPlayHandle* pHandle, RMuint32 which);
-RMstatus rmlibplay_demux_common_close_stc(struct RMLibPlayHandle* pHandle);
-// Opens a demultiplexer task into pDemuxSource; closes it again.
-RMstatus rmlibplay_demux_common_open_demux_task(struct RMLibPlayHandle* pHandle);
-RMstatus rmlibplay_demux_common_close_demux_task(struct RMLibPlayHandle* pHandle);
+// rmlibplay_demux_common_open_stc (rmlibplay_common.h) takes the
+// playback's STC into pSTCSource at 90 kHz; the demultiplexer task's
+// opening makes a task of its own into pDemuxSource.
 // The STC of the playback (pSTCSource), or null.
 struct RMSTC* rmlibplay_stc_of(struct RMLibPlayHandle* pHandle);
 
@@ -28,7 +26,6 @@ RMstatus rmlibplay_set_playback_timer(struct RMLibPlayHandle* pHandle, RMuint64 
 RMstatus RMLibPlayGetPlaybackTime(struct RMLibPlayHandle* pHandle, RMuint64* pTimeMs);
 // Stops the STC and clears the events.
 RMstatus rmlibplay_stop_all(struct RMLibPlayHandle* pHandle);
-RMstatus rmlibplay_textsubtitles_flush(struct RMLibPlayHandle* pHandle);
 
 // Statistics of what the decoders got.
 struct emhwlib_info {
@@ -36,7 +33,6 @@ struct emhwlib_info {
     RMuint64 TimeStamp;
     RMuint32 FirstAccessUnitPointer;
 };
-RMstatus rmlibplay_statistics_reset(struct RMLibPlayHandle* pHandle);
 RMstatus rmlibplay_statistics_notify_send(struct RMLibPlayHandle* pHandle, RMuint32 bytes,
                                           const struct emhwlib_info* pInfo, RMuint32 resolution, RMuint32 device);
 // What the statistics hold for a device (2 video, 4 audio).
@@ -57,14 +53,6 @@ RMstatus DCCSTCGetTime(struct RMSTC* pStc, RMint64* pTime, RMuint32 resolution);
 RMstatus DCCSTCSetVideoOffset(struct RMSTC* pStc, RMint32 offset, RMuint32 resolution);
 RMstatus DCCSTCSetAudioOffset(struct RMSTC* pStc, RMint32 offset, RMuint32 resolution);
 
-struct RMLibPlaySeekProfile {
-    RMuint32 type;  // 0 time in ms, 1 PTS, 2 percentage, 3 bytes, 4 forward
-    RMint64 parameter;
-};
-RMstatus rmlibplay_demux_common_seek_in_file(struct RMLibPlayHandle* pHandle, const struct RMLibPlaySeekProfile* pSeek,
-                                             RMbool accurate);
-RMstatus rmlibplay_demux_common_seek_in_file_to_last_decoded_unit(struct RMLibPlayHandle* pHandle, RMuint32 mode,
-                                                                  RMbool accurate);
 RMstatus rmlibplay_demux_common_sync_timer_with_decoder_pts(struct RMLibPlayHandle* pHandle);
 RMstatus rmlibplay_internal_set_audio_pitch(struct RMLibPlayHandle* pHandle, RMint32 pitch);
 RMstatus rmlibplay_subtitles_update_parameters(struct RMLibPlayHandle* pHandle, struct RMFPSubsParams* pParams);

@@ -38,8 +38,9 @@ RMstatus checked(const char* call, RMSTC* stc)
 
 }  // namespace
 
-RMstatus DCCVCXOGetParameters(struct RMSTC* pStc, struct DCCVCXOParameters* pParameters)
+RMstatus DCCVCXOGetParameters(void* pVCXO, struct DCCVCXOParameters* pParameters)
 {
+    auto* pStc = static_cast<RMSTC*>(pVCXO);
     if (pParameters == nullptr) return RM_FATALINVALIDPOINTER;
     RMstatus st = checked("DCCVCXOGetParameters", pStc);
     if (st != RM_OK) return st;
@@ -48,9 +49,11 @@ RMstatus DCCVCXOGetParameters(struct RMSTC* pStc, struct DCCVCXOParameters* pPar
     return RM_OK;
 }
 
-RMstatus DCCVCXOSetParameters(struct RMSTC* pStc, const struct DCCVCXOParameters* pParameters)
+RMstatus DCCVCXOSetParameters(void* pVCXO, const struct DCCVCXOParameters* pParameters)
 {
+    auto* pStc = static_cast<RMSTC*>(pVCXO);
     if (pParameters == nullptr) return RM_FATALINVALIDPOINTER;
+    if (pParameters->PPMLimit < 0 || pParameters->PPMPerHourLimit < 0) return RM_PARAMETER_OUT_OF_RANGE;
     RMstatus st = checked("DCCVCXOSetParameters", pStc);
     if (st != RM_OK) return st;
     std::lock_guard<std::mutex> lock(gMutex);
@@ -112,7 +115,7 @@ RMstatus DCCVCXOStcCompRun(struct RMSTC* pStc)
     if (elapsed < 1000000) return RM_OK;
     // The clock ran fast by drift ppm since the base: slow it by as much.
     RMint64 drift = (offset - v.baseOffsetUs) * 1000000 / static_cast<RMint64>(elapsed);
-    RMint64 limit = v.limits.PPMLimit;
+    RMint64 limit = v.limits.PPMLimit;  // not negative
     RMint32 ppm = static_cast<RMint32>(std::max(-limit, std::min(limit, -drift)));
     if (ppm != v.comp.correctionPpm) {
         v.comp.correctionPpm = ppm;

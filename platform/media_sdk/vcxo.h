@@ -3,15 +3,10 @@
 // applied as the STC speed once the start delay has passed.
 #pragma once
 
-#include "platform/media_sdk/rm_types.h"
+#include "platform/media_sdk/rmlibplay_common.h"
 
 struct RMSTC;
 struct RMLibPlaySource;
-
-struct DCCVCXOParameters {
-    RMuint32 PPMLimit;         // largest correction
-    RMuint32 PPMPerHourLimit;  // largest change of the correction per hour
-};
 
 struct DCCVCXOStcCompParameters {
     struct RMLibPlaySource* pDemuxSource;  // the demultiplexer whose PCR leads
@@ -23,9 +18,9 @@ struct DCCVCXOStcCompParameters {
     RMuint32 BoostTimeMs;
 };
 
-// The VCXO is the STC's own: each call names the clock.
-RMstatus DCCVCXOGetParameters(struct RMSTC* pStc, struct DCCVCXOParameters* pParameters);
-RMstatus DCCVCXOSetParameters(struct RMSTC* pStc, const struct DCCVCXOParameters* pParameters);
+// The VCXO is the STC's own: each call names the clock (the STC source's
+// source); DCCVCXOGetParameters and DCCVCXOSetParameters (PPM limits) take
+// it the same way.
 RMstatus DCCVCXOStcCompSetParameters(struct RMSTC* pStc, const struct DCCVCXOStcCompParameters* pParameters);
 // Starts the compensation (RM_INVALIDMODE before its parameters are set).
 RMstatus DCCVCXOStcCompStart(struct RMSTC* pStc);

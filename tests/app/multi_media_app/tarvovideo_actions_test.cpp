@@ -24,7 +24,7 @@ TEST_F(TarvoActions, SeekOnTheLinearInputRefusesAllButTheNoOps)
         EXPECT_EQ(tc_->ProcessActionGoto, static_cast<RMuint32>(RMProcess_key_goto_none)) << c.type;
         EXPECT_EQ(tc_->LastDemuxedAPTS + tc_->LastDemuxedVPTS, 0) << c.type;
     }
-    EXPECT_EQ(media_sdk_sim::trace_count("rmlibplay_demux_common_seek_in_file"), 0);
+    for (auto& e : media_sdk_sim::trace()) EXPECT_NE(e.rfind("rmlibplay_demux_common_seek", 0), 0u) << e;
 }
 
 TEST_F(TarvoActions, SeekOnAFileFailsTheActionUnlessOutOfRange)
@@ -249,6 +249,32 @@ TEST_F(TarvoPts, NewPtsNoticesTheBytesSinceTheLastChange)
     EXPECT_EQ(stats.lastTimeStamp, pts45 * 2);
     EXPECT_EQ(lastBytes, bytes);
     EXPECT_EQ(notify_new_pts(&h_, nullptr, &last, &lastBytes, RMLibPlay_device_video), RM_ERROR);
+}
+
+TEST_F(TarvoPts, PlaybackTimerFollowsTheDisplayedPicture)
+{
+    RMuint32 surface = dc_->video_module_ID;
+    RMuint64 shown = 0;
+    EXPECT_EQ(RUAExchangeProperty(rua_, DisplayBlock, RMDisplayBlockPropertyID_SurfaceCurrentDisplayPTS, &surface,
+                                  sizeof surface, &shown, sizeof shown),
+              RM_PENDING);  // no picture yet
+    dc_->resync_timer = 1;
+    ASSERT_TRUE(tarvovideo_supervision_pass(&h_));  // pending: tried again later
+    EXPECT_TRUE(dc_->resync_timer);
+
+    feed_stream();
+    RMuint64 pts45 = 0;
+    RMuint32 bytes = 0;
+    ASSERT_EQ(DCCShowDemuxLastOutputPTS(output(RMFP_pid_type_video), &pts45, &bytes), RM_OK);
+    ASSERT_EQ(RUAExchangeProperty(rua_, DisplayBlock, RMDisplayBlockPropertyID_SurfaceCurrentDisplayPTS, &surface,
+                                  sizeof surface, &shown, sizeof shown),
+              RM_OK);
+    EXPECT_EQ(shown, pts45);
+    dc_->first_pts = 90000;  // 1 s
+    ASSERT_TRUE(tarvovideo_supervision_pass(&h_));
+    EXPECT_FALSE(dc_->resync_timer);
+    EXPECT_EQ(h_.playback_timer_ms, (pts45 * 2 - 90000) / 90);
+    EXPECT_EQ(media_sdk_sim::trace_count("rmlibplay_textsubtitles_flush"), 1);
 }
 
 // Runs 3000 supervision passes; the "recover audio" lines.
