@@ -53,6 +53,7 @@ struct Run {
         h.profile.get_command = quit_command;
         h.playback_options.dmapool_count = 32;
         h.playback_options.dmapool_log2size = 15;
+        h.playback_options.send_video = 1;
         h.demux_options.system_type = RM_SYSTEM_MPEG2_TRANSPORT;
         h.demux_options.multicast_count = 1;
         snprintf(h.demux_options.multicast_address[0], RMFP_MULTICAST_ADDR_SIZE, "239.10.0.2");
@@ -70,6 +71,7 @@ struct Run {
         if (rmlibplay_demux_common_open_demux_task(&h) != RM_OK) return false;
         RMuint32 module = DCCGetDemuxTaskModuleId(static_cast<DCCDemuxTask*>(h.pDemuxSource->source));
         dc->demux_module_ID = module;
+        dc->video_module_ID = EMHWLIB_MODULE(VideoDecoder, 0);
         if (RUAOpenPool(rua, module, 32, 15, RUA_POOL_DIRECTION_SEND, &pool) != RM_OK) return false;
         h.pDMA = pool;
         RMlibplay_pid_profile video = {};
@@ -139,7 +141,9 @@ void BM_LoopAtRate(benchmark::State& state)
         gQuit = true;
         loop.join();
         double received = static_cast<double>(run.demuxed()) / 1484.0;
-        loss = sent.datagrams == 0 ? 1.0 : 1.0 - received / static_cast<double>(sent.datagrams);
+        loss = sent.payloadBytes == 0
+                   ? 1.0
+                   : 1.0 - static_cast<double>(run.demuxed()) / static_cast<double>(sent.payloadBytes);
         completeness = static_cast<double>(ts_test::read_file(root.at("/run/demux0_pid256.es")).size()) /
                        static_cast<double>(reference);
         cpuPerDatagram = received > 0 ? cpu * 1e6 / received : 0;
