@@ -131,6 +131,7 @@ void fill_lib_handle(struct RMLibPlayHandle* h, sdk::Playback* pb, RMfile file, 
     h->file = file;
     h->pFramework = pb;
     sdk::fill_lib_sources(h);
+    h->accurate_seek_state = RMLibPlayAccurateSeek_state_disable;
 }
 
 }  // namespace

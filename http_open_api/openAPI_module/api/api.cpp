@@ -55,6 +55,7 @@ ApiServer::ApiServer()
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    svr_.set_tcp_nodelay(true);
     svr_.set_payload_max_length(kMaxBody);
     svr_.set_read_timeout(kIoTimeoutS, 0);
     svr_.set_write_timeout(kIoTimeoutS, 0);

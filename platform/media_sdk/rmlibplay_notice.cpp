@@ -1,5 +1,5 @@
-// Not built yet: the library's stream-properties notice and accurate seek;
-// both only traced, the devices stay as they are.
+// The stand-in's stream-properties notice and accurate seek: both are traced;
+// accurate seek (a file-playback feature) is refused.
 #include <string>
 
 #include "platform/media_sdk/rmlibplay_run.h"
