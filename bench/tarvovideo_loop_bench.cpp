@@ -68,6 +68,7 @@ struct Run {
         tc->multicast_socket = RM_INVALID_SOCKET;
         tc->multicast_bytes_left = 1 << 15;
         tc->ProcessActionGoto = RMProcess_key_goto_none;
+        media_sdk_sim::fill_lib_sources(&h);
         if (rmlibplay_demux_common_open_demux_task(&h) != RM_OK) return false;
         RMuint32 module = DCCGetDemuxTaskModuleId(static_cast<DCCDemuxTask*>(h.pDemuxSource->source));
         dc->demux_module_ID = module;

@@ -8,9 +8,6 @@ RMstatus rmplay_main_tarvovideo(struct RMLibPlayHandle* pHandle)
     if (!tarvovideo_check_handle(pHandle)) return RM_OK;
     tarvovideo_loop_start();
     if (!tarvovideo_alloc_workspaces(pHandle)) return RM_OK;
-    tarvovideo_context* t = tarvo_context(pHandle);
-    t->multicast_index = -1;
-    t->multicast_socket = RM_INVALID_SOCKET;  // descriptor 0 is a valid socket
     RMLibPlayBasicActionCallbacks actions = {};
     tarvovideo_install_actions(pHandle, &actions);
 

@@ -332,6 +332,8 @@ bool tarvovideo_alloc_workspaces(struct RMLibPlayHandle* pHandle)
         free(t);
         return false;
     }
+    t->multicast_index = -1;
+    t->multicast_socket = RM_INVALID_SOCKET;  // descriptor 0 is a valid socket
     d->specific_context = t;
     pHandle->pMainContext = d;
     return true;
@@ -417,6 +419,7 @@ bool tarvovideo_setup(struct RMLibPlayHandle* pHandle, RMstatus* pEndStatus)
     if (st != RM_OK) return end(st);
     st = rmlibplay_demux_common_open_demux_task(h);
     if (st != RM_OK) return end(notice(st, "rmlibplay_demux_common_open_demux_task\n"));
+    d->demux_module_ID = DCCGetDemuxTaskModuleId(demux_task(h));
     decoder_modules(h);
     if (p.stc_compensation) {
         st = limit_vcxo(h);

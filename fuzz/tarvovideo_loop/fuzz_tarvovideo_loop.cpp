@@ -11,6 +11,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/media_sdk/media_sdk.h"
 #include "platform/media_sdk/rmlibplay_run.h"
+#include "platform/media_sdk/sdk_sim.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RMLibPlayHandle h = {};
     h.pRUA = gRua;
     h.profile.get_command = no_command;
+    media_sdk_sim::fill_lib_sources(&h);
     h.playback_options.dmapool_count = 4;
     h.playback_options.dmapool_log2size = 15;
     h.demux_options.multicast_count = 1;

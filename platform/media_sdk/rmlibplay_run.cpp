@@ -76,19 +76,14 @@ RMstatus rmlibplay_demux_common_close_stc(struct RMLibPlayHandle* pHandle)
 
 RMstatus rmlibplay_demux_common_open_demux_task(struct RMLibPlayHandle* pHandle)
 {
-    if (pHandle == nullptr) return RM_FATALINVALIDPOINTER;
+    if (pHandle == nullptr || pHandle->profile.rmlibplay_get_demux_task == nullptr) return RM_FATALINVALIDPOINTER;
     RMstatus st = traced("rmlibplay_demux_common_open_demux_task");
     if (st != RM_OK) return st;
     if (pHandle->pDemuxSource != nullptr) return RM_INVALIDMODE;
-    DCCDemuxTask* task = nullptr;
-    st = DCCOpenDemuxTask(pHandle->pRUA, &task);
+    RMLibPlaySource* source = nullptr;
+    st = pHandle->profile.rmlibplay_get_demux_task(pHandle->callback_context, &source);
     if (st != RM_OK) return st;
-    auto* source = new (std::nothrow) RMLibPlaySource;
-    if (source == nullptr) {
-        DCCCloseDemuxTask(task);
-        return RM_FATALOUTOFMEMORY;
-    }
-    source->source = task;
+    if (source == nullptr || source->source == nullptr) return RM_FATALINVALIDPOINTER;
     pHandle->pDemuxSource = source;
     return RM_OK;
 }
@@ -98,8 +93,9 @@ RMstatus rmlibplay_demux_common_close_demux_task(struct RMLibPlayHandle* pHandle
     if (pHandle == nullptr) return RM_FATALINVALIDPOINTER;
     RMstatus st = traced("rmlibplay_demux_common_close_demux_task");
     if (st != RM_OK || pHandle->pDemuxSource == nullptr) return st;
-    st = DCCCloseDemuxTask(static_cast<DCCDemuxTask*>(pHandle->pDemuxSource->source));
-    delete pHandle->pDemuxSource;
+    if (pHandle->profile.rmlibplay_release_demux_task != nullptr) {
+        st = pHandle->profile.rmlibplay_release_demux_task(pHandle->callback_context, pHandle->pDemuxSource);
+    }
     pHandle->pDemuxSource = nullptr;
     return st;
 }

@@ -10,9 +10,10 @@
 
 struct RMSTC;
 
-// rmlibplay_demux_common_open_stc (rmlibplay_common.h) takes the
-// playback's STC into pSTCSource at 90 kHz; the demultiplexer task's
-// opening makes a task of its own into pDemuxSource.
+// rmlibplay_demux_common_open_stc and _open_demux_task (rmlibplay_common.h)
+// take the playback's STC (at 90 kHz) and demultiplexer task from the
+// profile's get callbacks into pSTCSource and pDemuxSource; the closes hand
+// them back through the release callbacks.
 // The STC of the playback (pSTCSource), or null.
 struct RMSTC* rmlibplay_stc_of(struct RMLibPlayHandle* pHandle);
 

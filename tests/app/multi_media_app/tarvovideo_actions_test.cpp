@@ -292,7 +292,9 @@ TEST_F(TarvoPts, AudioRecoversAfter3000LostReadsOnceAudioWasDemuxed)
     media_sdk_sim::fail("DCCShowDemuxOutputPTS", RM_ERROR, 3000);
     EXPECT_EQ(audio_recoveries(this), 1);
     EXPECT_EQ(audLostCounter, 0u);
-    EXPECT_NE(tc_->LastDemuxedAPTS, 0);
+    EXPECT_EQ(tc_->LastDemuxedAPTS, 0);  // the audio Stop clears the PTS counters
+    ASSERT_TRUE(tarvovideo_supervision_pass(&h_));
+    EXPECT_NE(tc_->LastDemuxedAPTS, 0);  // and the next pass reads the output's PTS again
 }
 
 TEST_F(TarvoPts, NoAudioRecoveryBeforeAnyAudioWasDemuxed)

@@ -18,7 +18,7 @@ class TarvoLoopE2e : public TarvoLoopFixture {
    protected:
     void SetUp() override
     {
-        if (!enter_own_net_ns() || system("ip link set lo multicast on && ip route replace 224.0.0.0/4 dev lo") != 0) {
+        if (!enter_own_net_ns_with_multicast()) {
             GTEST_SKIP() << "needs a network namespace of its own";
         }
         TarvoLoopFixture::SetUp();

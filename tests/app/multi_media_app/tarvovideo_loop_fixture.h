@@ -39,10 +39,12 @@ class TarvoLoopFixture : public ::testing::Test {
         h_.application_type = RMFP_application_type_TARVO_VIDEO;
         h_.profile.magic = RMmagic("01pl");
         h_.profile.rmlibplay_get_stc = get_stc;
+        h_.profile.rmlibplay_release_dmapool = release_dmapool;
         h_.profile.get_command = get_command;
         h_.profile.notify_stream_metadata = count_metadata;
         h_.profile.notify_progress_callback = record_progress;
         h_.profile.notify_playback_start = count_start;
+        media_sdk_sim::fill_lib_sources(&h_);
         h_.accurate_seek_state = RMLibPlayAccurateSeek_state_disable;
         RMFPPlaybackOptions& o = h_.playback_options;
         o.dmapool_count = 32;
@@ -99,7 +101,7 @@ class TarvoLoopFixture : public ::testing::Test {
         rmlibplay_demux_common_close_demux_task(&h_);
         h_.profile.rmlibplay_release_stc = nullptr;
         rmlibplay_demux_common_close_stc(&h_);
-        RUAClosePool(pool_);
+        if (pool_ != nullptr) RUAClosePool(pool_);
         RMSTCClose(stc_);
         RUADestroyInstance(rua_);
         sys_clock_set(nullptr);
@@ -182,6 +184,14 @@ class TarvoLoopFixture : public ::testing::Test {
     {
         *ppStc = static_cast<TarvoLoopFixture*>(ctx)->stc_;
         return RM_OK;
+    }
+    // The clean-up hands the pool back here.
+    static RMstatus release_dmapool(void* ctx, RUABufferPool* pool)
+    {
+        auto* f = static_cast<TarvoLoopFixture*>(ctx);
+        if (pool != f->pool_) return RM_ERROR;
+        f->pool_ = nullptr;
+        return RUAClosePool(pool);
     }
     static RMstatus get_command(void* ctx, RMFPPlaybackCommand* c, RMuint32)
     {

@@ -77,7 +77,8 @@ TEST_F(TarvoRun, CloseResourcesReleasesInOrder)
                      "DCCCloseDemuxOutput", "DCCCloseSectionEntry", "DCCCloseSectionEntry",
                      "rmlibplay_demux_common_close_audio_decoder", "rmlibplay_demux_common_close_close_caption",
                      "rmlibplay_demux_common_close_teletext_decoder", "rmlibplay_demux_common_close_video_decoder",
-                     "rmlibplay_release_stc", "rmlibplay_release_demux_task", "DCCCloseDemuxTask",
+                     "rmlibplay_demux_common_close_stc", "rmlibplay_release_stc",
+                     "rmlibplay_demux_common_close_demux_task", "rmlibplay_release_demux_task", "DCCCloseDemuxTask",
                      "rmlibplay_release_dmapool"}));
 }
 
@@ -97,7 +98,9 @@ TEST_F(TarvoRun, CloseResourcesGoesOnPastFailures)
 TEST_F(TarvoRun, StopActionRefusesAudioAloneWhileVideoIsStopped)
 {
     run_set_up([&](RMLibPlayHandle* h) {
-        start_program(h);
+        start_program(h);  // the first PMT's Init plays every device
+        EXPECT_TRUE(tarvo_context(h)->video_is_playing);
+        ASSERT_EQ(Stop(h, 0x02, DCCStopMode_LastFrame, true, true), RM_OK);
         size_t m = mark();
         EXPECT_EQ(basic_action_stop(h, 0x04, DCCStopMode_LastFrame), RM_ERROR_INVALID_COMMAND);
         EXPECT_EQ(calls(m, kDeviceCalls), Trace{});
@@ -127,7 +130,7 @@ TEST_F(TarvoRun, ProcessKeyOutcomes)
             RMstatus status;
         } cases[] = {
             {RMFP_Playback_command_Quit, RMProcess_key_goto_cleanup, RM_OK},
-            {RMFP_Playback_command_Pause, RMProcess_key_goto_none, RM_NOT_IMPLEMENTED},
+            {RMFP_Playback_command_ReconfigureOutports, RMProcess_key_goto_none, RM_NOT_IMPLEMENTED},
             {9999, RMProcess_key_goto_none, RM_INVALID_COMMAND},
         };
         for (const Case& k : cases) {

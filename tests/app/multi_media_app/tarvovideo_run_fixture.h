@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/multi_media_app/tarvovideo_loop.h"
 #include "app/multi_media_app/tarvovideo_play.h"
 #include "app/multi_media_app/tarvovideo_setup.h"
 #include "platform/media_sdk/sdk_sim.h"
+#include "tests/support/net_ns.h"
 #include "tests/support/temp_board_root.h"
 #include "tests/support/ts_stream.h"
 
@@ -21,6 +23,8 @@ class TarvoRun : public ::testing::Test {
 
     void SetUp() override
     {
+        // The set-up joins the multicast group.
+        ASSERT_TRUE(enter_own_net_ns_with_multicast()) << "needs root for a network namespace";
         media_sdk_sim::reset();
         ASSERT_EQ(RUACreateInstance(&rua_, 0), RM_OK);
         ASSERT_EQ(RMFPInitOptions(&options_), RM_OK);
@@ -65,6 +69,7 @@ class TarvoRun : public ::testing::Test {
             bool ok = tarvovideo_setup(h, &end);
             if (ok) body(h);
             EXPECT_TRUE(ok) << "set-up ended with " << end;
+            close_multicast(h);
             closeStatus_ = close_resources(h);
             tarvovideo_free_workspaces(h);
         });
