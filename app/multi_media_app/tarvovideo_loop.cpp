@@ -115,14 +115,32 @@ int take_dma_buffer(RMLibPlayHandle* h)
     return -1;
 }
 
+// Waits up to a second for a datagram, polling commands every 100 ms so
+// that a Quit ends a quiet run at once: 1 readable, 0 a quiet second, -1 the
+// loop ends.
+int wait_datagram(RMLibPlayHandle* h)
+{
+    tarvovideo_context* t = tarvo_context(h);
+    for (int slice = 0; slice < 10; ++slice) {
+        if (t->multicast_socket == RM_INVALID_SOCKET) {
+            RMMicroSecondSleep(100000);  // nothing to wait on
+        } else if (RMSocketSelect(t->multicast_socket, 100)) {
+            return 1;
+        }
+        if (slice < 9 && process_key(h, nullptr, 0, 0) == RMProcess_key_goto_cleanup) return -1;
+    }
+    return 0;
+}
+
 // The receive phase: false when the loop ends.
 bool receive_phase(RMLibPlayHandle* h)
 {
     tarvovideo_context* t = tarvo_context(h);
     static RMuint8 datagram[TARVO_RECV_BUF];  // one video playback at a time
     for (;;) {
-        if (t->multicast_socket == RM_INVALID_SOCKET) RMMicroSecondSleep(1000000);  // nothing to wait on
-        if (RMSocketSelect(t->multicast_socket, 1000)) {
+        int ready = wait_datagram(h);
+        if (ready < 0) return false;
+        if (ready > 0) {
             RMint32 length = RMSocketRecv(t->multicast_socket, datagram, sizeof datagram);
             int r = tarvovideo_take_datagram(h, datagram, length);
             if (r < 0) return false;

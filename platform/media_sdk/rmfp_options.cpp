@@ -13,6 +13,8 @@ RMstatus RMFPInitOptions(struct RMFPOptions* pOptions)
     RMFPPlaybackOptions& p = pOptions->playback;
     p.speed_N = 1;
     p.speed_M = 1;
+    p.send_video = 1;  // a playback feeds its decoders unless told otherwise
+    p.send_audio = 1;
     p.vcxo_index = -1;
     p.close_caption_mode = RMFPCloseCaptionMode_Disabled;
     RMFPAudioOptions& a = pOptions->audio;

@@ -1,12 +1,17 @@
 // The video plug-in's main loop fed by the broadcast sender over loopback
 // multicast (in a network namespace of its own): the decoder sinks equal
 // ffmpeg's elementary streams, a bit-rate code change restarts once, and a
-// description-only stream still lets Quit end the run.
+// description-only stream still lets Quit end the run; a whole session
+// opened through the player control, from set-up to close.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <set>
 #include <thread>
 
+#include "app/multi_media_app/player_internal.h"
+#include "tests/app/multi_media_app/player_fixture.h"
 #include "tests/app/multi_media_app/tarvovideo_loop_fixture.h"
 #include "tests/support/net_ns.h"
 #include "tests/support/temp_board_root.h"
@@ -102,3 +107,109 @@ TEST_F(TarvoLoopE2e, QuitEndsTheRunWhileOnlyDescriptionsArrive)
 }
 
 }  // namespace
+
+// A whole video session as the broadcast receiver opens it: the player
+// control's framework runs the plug-in's own main, set-up to close_resources.
+class TarvoSessionE2e : public PlayerTest {
+   protected:
+    void SetUp() override
+    {
+        if (!enter_own_net_ns_with_multicast()) GTEST_SKIP() << "needs a network namespace of its own";
+        PlayerTest::SetUp();
+        media_sdk_sim::set_plugin(RMFP_application_type_TARVO_VIDEO, nullptr);  // the program's plug-in
+    }
+    // Open descriptors and what they name (the listing's own left out).
+    static std::set<std::string> open_fds()
+    {
+        std::set<std::string> fds;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+            if (target.compare(0, 6, "/proc/") != 0) fds.insert(e.path().filename().string() + " " + target);
+        }
+        return fds;
+    }
+};
+
+TEST_F(TarvoSessionE2e, VideoSessionAt5MbitsFromOpenToClose)
+{
+    ASSERT_TRUE(ts_test::make_stream(root.path(), 4));
+    std::string ts = ts_test::read_file(root.path() + "/test.ts");
+    std::string ref = ts_test::read_file(root.path() + "/v.ref");
+    start(1);
+    std::set<std::string> fds = open_fds();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(OpenTarvoVideo("239.10.0.1", 5004), eAV_OP_RET_SUCCESS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the group is joined
+    {
+        ts_sender::Options o;
+        o.payload = 1484;
+        o.bitRate = 5000000;
+        ts_sender::Sender s(o);
+        ASSERT_TRUE(s.open());
+        EXPECT_EQ(s.send(bytes_of(ts)).payloadBytes, ts.size());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a quiet second flushes the last buffer
+    multi_media_contex_type* ctx = gTarvoMediaPlayCtrlInfo.pRunMainVideoContext != nullptr
+                                       ? gTarvoMediaPlayCtrlInfo.pRunMainVideoContext
+                                       : gTarvoMediaPlayCtrlInfo.pMainVideoContext;
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(ctx->availableCommandsMask, 0x95C0003u);
+
+    size_t m = media_sdk_sim::trace().size();
+    auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(CloseTarvoVideo(), eAV_OP_RET_SUCCESS);
+    auto took = std::chrono::steady_clock::now() - begin;
+    testing::internal::GetCapturedStdout();
+    EXPECT_LT(took, std::chrono::seconds(1));
+    const std::vector<std::string> names = {"RMFPSendCommand",   "DCCVCXOStcCompStop", "rmlibplay_stop_all",
+                                            "DCCStopDemuxTask",  "DCCClose",           "rmlibplay_demux_common_close",
+                                            "rmlibplay_release", "RMFPCloseHandle"};
+    std::vector<std::string> closing;
+    std::vector<std::string> all = media_sdk_sim::trace();
+    for (size_t i = m; i < all.size(); ++i) {
+        for (const auto& n : names) {
+            if (all[i].compare(0, n.size(), n) == 0) {
+                closing.push_back(all[i]);
+                break;
+            }
+        }
+    }
+    // Quit, the loop's clean-up, then close_resources: Stop, the tables, the
+    // decoders, STC, demultiplexer task and DMA pool.
+    EXPECT_EQ(closing, (std::vector<std::string>{"RMFPSendCommand 65",
+                                                 "DCCVCXOStcCompStop",
+                                                 "rmlibplay_stop_all",
+                                                 "DCCStopDemuxTask",
+                                                 "DCCClosePidEntry 0",
+                                                 "DCCClosePidEntry 4096",
+                                                 "DCCClosePidEntry 256",
+                                                 "DCCClosePidEntry 257",
+                                                 "DCCCloseDemuxOutput",
+                                                 "DCCCloseDemuxOutput",
+                                                 "DCCCloseDemuxOutput",
+                                                 "DCCCloseDemuxOutput",
+                                                 "DCCCloseSectionEntry",
+                                                 "DCCCloseSectionEntry",
+                                                 "rmlibplay_demux_common_close_audio_decoder",
+                                                 "rmlibplay_demux_common_close_close_caption",
+                                                 "rmlibplay_demux_common_close_teletext_decoder",
+                                                 "rmlibplay_demux_common_close_video_decoder",
+                                                 "rmlibplay_demux_common_close_stc",
+                                                 "rmlibplay_release_stc",
+                                                 "rmlibplay_demux_common_close_demux_task",
+                                                 "rmlibplay_release_demux_task",
+                                                 "DCCCloseDemuxTask",
+                                                 "rmlibplay_release_dmapool",
+                                                 "RMFPCloseHandle"}));
+
+    std::string sink;
+    for (const auto& e : std::filesystem::directory_iterator(root.at("/run"))) {
+        std::string name = e.path().filename().string();
+        if (name.find("_pid256.es") != std::string::npos) sink = ts_test::read_file(e.path().string());
+    }
+    // Written since the last decoder (re)open: one stretch of the reference.
+    EXPECT_GE(sink.size() * 10, ref.size() * 9);
+    EXPECT_NE(ref.find(sink), std::string::npos);
+    for (const std::string& fd : open_fds()) EXPECT_EQ(fds.count(fd), 1u) << "left open: " << fd;
+}
