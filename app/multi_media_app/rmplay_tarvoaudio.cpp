@@ -165,8 +165,8 @@ RMstatus open_multicast(struct RMLibPlayHandle* h, TarvoAudioPlaybackContext* ct
     const RMFPDemuxOptions& d = h->demux_options;
     if (d.multicast_count == 0) return RM_OK;
     ctx->multicast_socket = RMSocketOpenDgram(0, d.multicast_port[0]);
-    if (ctx->multicast_socket <= 0) {
-        ctx->multicast_socket = 0;
+    if (ctx->multicast_socket < 0) {
+        ctx->multicast_socket = RM_INVALID_SOCKET;
         RMNOTIFY(nullptr, RM_ERROR, "open_multicast\n");
         return RM_ERROR;
     }
@@ -188,7 +188,7 @@ void close_multicast(struct RMLibPlayHandle* h, TarvoAudioPlaybackContext* ctx)
         printf("IP_DROP_MEMBERSHIP in close_multicast fail!\n");
     }
     RMSocketClose(ctx->multicast_socket);
-    ctx->multicast_socket = 0;
+    ctx->multicast_socket = RM_INVALID_SOCKET;
     ctx->multicast_open = 0;
 }
 

@@ -216,7 +216,7 @@ RMstatus tarvoaudio_leave_buffering_state(struct RMLibPlayHandle* h)
         }
     }
     if (ctx->notifyStreamProperties) {
-        rmliplay_internal_notify_streams_properties(h, RMFP_stream_properties_audio);
+        rmliplay_internal_notify_streams_properties(h, RMFP_stream_properties_audio, -1);
         ctx->notifyStreamProperties = 0;
     }
     struct RMFPPlaybackCommand cmd;

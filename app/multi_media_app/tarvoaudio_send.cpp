@@ -5,6 +5,7 @@
 #include "app/multi_media_app/brd_preproc.h"
 #include "app/multi_media_app/tarvoaudio.h"
 
+// Shared by the audio and video plug-ins (one plays at a time).
 RMuint32 gRmPendNum = 0;
 
 namespace {

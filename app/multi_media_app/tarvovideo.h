@@ -200,6 +200,23 @@ struct tarvovideo_context {
     RMbool analyze_stream;
     RMuint32 current_playing_subs_type;  // RMLibPlaySPUCodec
     void* pDCCTSOutEntry;
+    // Play, stop and the command state.
+    RMbool stopped;
+    struct RMFPSpeed speed;
+    RMuint32 ProcessActionGoto;  // RMProcess_key_goto
+
+    // Main loop and playback actions.
+    RMint32 multicast_index;  // -1: none
+    RMsocket multicast_socket;
+    RMuint64 multicast_read_count;  // payload bytes in the buffer being filled
+    RMint32 multicast_bytes_left;   // room left in it
+    RMint64 LastDemuxedAPTS;
+    RMint64 LastDemuxedVPTS;
+    RMuint32 LastAudioByteCount;
+    RMuint32 LastVideoByteCount;
+    RMbool wait_new_picture;
+    RMascii* metaData[16];  // audio stream descriptions, allocated on first use
+    RMuint32 flag;          // metadata notice / recovery toggle
 };
 
 // First workspace (the handle's pMainContext).
@@ -224,6 +241,29 @@ struct demux_context {
     RMbool create_tsdump_index;
     RMbool tsdump_pid_set;
     RMbool create_tsdump;
+    // Input buffer, trick modes and the run state of play and stop.
+    RMuint8* buf;
+    RMuint32 size_to_send;
+    RMbool iframe_forward;
+    RMbool iframe_backward;
+    RMbool wait_for_eos;
+    RMbool metadata_notified;
+    RMbool force_reload_pmt;
+    RMbool resync_timer;
+    RMuint32 bufferize;
+    RMbool end_of_file;
+    RMbool accurate_seek_option;
+    RMuint32 analyze;
+
+    // Main loop and playback actions.
+    RMuint32 demux_module_ID;
+    RMbool first_pts_set;
+    RMint64 first_pts;  // 90 kHz
+    RMuint64 previous_displayed_pts;
+    RMbool add_wait_disk_is_sleeping;
+    RMuint32 current_timeout;
+    RMbool use_index;
+    RMbool played_time_taken;
 };
 
 struct demux_context* tarvo_demux_context(struct RMLibPlayHandle* pHandle);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "platform/media_sdk/rm_types.h"
+#include "platform/media_sdk/rmlibplay_control.h"
 #include "platform/media_sdk/rmlibplay_demux.h"
+#include "platform/media_sdk/rmlibplay_run.h"
 
 struct RUA;
 struct RMSTC;
@@ -18,7 +20,6 @@ enum {
 };
 
 enum {
-    RMSTCPropertyID_DiscontinuityProcessingMethod = 6001,      // set: RMuint32
     RMSTCPropertyID_StcTimeResolution = 6002,                  // get: RMuint32 ticks per second
     RMSTCPropertyID_TimeInfo = 6003,                           // exchange: in RMuint32 resolution, out RMuint64 time
     RMVCXOPropertyID_DisconnectClock = 6010,                   // set: RMuint32 engine id
@@ -82,22 +83,9 @@ RMstatus DCCStopMultipleAudioSource(struct DCCMultipleAudioSource* pSource);
 
 // ---- STC as a module ------------------------------------------------------------------------
 RMstatus DCCSTCGetModuleId(struct RMSTC* pStc, RMuint32* pModuleId);
-// Audio offset in ticks of resolution (kept; the software clock has one time).
-RMstatus DCCSTCSetAudioOffset(struct RMSTC* pStc, RMint32 offset, RMuint32 resolution);
 
 // ---- Library helpers for audio plug-ins -----------------------------------------------------
-typedef enum {
-    RMLibPlayAccurateSeek_state_disable = 0,
-    RMLibPlayAccurateSeek_state_enable = 1,
-} RMLibPlayAccurateSeek_state;
-
 RMstatus rmlibplay_init_audio_profile(struct RMLibPlayHandle* pHandle, struct RMLibPlayAudioProfile* pProfile);
 RMstatus rmlibplay_insert_common_audio_events(struct RMLibPlayHandle* pHandle);
-RMstatus rmlibplay_init_playback_timer(struct RMLibPlayHandle* pHandle, RMbool seekSupported);
-RMstatus rmlibplay_statistics_reset(struct RMLibPlayHandle* pHandle);
-RMstatus rmlibplay_stop_all(struct RMLibPlayHandle* pHandle);
 RMstatus rmlibplay_disk_control_setup(struct RMLibPlayHandle* pHandle, RMuint32 size, RMuint32 low, RMuint32 high);
 RMstatus rmlibplay_sleep_disk_if_running(struct RMLibPlayHandle* pHandle);
-RMstatus rmlibplay_resume_disk_if_sleeping(struct RMLibPlayHandle* pHandle);
-RMstatus rmliplay_internal_notify_streams_properties(struct RMLibPlayHandle* pHandle, RMuint32 which);
-RMstatus rmlibplay_internal_set_audio_pitch(struct RMLibPlayHandle* pHandle, RMint32 pitch);

@@ -57,14 +57,6 @@ RMstatus DCCSTCGetModuleId(struct RMSTC* pStc, RMuint32* pModuleId)
     return RM_OK;
 }
 
-RMstatus DCCSTCSetAudioOffset(struct RMSTC* pStc, RMint32 offset, RMuint32 resolution)
-{
-    sdk::trace("DCCSTCSetAudioOffset", std::to_string(offset) + " " + std::to_string(resolution));
-    if (pStc == nullptr) return RM_FATALINVALIDPOINTER;
-    if (resolution == 0) return RM_INVALID_PARAMETER;
-    return sdk::fault("DCCSTCSetAudioOffset");
-}
-
 namespace sdk {
 
 void stc_forget(struct RMSTC* pStc)

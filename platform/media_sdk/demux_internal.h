@@ -56,6 +56,7 @@ struct DCCDemuxTask {
     std::vector<DCCDemuxOutput*> closedOutputs;
     RMuint64 lastPcr;
     bool hasPcr;
+    bool stopped;  // DCCStopDemuxTask: data is dropped until DCCPlayDemuxTask
 };
 
 namespace sdk {
@@ -68,4 +69,7 @@ bool section_matches(const PSFMatchSection_type& f, const RMuint8* sec, RMuint32
 // Decoder sink: appends elementary-stream bytes under the board's run folder.
 void sink_write(DCCDemuxOutput* out, RMuint16 pid, const RMuint8* data, RMuint32 size);
 void sink_close(DCCDemuxOutput* out);
+// The last PTS (90 kHz) a decoder output of any task delivered to this
+// consumer module; false before the first.
+bool demux_consumer_pts(RMuint32 consumerModuleId, RMuint64* pPts90);
 }  // namespace sdk

@@ -257,6 +257,7 @@ RMstatus DCCDemuxTaskSendData(struct DCCDemuxTask* pTask, const RMuint8* pData, 
 {
     if (pTask == nullptr || (pData == nullptr && size > 0)) return RM_FATALINVALIDPOINTER;
     std::lock_guard<std::recursive_mutex> lock(pTask->mutex);
+    if (pTask->stopped) return RM_OK;
     ++pTask->dispatching;
     while (size > 0) {
         if (pTask->carrySize > 0) {

@@ -30,6 +30,22 @@ DCCDemuxTask* demux_task_for(RMuint32 moduleId)
     auto it = registry().find(moduleId);
     return it == registry().end() ? nullptr : it->second;
 }
+
+bool demux_consumer_pts(RMuint32 consumerModuleId, RMuint64* pPts90)
+{
+    std::lock_guard<std::mutex> lock(gRegistryMutex);
+    for (auto& entry : registry()) {
+        std::lock_guard<std::recursive_mutex> taskLock(entry.second->mutex);
+        for (auto* o : entry.second->outputs) {
+            if (o->profile.kind == DCCDemuxOutput_decoder && o->profile.consumer_module_id == consumerModuleId &&
+                o->hasPts) {
+                *pPts90 = o->lastPts;
+                return true;
+            }
+        }
+    }
+    return false;
+}
 }  // namespace sdk
 
 RMstatus DCCOpenDemuxTask(struct RUA* pRua, struct DCCDemuxTask** ppTask)

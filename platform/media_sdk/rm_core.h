@@ -45,11 +45,12 @@ RMstatus RMWriteFile(RMfile file, const RMuint8* pBuffer, RMuint32 size, RMuint3
 RMstatus RMSizeOfOpenFile(RMfile file, RMint64* pSize);
 
 // ---- Sockets ----------------------------------------------------------------------
-// A socket is its descriptor; 0 stands for none.
+// A socket is its descriptor (0 is a valid one); RM_INVALID_SOCKET stands for none.
 typedef RMint32 RMsocket;
+#define RM_INVALID_SOCKET (-1)
 
 // A UDP socket bound to localAddr (network order, 0 for any) and port (host
-// order), address reuse on; 0 on failure.
+// order), address reuse on; RM_INVALID_SOCKET on failure.
 RMsocket RMSocketOpenDgram(RMuint32 localAddr, RMuint16 port);
 // Joins the group (dotted text) on the interface (network order, 0 any).
 RMstatus RMSocketJoinMulticastSession(RMsocket socket, const char* group, RMuint32 interfaceAddr);

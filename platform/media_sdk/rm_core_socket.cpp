@@ -1,6 +1,5 @@
 // RMcore datagram sockets with multicast membership.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,15 +10,9 @@
 
 RMsocket RMSocketOpenDgram(RMuint32 localAddr, RMuint16 port)
 {
-    if (sdk::fault("RMSocketOpenDgram") != RM_OK) return 0;
+    if (sdk::fault("RMSocketOpenDgram") != RM_OK) return RM_INVALID_SOCKET;
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd == 0) {
-        // 0 stands for none: keep the socket on another descriptor.
-        int moved = fcntl(fd, F_DUPFD, 1);
-        close(fd);
-        fd = moved;
-    }
-    if (fd < 0) return 0;
+    if (fd < 0) return RM_INVALID_SOCKET;
     int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     struct sockaddr_in addr = {};
@@ -28,14 +21,14 @@ RMsocket RMSocketOpenDgram(RMuint32 localAddr, RMuint16 port)
     addr.sin_port = htons(port);
     if (bind(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) != 0) {
         close(fd);
-        return 0;
+        return RM_INVALID_SOCKET;
     }
     return fd;
 }
 
 RMstatus RMSocketJoinMulticastSession(RMsocket socket, const char* group, RMuint32 interfaceAddr)
 {
-    if (socket <= 0 || group == nullptr) return RM_FATALINVALIDPOINTER;
+    if (socket < 0 || group == nullptr) return RM_FATALINVALIDPOINTER;
     struct ip_mreq mreq = {};
     if (inet_pton(AF_INET, group, &mreq.imr_multiaddr) != 1) return RM_INVALID_PARAMETER;
     mreq.imr_interface.s_addr = interfaceAddr;
@@ -44,7 +37,7 @@ RMstatus RMSocketJoinMulticastSession(RMsocket socket, const char* group, RMuint
 
 RMbool RMSocketSelect(RMsocket socket, RMuint32 timeoutMs)
 {
-    if (socket <= 0) return 0;
+    if (socket < 0) return 0;
     struct pollfd p = {socket, POLLIN, 0};
     int timeout = timeoutMs > 0x7fffffffu ? 0x7fffffff : static_cast<int>(timeoutMs);
     return poll(&p, 1, timeout) == 1 && (p.revents & POLLIN) != 0 ? 1 : 0;
@@ -52,13 +45,13 @@ RMbool RMSocketSelect(RMsocket socket, RMuint32 timeoutMs)
 
 RMint32 RMSocketRecv(RMsocket socket, RMuint8* pBuffer, RMuint32 size)
 {
-    if (socket <= 0 || pBuffer == nullptr) return -1;
+    if (socket < 0 || pBuffer == nullptr) return -1;
     ssize_t n = recv(socket, pBuffer, size, 0);
     return n < 0 ? -1 : static_cast<RMint32>(n);
 }
 
 RMstatus RMSocketClose(RMsocket socket)
 {
-    if (socket <= 0) return RM_FATALINVALIDPOINTER;
+    if (socket < 0) return RM_FATALINVALIDPOINTER;
     return close(socket) == 0 ? RM_OK : RM_ERROR;
 }

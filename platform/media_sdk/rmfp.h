@@ -312,6 +312,10 @@ struct RMFPPlaybackOptions {
     RMfile save_video_file_handle;
     RMfile save_audio_file_handle;
     RMfile save_spu_file_handle;
+    RMbool liteindex_enable;
+    struct {
+        RMuint32 count;
+    } text_subs;  // external text subtitles
 };
 
 struct RMFPVideoOptions {
@@ -320,6 +324,9 @@ struct RMFPVideoOptions {
     RMuint32 cs_algo;  // 0 SD601/HD709, 1 601, 2 709
     RMbool force_input_color_space;
     RMuint32 input_color_space;
+    RMuint32 vcodec;  // codec of a forced video PID
+    RMuint32 fifo_size;
+    RMuint32 xfer_count;
 };
 
 struct RMFPAudioOptions {
@@ -365,6 +372,32 @@ struct RMFPDemuxOptions {
     RMuint32 tsout_ats_mode;
     RMuint32 tsout_clock_source;
     RMuint32 tsout_internal_clock_divider;
+    // Program choice, input and demultiplexer set-up.
+    RMuint32 ttx_pid;
+    RMuint32 custom_pid;
+    RMuint32 pmt_index;
+    RMuint32 pmt_pid;
+    RMuint32 default_pmt_pid;
+    RMbool ignore_pat;
+    RMuint64 start_offset;
+    RMuint32 section_filter_based_on_new_version;  // 0x1 PAT, 0x2 PMT
+    RMfile save_pat_file_handle;
+    RMfile save_pmt_file_handle;
+    RMbool spi;
+    RMbool serial_spi;
+    RMuint32 input_protocol;
+    RMuint32 idle_port;
+    RMuint32 flags;
+    RMuint32 sync_lock;
+    RMint32 pcr_disc;                    // ms, -1 default
+    RMint32 wait_for_pcr_time_ms;        // -1 default
+    RMint32 pts_taken_as_pcr_offset_ms;  // -1 default
+    RMuint32 fifo_size;
+    RMuint32 xfer_count;
+    // Program streams: sub-stream numbers and MPEG multichannel audio.
+    RMuint32 audio_subid;
+    RMuint32 spu_subid;
+    RMbool mpeg_multichannel;
 };
 
 struct RMFPOptions {

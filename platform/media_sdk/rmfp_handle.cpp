@@ -63,6 +63,7 @@ RMstatus get_stc(void* context, struct RMSTC** ppStc, RMuint32 resolution)
 
 RMstatus release_stc(void* context, struct RMSTC* pStc)
 {
+    sdk::trace("rmlibplay_release_stc");
     std::shared_ptr<sdk::Playback> pb = running_for(context);
     if (pb == nullptr || pStc != pb->stc) return RM_FATALINVALIDPOINTER;
     return RMSTCStop(pStc);
@@ -79,6 +80,7 @@ RMstatus get_dmapool(void* context, struct RUABufferPool** ppPool, struct RMFPDM
 
 RMstatus release_dmapool(void* context, struct RUABufferPool* pPool)
 {
+    sdk::trace("rmlibplay_release_dmapool");
     std::shared_ptr<sdk::Playback> pb = running_for(context);
     if (pb == nullptr || pPool == nullptr) return RM_FATALINVALIDPOINTER;
     if (pb->profile.close_dmapool != nullptr) return pb->profile.close_dmapool(context, pPool);
@@ -145,6 +147,8 @@ void fill_lib_handle(struct RMLibPlayHandle* h, sdk::Playback* pb, RMfile file, 
     h->demux_options = options->demux;
     h->file = file;
     h->pFramework = pb;
+    sdk::fill_lib_sources(h);
+    h->accurate_seek_state = RMLibPlayAccurateSeek_state_disable;
 }
 
 }  // namespace

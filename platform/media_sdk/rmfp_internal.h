@@ -42,4 +42,9 @@ inline RMstatus status_at_end(const RMFPPlaybackCommand& c)
 // Completes the command the plug-in took; caller holds the lock.
 void complete_taken(Playback* pb, RMstatus status);
 
+// The profile's decoder, demultiplexer and FIFO callbacks of a plug-in handle.
+void fill_lib_sources(struct RMLibPlayHandle* h);
+// The audio decoder source of a demultiplexing plug-in.
+RMstatus demux_audio_source(struct RMLibPlaySource** ppSource);
+
 }  // namespace sdk

@@ -13,6 +13,8 @@ RMstatus RMFPInitOptions(struct RMFPOptions* pOptions)
     RMFPPlaybackOptions& p = pOptions->playback;
     p.speed_N = 1;
     p.speed_M = 1;
+    p.send_video = 1;  // a playback feeds its decoders unless told otherwise
+    p.send_audio = 1;
     p.vcxo_index = -1;
     p.close_caption_mode = RMFPCloseCaptionMode_Disabled;
     RMFPAudioOptions& a = pOptions->audio;
@@ -24,6 +26,10 @@ RMstatus RMFPInitOptions(struct RMFPOptions* pOptions)
     a.sync_stc = 1;
     a.MsbFirst = 1;
     pOptions->picture.alpha = 0xFF;
+    RMFPDemuxOptions& d = pOptions->demux;
+    d.pcr_disc = -1;
+    d.wait_for_pcr_time_ms = -1;
+    d.pts_taken_as_pcr_offset_ms = -1;
     return RM_OK;
 }
 

@@ -44,13 +44,16 @@ RMstatus run_action(struct RMLibPlayHandle* h, const struct RMFPPlaybackCommand*
     const RMuint32 all = RMLibPlay_device_all;
     switch (c->command) {
     case RMLibPlay_command_type_Init: {
-        RMstatus st = call(a->bufferize, h, 0u);
+        const RMuint32 play = RMLibPlay_basic_action_parameter_buffering_type_play;
+        RMstatus st = call(a->bufferize, h, play);
         if (st != RM_OK) return st;
-        if (c->speed.N == 1 && c->speed.M == 1) return RM_OK;
+        if (c->speed.M == 0 || (c->speed.N == 1 && c->speed.M == 1)) return RM_OK;
         return call(a->set_stc_speed, h, c->speed.N, c->speed.M);
     }
     case RMLibPlay_command_type_EndBuffering:
         return call(a->play, h, all, 0u);
+    case RMLibPlay_command_type_Init_With_No_Actions:
+        return RM_OK;
     case RMFP_Playback_command_Play:
         if (c->speed.M != 0 && !(c->speed.N == 1 && c->speed.M == 1)) {
             RMstatus st = call(a->set_stc_speed, h, c->speed.N, c->speed.M);
@@ -148,8 +151,9 @@ RMstatus rmlibplay_process_command(struct RMLibPlayHandle* pHandle, struct RMFPP
 RMstatus rmlibplay_insert_internal_events(struct RMLibPlayHandle* pHandle, const struct RUAEvent* pEvents,
                                           RMuint32 count)
 {
+    if (pHandle == nullptr || (pEvents == nullptr && count > 0)) return RM_FATALINVALIDPOINTER;
     sdk::Playback* pb = framework(pHandle);
-    if (pb == nullptr || (pEvents == nullptr && count > 0)) return RM_FATALINVALIDPOINTER;
+    if (pb == nullptr) return RM_OK;  // a plug-in run outside a playback: nothing to wait for
     std::lock_guard<std::mutex> lock(pb->mutex);
     pb->events.insert(pb->events.end(), pEvents, pEvents + count);
     return RM_OK;
@@ -157,8 +161,9 @@ RMstatus rmlibplay_insert_internal_events(struct RMLibPlayHandle* pHandle, const
 
 RMstatus rmlibplay_clear_all_internal_events(struct RMLibPlayHandle* pHandle)
 {
+    if (pHandle == nullptr) return RM_FATALINVALIDPOINTER;
     sdk::Playback* pb = framework(pHandle);
-    if (pb == nullptr) return RM_FATALINVALIDPOINTER;
+    if (pb == nullptr) return RM_OK;
     std::lock_guard<std::mutex> lock(pb->mutex);
     pb->events.clear();
     return RM_OK;
@@ -198,8 +203,10 @@ RMstatus rmlibplay_check_for_events(struct RMLibPlayHandle* pHandle, RMuint32 ti
 
 namespace {
 
+// The STC the plug-in opened, else the playback's.
 struct RMSTC* stc_of(struct RMLibPlayHandle* h)
 {
+    if (h != nullptr && h->pSTCSource != nullptr) return static_cast<struct RMSTC*>(h->pSTCSource->source);
     sdk::Playback* pb = framework(h);
     if (pb == nullptr) return nullptr;
     std::lock_guard<std::mutex> lock(pb->mutex);

@@ -12,9 +12,16 @@ struct RMLibPlayAudioProfile;
 
 // Commands of the library itself, processed like playback commands.
 typedef enum {
-    RMLibPlay_command_type_Init = 1,
-    RMLibPlay_command_type_EndBuffering = 2,
+    RMLibPlay_command_type_Init = 10055,          // bufferize, then the speed when it is not 1/1
+    RMLibPlay_command_type_EndBuffering = 10056,  // play every device
+    RMLibPlay_command_type_Init_With_No_Actions = 10057,
 } RMLibPlay_command_type;
+
+// Buffering types of the bufferize action.
+enum {
+    RMLibPlay_basic_action_parameter_buffering_type_play = 12,
+    RMLibPlay_basic_action_parameter_buffering_type_new_pict = 13,
+};
 
 // Device mask of the basic actions.
 enum {
@@ -85,6 +92,53 @@ struct RMLibPlayProfile {
     RMstatus (*rmlibplay_get_audio_decoder)(void* pContext, struct DCCMultipleAudioSource** ppSource,
                                             struct RMLibPlayAudioProfile* pProfile);
     RMstatus (*rmlibplay_release_audio_decoder)(void* pContext, struct DCCMultipleAudioSource* pSource);
+    // Video and subpicture decoders, demultiplexer, closed-caption FIFO and
+    // teletext the framework hands to demultiplexing plug-ins, and their
+    // release (their audio decoder is the multiple-audio one above).
+    RMstatus (*rmlibplay_get_video_decoder)(void* pContext, struct RMLibPlaySource** ppSource);
+    RMstatus (*rmlibplay_get_spu_decoder)(void* pContext, struct RMLibPlaySource** ppSource);
+    RMstatus (*rmlibplay_get_demux_task)(void* pContext, struct RMLibPlaySource** ppSource);
+    RMstatus (*rmlibplay_get_demux_output)(void* pContext, struct RMLibPlaySource** ppSource);
+    RMstatus (*rmlibplay_get_ccfifo)(void* pContext, struct RMLibPlaySource** ppSource);
+    RMstatus (*rmlibplay_get_teletext)(void* pContext, struct RMLibPlaySource** ppSource);
+    RMstatus (*rmlibplay_release_video_decoder)(void* pContext, struct RMLibPlaySource* pSource);
+    RMstatus (*rmlibplay_release_spu_decoder)(void* pContext, struct RMLibPlaySource* pSource);
+    RMstatus (*rmlibplay_release_demux_task)(void* pContext, struct RMLibPlaySource* pSource);
+    RMstatus (*rmlibplay_release_demux_output)(void* pContext, struct RMLibPlaySource* pSource);
+    RMstatus (*rmlibplay_release_ccfifo)(void* pContext, struct RMLibPlaySource* pSource);
+    RMstatus (*rmlibplay_release_teletext)(void* pContext, struct RMLibPlaySource* pSource);
+    RMstatus (*rmlibplay_clear_ccfifo)(void* pContext, struct RMLibPlaySource* pCCFIFO);
+    RMstatus (*rmlibplay_flush_bdspu_decoder)(void* pContext);
+    // Asked before each buffer goes to the demultiplexer; anything but RM_OK
+    // holds the buffer back.
+    RMstatus (*notify_send_data)(void* pContext, struct RMLibPlaySendDataInfo* pInfo);
+};
+
+// The framework's stream information: the video, audio and data streams it knows.
+struct RMLibPlayStreamEntry {
+    RMuint32 PID;
+    RMint32 StreamID;
+    RMuint32 SubID;
+    RMuint32 Codec;
+    RMuint32 SubCodec;
+    RMuint32 TSPriority;
+    RMuint32 SampleRate;
+    RMuint32 Channels;
+    RMuint32 BitsPerSample;
+};
+struct RMLibPlayStreamInfo {
+    RMuint32 VideoStreamCount;
+    struct RMLibPlayStreamEntry* pVideo;
+    RMuint32 AudioStreamCount;
+    struct RMLibPlayStreamEntry* pAudio;
+    RMuint32 DataStreamCount;
+    struct RMLibPlayStreamEntry* pData;
+};
+
+struct RMLibPlaySendDataInfo {
+    RMuint32 Version;
+    RMuint64 byte_counter;  // bytes sent before this buffer
+    RMuint32 send_size;
 };
 
 // A decoder or demultiplexer the library opened for the plug-in.
@@ -138,7 +192,38 @@ struct RMLibPlayHandle {
 
     // The framework's side of the playback.
     void* pFramework;
+
+    // Demultiplexing plug-ins: STC, DMA pool, closed-caption FIFO, stream
+    // information and the flags the library reads.
+    struct RMLibPlaySource* pSTCSource;
+    struct RUABufferPool* pDMA;
+    struct RMLibPlaySource* pCCFIFOSource;
+    struct RMLibPlayStreamInfo* pStreamInfo;
+    RMbool notify_streams_properties;
+    RMbool pause_after_buffering;
+    // Demultiplexing plug-ins: resources and run state the library shares
+    // with the plug-in.
+    RMuint32 deferredCommandsMask;
+    RMuint32 waitForFIFOReadyMask;  // bit 8: the pool or the demultiplexer answered pending
+    RMuint32 waitForEOSMask;
+    struct RMFPPlaybackStatus PlaybackStatus;
+    RMuint32 accurate_seek_state;  // RMLibPlayAccurateSeek_state
+    RMuint64 bufferize_time_ref_ms;
+    RMuint64 bufferize_byte_counter;
+    struct {
+        RMuint32 page;
+        RMuint32 magazine;
+    } current_txt_page;
+    RMuint64 playback_timer_ms;  // set by rmlibplay_set_playback_timer
 };
+
+typedef enum {
+    RMLibPlayAccurateSeek_state_disable = 15,
+    RMLibPlayAccurateSeek_state_prepare_buffering = 16,
+    RMLibPlayAccurateSeek_state_buffering = 17,
+    RMLibPlayAccurateSeek_state_wait_for_new_picture = 18,
+    RMLibPlayAccurateSeek_state_wait_for_play = 19,
+} RMLibPlayAccurateSeek_state;
 
 // Fills the common slots of the action table (those a plug-in may keep).
 RMstatus rmlibplay_process_command_fill_common(struct RMLibPlayHandle* pHandle);

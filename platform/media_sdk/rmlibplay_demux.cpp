@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/media_sdk/rm_core.h"
+#include "platform/media_sdk/rmfp_internal.h"
 #include "platform/media_sdk/sdk_internal.h"
 
 namespace {
@@ -54,17 +55,29 @@ RMstatus rmlibplay_demux_common_close_demux_output(struct RMLibPlayHandle* pHand
     return DCCCloseDemuxOutput(pOutput);
 }
 
-RMstatus rmlibplay_demux_common_open_video_decoder(struct RMLibPlayHandle*, const struct RMLibPlayVideoProfile* p)
+// The decoder source the framework's profile hands out, kept in the handle.
+static void take_source(RMstatus (*get)(void*, RMLibPlaySource**), struct RMLibPlayHandle* h, RMLibPlaySource** slot)
 {
-    return traced("rmlibplay_demux_common_open_video_decoder", p != nullptr ? std::to_string(p->Codec) : "");
+    if (h != nullptr && get != nullptr && *slot == nullptr) get(h->callback_context, slot);
+}
+
+RMstatus rmlibplay_demux_common_open_video_decoder(struct RMLibPlayHandle* h, const struct RMLibPlayVideoProfile* p)
+{
+    RMstatus st = traced("rmlibplay_demux_common_open_video_decoder", p != nullptr ? std::to_string(p->Codec) : "");
+    if (st == RM_OK && h != nullptr) take_source(h->profile.rmlibplay_get_video_decoder, h, &h->pVideoSource);
+    return st;
 }
 RMstatus rmlibplay_demux_common_close_video_decoder(struct RMLibPlayHandle*)
 {
     return traced("rmlibplay_demux_common_close_video_decoder");
 }
-RMstatus rmlibplay_demux_common_open_audio_decoder(struct RMLibPlayHandle*, const struct RMLibPlayAudioProfile* p)
+RMstatus rmlibplay_demux_common_open_audio_decoder(struct RMLibPlayHandle* h, const struct RMLibPlayAudioProfile* p)
 {
-    return traced("rmlibplay_demux_common_open_audio_decoder", p != nullptr ? std::to_string(p->Codec) : "");
+    RMstatus st = traced("rmlibplay_demux_common_open_audio_decoder", p != nullptr ? std::to_string(p->Codec) : "");
+    if (st == RM_OK && h != nullptr) {
+        if (h->pMultipleAudioSource == nullptr) sdk::demux_audio_source(&h->pMultipleAudioSource);
+    }
+    return st;
 }
 RMstatus rmlibplay_demux_common_close_audio_decoder(struct RMLibPlayHandle*)
 {

@@ -9,8 +9,10 @@ struct RUA;
 // Module ids and properties the program uses.
 enum {
     SystemBlock = 2,
-    RMSystemBlockPropertyID_GPIO = 4001,       // set: {pin, level}
-    RMSystemBlockPropertyID_GPIOInput = 4002,  // exchange: in pin, out level
+    DisplayBlock = 3,
+    RMDisplayBlockPropertyID_SurfaceCurrentDisplayPTS = 6025,  // exchange: in surface (u32), out PTS 45 kHz (u64)
+    RMSystemBlockPropertyID_GPIO = 4001,                       // set: {pin, level}
+    RMSystemBlockPropertyID_GPIOInput = 4002,                  // exchange: in pin, out level
 };
 struct SystemBlock_GPIO_type {
     RMuint32 Bit;    // pin number 0..15

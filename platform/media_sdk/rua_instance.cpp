@@ -3,6 +3,7 @@
 
 #include "platform/board/board.h"
 #include "platform/media_sdk/audio_internal.h"
+#include "platform/media_sdk/demux_internal.h"
 #include "platform/media_sdk/rua.h"
 #include "platform/media_sdk/sdk_internal.h"
 
@@ -54,7 +55,7 @@ RMstatus RUASetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId
         memcpy(&mode, pValue, sizeof mode);
         return mode <= 8 ? RM_OK : RM_NOT_IMPLEMENTED;
     }
-    return RM_NOT_IMPLEMENTED;
+    return sdk::set_playback_property(moduleId, propertyId, pValue, valueSize);
 }
 
 RMstatus RUAExchangeProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId, void* pIn, RMuint32 inSize,
@@ -71,6 +72,19 @@ RMstatus RUAExchangeProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 prope
         RMuint32 level = 0;
         if (board_sys_pin_get(pin, &level) != 0) return RM_ERROR;
         memcpy(pOut, &level, sizeof level);
+        return RM_OK;
+    }
+    if (moduleId == DisplayBlock && propertyId == RMDisplayBlockPropertyID_SurfaceCurrentDisplayPTS) {
+        // The surface of a video decoder shows the last picture it was given.
+        RMuint32 surface;
+        if (inSize != sizeof surface || outSize != sizeof(RMuint64)) return RM_INVALID_PARAMETER;
+        RMstatus st = sdk::fault("RMDisplayBlockPropertyID_SurfaceCurrentDisplayPTS");
+        if (st != RM_OK) return st;
+        memcpy(&surface, pIn, sizeof surface);
+        RMuint64 pts90 = 0;
+        if (!sdk::demux_consumer_pts(surface, &pts90)) return RM_PENDING;
+        RMuint64 pts45 = pts90 / 2;
+        memcpy(pOut, &pts45, sizeof pts45);
         return RM_OK;
     }
     return RM_NOT_IMPLEMENTED;

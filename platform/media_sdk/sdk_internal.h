@@ -28,4 +28,8 @@ bool cec_pop_play_mode(RMuint32* mode);
 bool cec_pop_deck_control(RMuint32* mode);
 bool cec_pop_power_request(bool* standby);
 
+// Properties of the demultiplexer, decoders and STC (dcc_control.cpp).
+RMstatus set_playback_property(RMuint32 moduleId, RMuint32 propertyId, const void* pValue, RMuint32 size);
+void reset_playback_properties();
+
 }  // namespace sdk

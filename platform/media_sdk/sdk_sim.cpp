@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/media_sdk/rmfp_internal.h"
 #include "platform/media_sdk/sdk_internal.h"
 
 namespace {
@@ -156,6 +157,7 @@ void reset()
         s.powerRequests.clear();
     }
     set_clock(nullptr);
+    sdk::reset_playback_properties();
 }
 
 void fail(const std::string& call, RMstatus status, int times)
@@ -233,6 +235,11 @@ void set_fifo_full(RMuint32 moduleId, bool full)
     SimState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.full[moduleId] = full;
+}
+
+void fill_lib_sources(struct RMLibPlayHandle* pHandle)
+{
+    sdk::fill_lib_sources(pHandle);
 }
 
 }  // namespace media_sdk_sim

@@ -44,4 +44,8 @@ RMuint64 sent_bytes(RMuint32 moduleId);
 // The next RUASendData calls to a module answer RM_PENDING while full.
 void set_fifo_full(RMuint32 moduleId, bool full);
 
+// A plug-in handle made outside a playback gets the framework's decoder and
+// demultiplexer-task sources in its profile (opened on its pRUA).
+void fill_lib_sources(struct RMLibPlayHandle* pHandle);
+
 }  // namespace media_sdk_sim

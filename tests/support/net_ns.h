@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 // True once the process runs in its own namespace (later calls do nothing).
@@ -29,4 +30,13 @@ inline bool enter_own_net_ns()
         return up;
     }();
     return entered;
+}
+
+// enter_own_net_ns with multicast on the loopback: groups of 224.0.0.0/4
+// are joined and sent to through lo.
+inline bool enter_own_net_ns_with_multicast()
+{
+    static const bool ready =
+        enter_own_net_ns() && system("ip link set lo multicast on && ip route replace 224.0.0.0/4 dev lo") == 0;
+    return ready;
 }

@@ -67,6 +67,26 @@ inline std::vector<uint8_t> pat_section(uint8_t version, const std::vector<std::
     return section(0x00, 1, version, body);
 }
 
+// A PMT section: program number, PCR PID and streams {stream_type, PID,
+// descriptor bytes}.
+struct PmtStream {
+    uint8_t type;
+    uint16_t pid;
+    std::vector<uint8_t> descriptors;
+};
+inline std::vector<uint8_t> pmt_section(uint8_t version, uint16_t program, uint16_t pcrPid,
+                                        const std::vector<PmtStream>& streams)
+{
+    std::vector<uint8_t> body = {static_cast<uint8_t>(0xE0 | pcrPid >> 8), static_cast<uint8_t>(pcrPid), 0xF0, 0};
+    for (auto& s : streams) {
+        size_t n = s.descriptors.size();
+        body.insert(body.end(), {s.type, static_cast<uint8_t>(0xE0 | s.pid >> 8), static_cast<uint8_t>(s.pid),
+                                 static_cast<uint8_t>(0xF0 | n >> 8), static_cast<uint8_t>(n)});
+        body.insert(body.end(), s.descriptors.begin(), s.descriptors.end());
+    }
+    return section(0x02, program, version, body);
+}
+
 // One packet carrying a whole section from its start (pointer field 0).
 inline std::vector<uint8_t> psi_packet(uint16_t pid, const std::vector<uint8_t>& sec, uint8_t cc = 0)
 {

@@ -57,10 +57,10 @@ class AudioPlay : public PlayerTest {
     {
         set_realtime(true);
         ASSERT_EQ(OpenTarvoAudio(kGroup, kPort), eAV_OP_RET_SUCCESS);
-        for (int i = 0; i < 2000 && media_sdk_sim::trace_count("rmlibplay_process_command 1") == 0; ++i) {
+        for (int i = 0; i < 2000 && media_sdk_sim::trace_count("rmlibplay_process_command 10055") == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_EQ(media_sdk_sim::trace_count("rmlibplay_process_command 1"), 1);
+        ASSERT_EQ(media_sdk_sim::trace_count("rmlibplay_process_command 10055"), 1);
     }
 
     size_t send(uint32_t rate, uint8_t code, const std::vector<uint8_t>& pcm, const std::atomic<bool>* stop = nullptr)

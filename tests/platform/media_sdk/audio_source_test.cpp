@@ -196,8 +196,8 @@ TEST(RmSocket, DescriptorZeroIsAUsableSocket)
     ASSERT_GE(saved, 0);
     close(0);
     RMsocket s = RMSocketOpenDgram(0, 0);
+    EXPECT_EQ(s, 0) << "descriptor 0 is a socket like any other";
+    if (s > 0) RMSocketClose(s);
     dup2(saved, 0);
     close(saved);
-    EXPECT_GT(s, 0) << "0 stands for none, so the socket is moved off it";
-    if (s > 0) RMSocketClose(s);
 }

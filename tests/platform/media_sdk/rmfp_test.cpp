@@ -188,6 +188,8 @@ TEST(RmlibplayActions, PlaybackCommandsMapToTheirActions)
     };
     const Case cases[] = {
         {RMLibPlay_command_type_Init, 1, 1, RM_OK, "bufferize;"},
+        {RMLibPlay_command_type_Init, 2, 1, RM_OK, "bufferize;speed 2/1;"},
+        {RMLibPlay_command_type_Init_With_No_Actions, 1, 1, RM_OK, ""},
         {RMLibPlay_command_type_EndBuffering, 1, 1, RM_OK, "play 31;"},
         {RMFP_Playback_command_Play, 1, 1, RM_OK, "play 31;"},
         {RMFP_Playback_command_Play, 4, 1, RM_OK, "speed 4/1;play 31;"},

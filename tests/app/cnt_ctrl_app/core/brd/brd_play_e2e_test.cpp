@@ -96,7 +96,7 @@ TEST_F(BrdPlayE2eTest, ToneSentToTheSessionGroupPlaysAndStopClosesOnce)
     ASSERT_EQ(send(eSVC_MSG_TYPE_DGT_BRD_START, start_req(0x0102, "239.1.2.3", 5000, 2, 1, lesson)),
               eMGMR_DISPATCH_PUBLISHED);
     // The plug-in has joined the group once it processed its Init command.
-    ASSERT_TRUE(wait_for([] { return media_sdk_sim::trace_count("rmlibplay_process_command 1") >= 1; }));
+    ASSERT_TRUE(wait_for([] { return media_sdk_sim::trace_count("rmlibplay_process_command 10055") >= 1; }));
 
     BrdSender sender;
     ASSERT_TRUE(sender.open("239.1.2.3", 5000));

@@ -1,0 +1,454 @@
+// Video plug-in: the buffering stage, the metadata notice, the PTS
+// statistics and the playback actions.
+#include "app/multi_media_app/tarvovideo_actions.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/multi_media_app/tarvovideo_play.h"
+#include "platform/media_sdk/demux_pts.h"
+#include "platform/media_sdk/rmlibplay_control.h"
+#include "platform/media_sdk/rmlibplay_run.h"
+#include "platform/media_sdk/vcxo.h"
+
+namespace {
+
+const RMuint32 kAllButSpu = 15;
+const RMuint32 kTeletextShowInOSD = 44;
+
+bool linear_input(RMLibPlayHandle* h)
+{
+    return h->demux_options.multicast_count > 0;
+}
+
+// Fails the action: the command processing then ends the run.
+RMstatus fail_action(RMLibPlayHandle* h, RMstatus st)
+{
+    tarvo_context(h)->ProcessActionGoto = RMProcess_key_goto_cleanup;
+    return st;
+}
+
+void notify_buffering(RMLibPlayHandle* h, RMint64 percent)
+{
+    if (h->profile.notify_progress_callback == nullptr) return;
+    RMFPProgress p = {0, RMFP_progress_type_buffering, RMFP_progress_info_type_percentage, percent};
+    RMbool abort = 0;
+    h->profile.notify_progress_callback(h->callback_context, &p, &abort);
+}
+
+RMstatus start_stc_compensation(RMLibPlayHandle* h)
+{
+    demux_context* dc = tarvo_demux_context(h);
+    RMint32 offset = h->playback_options.stc_offset_ms;
+    DCCVCXOStcCompParameters p = {};
+    p.pDemuxSource = h->pDemuxSource;
+    p.StartDelayMs = static_cast<RMuint32>(-2 * offset);
+    if (dc->video_module_ID != 0) p.DecoderModuleId[p.NbDecoderModuleId++] = dc->video_module_ID;
+    for (RMuint32 i = 0; i < dc->audio_module_ID_count && i < 4; ++i) {
+        p.DecoderModuleId[p.NbDecoderModuleId++] = dc->audio_module_ID[i];
+    }
+    p.BoostEnabled = 0;
+    p.BoostFifoLowLevel = 5;
+    p.BoostTimeMs = offset < 0 ? static_cast<RMuint32>(-offset) : 2000;
+    RMSTC* stc = rmlibplay_stc_of(h);
+    RMstatus st = DCCVCXOStcCompSetParameters(stc, &p);
+    if (st != RM_OK) {
+        RMNOTIFY(nullptr, st, "ERR : DCCVCXOStcCompSetup\n");
+        return st;
+    }
+    st = DCCVCXOStcCompStart(stc);
+    if (st != RM_OK) RMNOTIFY(nullptr, st, "ERR : DCCVCXOStcCompStart\n");
+    return st;
+}
+
+const char* codec_name(RMuint16 streamType)
+{
+    switch (streamType) {
+    case 0x01:
+        return "MPEG1";
+    case 0x02:
+        return "MPEG2";
+    case 0x10:
+        return "MPEG4";
+    case 0x1B:
+        return "H264";
+    case 0x42:
+        return "AVS";
+    case 0xEA:
+        return "VC1";
+    case 0x03:
+    case 0x04:
+        return "MPEG audio";
+    case 0x0F:
+    case 0x11:
+        return "AAC";
+    case 0x81:
+        return "AC3";
+    default:
+        return "";
+    }
+}
+
+void copy_text(RMascii* out, size_t size, const char* in, size_t inSize)
+{
+    size_t n = strnlen(in, inSize);
+    if (n >= size) n = size - 1;
+    memcpy(out, in, n);
+    out[n] = '\0';
+}
+
+// One metadata entry per elementary stream of the PMT in use.
+void fill_from_pmt(const DCCPMTInfoType& pmt, RMFPStreamMetadata* md)
+{
+    const RMuint32 kMaxVideo = 4;
+    RMuint32 count = pmt.count < DCC_PMT_MAX_STREAMS ? pmt.count : DCC_PMT_MAX_STREAMS;
+    for (RMuint32 i = 0; i < count; ++i) {  // indexes 0..count-1 only
+        const DCCPMTStreamInfo& s = pmt.stream[i];
+        RMFPStreamInfo* e = nullptr;
+        switch (DCCGetStreamKind(&s)) {
+        case DCCStreamKind_audio:
+            if (md->AudioStreamCount < RMFP_MAX_STREAMS) {
+                e = &md->Audio[md->AudioStreamCount++];
+                copy_text(e->language, sizeof e->language, s.stream_lang, sizeof s.stream_lang);
+            }
+            break;
+        case DCCStreamKind_subpictures:
+            if (md->SubtitlesStreamCount < RMFP_MAX_STREAMS) e = &md->Subtitles[md->SubtitlesStreamCount++];
+            break;
+        case DCCStreamKind_video:
+            if (md->VideoStreamCount < kMaxVideo) e = &md->Video[md->VideoStreamCount++];
+            break;
+        default:
+            break;
+        }
+        if (e == nullptr) continue;
+        e->id = s.elementary_pid;
+        const char* name = codec_name(s.stream_type);
+        copy_text(e->codec, sizeof e->codec, name, strlen(name));
+    }
+}
+
+}  // namespace
+
+RMstatus leave_buffering_stage(struct RMLibPlayHandle* pHandle, RMbool force)
+{
+    demux_context* dc = tarvo_demux_context(pHandle);
+    if (!dc->bufferize) return RM_OK;
+    // File input only: the decoders' FIFOs would be read here; the broadcast
+    // input (multicast) always leaves at once.
+    if (!linear_input(pHandle) && !dc->end_of_file && !force) return RM_OK;
+    notify_buffering(pHandle, 100);
+    dc->bufferize = 0;
+    if (!dc->metadata_notified) {
+        notify_metadata(pHandle);
+        dc->metadata_notified = 1;
+    }
+    RMstatus st;
+    if (pHandle->accurate_seek_state == RMLibPlayAccurateSeek_state_disable &&
+        pHandle->profile.notify_playback_start != nullptr) {
+        st = pHandle->profile.notify_playback_start(pHandle->callback_context);
+        if (st != RM_OK) {
+            RMNOTIFY(nullptr, st, "Failed to notify playback start\n");
+            return st;
+        }
+    }
+    if (pHandle->notify_streams_properties) {
+        rmliplay_internal_notify_streams_properties(pHandle, 0x7, -1);
+        pHandle->notify_streams_properties = 0;
+    }
+    if (pHandle->pause_after_buffering) {
+        RMuint32 devices = RMLibPlay_device_all;
+        st = rmlibplay_process_play_accurate_seek(pHandle, &devices);
+        if (st != RM_OK) {
+            RMNOTIFY(nullptr, st, "Cannot process accurate seek\n");
+            return st;
+        }
+    }
+    if (pHandle->playback_options.stc_compensation) {
+        st = start_stc_compensation(pHandle);
+        if (st != RM_OK) return st;
+    }
+    RMFPPlaybackCommand end = {};
+    end.command = RMLibPlay_command_type_EndBuffering;
+    return process_key(pHandle, &end, 0, 0) == RMProcess_key_goto_cleanup ? RM_ERROR : RM_OK;
+}
+
+RMstatus basic_action_bufferize(struct RMLibPlayHandle* pHandle, RMuint32 type)
+{
+    demux_context* dc = tarvo_demux_context(pHandle);
+    dc->bufferize = 1;
+    pHandle->pause_after_buffering = type == RMLibPlay_basic_action_parameter_buffering_type_new_pict;
+    dc->end_of_file = 0;
+    pHandle->bufferize_time_ref_ms = RMGetTimeInMicroSeconds() / 1000;
+    pHandle->bufferize_byte_counter = 0;
+    pHandle->notify_streams_properties = 1;
+    if (linear_input(pHandle)) {
+        RMstatus st = leave_buffering_stage(pHandle, 0);
+        return st == RM_OK ? st : fail_action(pHandle, st);
+    }
+    if ((pHandle->command_mask & 0x400) != 0) {
+        tarvo_context(pHandle)->wait_new_picture = 1;
+        pHandle->deferredCommandsMask = 0xC00;
+    }
+    notify_buffering(pHandle, 0);
+    return RM_OK;
+}
+
+RMstatus notify_metadata(struct RMLibPlayHandle* pHandle)
+{
+    tarvovideo_context* t = tarvo_context(pHandle);
+    if (pHandle->profile.notify_stream_metadata == nullptr) return RM_OK;
+    if (t->flag != 0) {
+        // Every second notice is a changed stream: recover instead.
+        t->flag = 0;
+        RecoverRmPendStatus(pHandle);
+        return RM_OK;
+    }
+    t->flag = 1;
+    RMFPStreamMetadata md = {};
+    md.Duration = static_cast<RMuint32>(pHandle->playback_options.duration);
+    RMuint32 system = pHandle->demux_options.system_type;
+    if (system == RM_SYSTEM_MPEG2_TRANSPORT || system == RM_SYSTEM_MPEG2_TRANSPORT_192) {
+        fill_from_pmt(t->pmt_info, &md);
+    } else {
+        md.Video[md.VideoStreamCount++].id = pHandle->current_stream_id.video;
+        md.Audio[md.AudioStreamCount++].id = pHandle->current_stream_id.audio;
+        if (pHandle->current_stream_id.subtitles != 0) {
+            md.Subtitles[md.SubtitlesStreamCount++].id = pHandle->current_stream_id.subtitles;
+        }
+    }
+    RMstatus st = rmlibplay_subtitles_fill_meta_data_table(pHandle, &md);
+    if (st != RM_OK) return st;
+    return pHandle->profile.notify_stream_metadata(pHandle->callback_context, &md);
+}
+
+RMstatus basic_action_notify(struct RMLibPlayHandle* pHandle, RMuint32 flags)
+{
+    if ((flags & 1) != 0) {
+        RMstatus st = notify_metadata(pHandle);
+        if (st != RM_OK) {
+            RMNOTIFY(nullptr, st, "Cannot notify metadata\n");
+            return st;
+        }
+    }
+    if ((flags & 2) != 0 && pHandle->profile.notify_available_commands != nullptr) {
+        pHandle->profile.notify_available_commands(pHandle->callback_context, pHandle->command_mask);
+    }
+    return RM_OK;
+}
+
+RMstatus notify_new_pts(struct RMLibPlayHandle* pHandle, struct DCCDemuxOutput* pOutput, RMint64* pLastPts,
+                        RMuint32* pLastByteCount, RMuint32 device)
+{
+    if (pOutput == nullptr) return RM_ERROR;
+    RMuint64 pts = 0;
+    RMuint32 bytes = 0;
+    RMstatus st = DCCShowDemuxLastOutputPTS(pOutput, &pts, &bytes);
+    if (st != RM_OK) return st;
+    if (*pLastPts != 0 && static_cast<RMint64>(pts) != *pLastPts) {
+        emhwlib_info info = {1, pts * 2, 0};
+        rmlibplay_statistics_notify_send(pHandle, bytes - *pLastByteCount, &info, 90000, device);
+        *pLastByteCount = bytes;
+    }
+    *pLastPts = static_cast<RMint64>(pts);
+    return RM_OK;
+}
+
+RMstatus basic_action_pause(struct RMLibPlayHandle* pHandle, RMuint32 mask)
+{
+    tarvovideo_context* t = tarvo_context(pHandle);
+    RMstatus st = RM_OK;
+    const char* notice = nullptr;
+    if ((mask & RMLibPlay_device_demux) != 0 && pHandle->pDemuxSource != nullptr) {
+        st = DCCPauseDemuxTask(static_cast<DCCDemuxTask*>(pHandle->pDemuxSource->source));
+        notice = "Cannot pause demux\n";
+    }
+    if (st == RM_OK && (mask & RMLibPlay_device_stc) != 0) {
+        st = rmlibplay_stc_pause(pHandle);
+        notice = "Cannot stop stc\n";
+    }
+    if (st == RM_OK && (mask & RMLibPlay_device_video) != 0) {
+        const RMFPPlaybackOptions& o = pHandle->playback_options;
+        if (o.enable_spu && o.send_spu && pHandle->pSPUSource != nullptr &&
+            t->current_playing_subs_type == RMLibPlaySPUCodec_DVD) {
+            st = DCCPauseSPUSource(pHandle->pSPUSource->source);
+            notice = "Cannot pause spu decoder\n";
+        }
+        if (st == RM_OK && pHandle->pVideoSource != nullptr) {
+            st = DCCPauseVideoSource(pHandle->pVideoSource->source);
+            notice = "Cannot pause video decoder\n";
+        }
+    }
+    if (st == RM_OK && (mask & RMLibPlay_device_audio) != 0 && pHandle->pMultipleAudioSource != nullptr) {
+        st = DCCPauseMultipleAudioSource(pHandle->pMultipleAudioSource->source);
+        notice = "Cannot pause multiple audio decoder\n";
+    }
+    if (st != RM_OK) {
+        RMNOTIFY(nullptr, st, "%s", notice);
+        RMNOTIFY(nullptr, st, "Pause\n");
+        return fail_action(pHandle, st);
+    }
+    if (mask == kAllButSpu) t->stopped = 1;
+    return RM_OK;
+}
+
+RMstatus basic_action_seek(struct RMLibPlayHandle* pHandle, RMuint32 type, RMuint32 target, RMuint32 accurate)
+{
+    demux_context* dc = tarvo_demux_context(pHandle);
+    tarvovideo_context* t = tarvo_context(pHandle);
+    t->LastDemuxedAPTS = t->LastDemuxedVPTS = 0;
+    t->LastAudioByteCount = t->LastVideoByteCount = 0;
+    rmlibplay_statistics_reset(pHandle);
+    bool linear = pHandle->playback_options.linear_mode;
+    RMLibPlaySeek seek = {0, 0};  // type: 0 time in ms, 1 PTS, 2 percentage, 4 forward
+    switch (type) {
+    case RMLibPlay_seek_to_last_decoded_unit:
+        return linear ? RM_OK : rmlibplay_demux_common_seek_in_file_to_last_decoded_unit(pHandle, 0, accurate);
+    case RMLibPlay_seek_to_stc: {
+        if (linear) return RM_OK;
+        RMint64 stc = 0;
+        DCCSTCGetTime(rmlibplay_stc_of(pHandle), &stc, 90000);
+        seek = {1, static_cast<RMuint64>(stc)};
+        break;
+    }
+    case RMLibPlay_seek_to_time:
+        if (linear) return RM_ERROR;
+        seek = {0, target};
+        break;
+    case RMLibPlay_seek_to_percentage:
+        if (linear) return RM_ERROR;
+        seek = {2, target};
+        break;
+    case RMLibPlay_seek_to_zero: {
+        if (linear) return RM_ERROR;
+        pHandle->statistics.data_read = 0;
+        seek = {0, 0};
+        RMstatus st = rmlibplay_demux_common_seek_in_file(pHandle, &seek, accurate);
+        if (st != RM_OK) {
+            RMNOTIFY(nullptr, st, "Seek failed\n");
+            return fail_action(pHandle, st);
+        }
+        return RM_OK;
+    }
+    case RMLibPlay_seek_forward: {
+        if (linear) return RM_ERROR;
+        dc->wait_for_eos = 0;
+        RMint64 ms = 0;
+        DCCSTCGetTime(rmlibplay_stc_of(pHandle), &ms, 1000);
+        seek = {4, static_cast<RMuint64>(ms + target)};
+        break;
+    }
+    default:
+        return RM_ERROR;
+    }
+    if (type != RMLibPlay_seek_forward) pHandle->statistics.data_read = 0;
+    RMstatus st = rmlibplay_demux_common_seek_in_file(pHandle, &seek, accurate);
+    if (st == RM_OK || st == RM_PARAMETER_OUT_OF_RANGE) return st;
+    return fail_action(pHandle, st);
+}
+
+RMstatus basic_action_set_stc_speed(struct RMLibPlayHandle* pHandle, RMint32 N, RMuint32 M)
+{
+    if (pHandle->playback_options.stc_compensation) return RM_OK;  // the compensation owns the clock's speed
+    RMstatus st = rmlibplay_stc_set_speed(pHandle, N, M);
+    if (st != RM_OK) {
+        RMNOTIFY(nullptr, RM_ERROR, "STC speed change failed\n");
+        return fail_action(pHandle, st);
+    }
+    tarvovideo_context* t = tarvo_context(pHandle);
+    demux_context* dc = tarvo_demux_context(pHandle);
+    t->speed = {N, M};
+    RMint64 n = N, m = M;
+    bool outside = n <= 0 || 100 * n >= 201 * m || 49 * m >= 100 * n;
+    if (outside && dc->wait_for_eos && pHandle->playback_options.send_video) dc->wait_for_eos = 0;
+    return RM_OK;
+}
+
+RMstatus basic_action_apply_delay_to_outputs(struct RMLibPlayHandle* pHandle, RMint32 videoMs, RMint32 audioMs)
+{
+    RMSTC* stc = rmlibplay_stc_of(pHandle);
+    RMstatus st = DCCSTCSetVideoOffset(stc, videoMs, 1000);
+    if (st == RM_OK) st = DCCSTCSetAudioOffset(stc, audioMs, 1000);
+    return st;
+}
+
+RMstatus basic_action_debug(struct RMLibPlayHandle* pHandle, RMint32 /*type*/, RMint32 /*parameter*/)
+{
+    RMuint64 played = 0;
+    RMLibPlayGetPlaybackTime(pHandle, &played);
+    tarvovideo_context* t = tarvo_context(pHandle);
+    t->analyze_stream = !t->analyze_stream;
+    return RM_OK;
+}
+
+RMstatus basic_action_resync_stc_to_last_decoded_access_unit(struct RMLibPlayHandle* pHandle)
+{
+    if (pHandle->accurate_seek_state == RMLibPlayAccurateSeek_state_disable) {
+        rmlibplay_demux_common_sync_timer_with_decoder_pts(pHandle);
+    }
+    return RM_OK;
+}
+
+RMstatus basic_action_fast_audio_recovery(struct RMLibPlayHandle* pHandle)
+{
+    RMstatus st = rmlibplay_demux_common_seek_in_file_to_last_decoded_unit(
+        pHandle, 1, tarvo_demux_context(pHandle)->accurate_seek_option);
+    return st == RM_PENDING ? RM_OK : st;
+}
+
+RMstatus basic_action_change_subs_parameters(struct RMLibPlayHandle* pHandle, struct RMFPSubsParams* pParams)
+{
+    rmlibplay_subtitles_update_parameters(pHandle, pParams);
+    return RM_OK;
+}
+
+RMstatus basic_action_change_audio_pitch(struct RMLibPlayHandle* pHandle, RMint32 pitch)
+{
+    return rmlibplay_internal_set_audio_pitch(pHandle, pitch);
+}
+
+RMstatus basic_action_print_information(struct RMLibPlayHandle* pHandle, RMint32 /*type*/, RMint32 /*parameter*/)
+{
+    tarvovideo_context* t = tarvo_context(pHandle);
+    RMuint32 system = pHandle->demux_options.system_type;
+    if (system != RM_SYSTEM_MPEG2_TRANSPORT && system != RM_SYSTEM_MPEG2_TRANSPORT_192) return RM_OK;
+    RMuint32 programs = t->pat_info.count < DCC_PAT_MAX_PROGRAMS ? t->pat_info.count : DCC_PAT_MAX_PROGRAMS;
+    printf("PAT: %u programs\n", static_cast<unsigned>(programs));
+    for (RMuint32 i = 0; i < programs; ++i) {
+        printf("  program %u PMT PID 0x%x\n", t->pat_info.program_number[i], t->pat_info.program_map_pid[i]);
+    }
+    RMuint32 streams = t->pmt_info.count < DCC_PMT_MAX_STREAMS ? t->pmt_info.count : DCC_PMT_MAX_STREAMS;
+    printf("PMT: %u streams, PCR PID 0x%x\n", static_cast<unsigned>(streams), t->pmt_info.pcr_pid);
+    for (RMuint32 i = 0; i < streams; ++i) {
+        printf("  stream type 0x%02x PID 0x%x\n", t->pmt_info.stream[i].stream_type,
+               t->pmt_info.stream[i].elementary_pid);
+    }
+    return RM_OK;
+}
+
+RMstatus basic_action_print_teletext(struct RMLibPlayHandle* pHandle, RMint32 magazine, RMint32 page)
+{
+    if (pHandle->pTTXSource == nullptr) return RM_OK;
+    RMint64 stc = 0;
+    rmlibplay_stc_get_time(pHandle, &stc, 90000);
+    if (pHandle->demux_options.TeletextMode == kTeletextShowInOSD &&
+        ((magazine < 8 && page < 100) || (magazine == 10 && page == 0))) {
+        pHandle->current_txt_page.magazine = static_cast<RMuint32>(magazine);
+        pHandle->current_txt_page.page = static_cast<RMuint32>(page);
+    }
+    return RM_OK;
+}
+
+RMstatus basic_action_demux_iframe(struct RMLibPlayHandle* pHandle, RMint32 N, RMuint32 /*M*/)
+{
+    RMstatus st = Stop(pHandle, RMLibPlay_device_all, DCCStopMode_LastFrame, 1, 1);
+    if (st != RM_OK) {
+        RMNOTIFY(nullptr, st, "Stop\n");
+        return fail_action(pHandle, st);
+    }
+    demux_context* dc = tarvo_demux_context(pHandle);
+    bool backward = N < 0;
+    dc->iframe_backward = backward;
+    dc->iframe_forward = !backward;
+    return RM_OK;
+}

@@ -1,0 +1,168 @@
+// The video plug-in's main loop fed over loopback multicast by the broadcast
+// sender at 5, 10, 20 and 40 Mbit/s (1484-byte payloads). Reports datagram
+// loss, elementary-stream completeness (video sink against ffmpeg's own
+// copy) and the loop thread's CPU time per datagram. Needs root (a network
+// namespace of its own) and ffmpeg; not run by ctest.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "app/multi_media_app/tarvovideo_loop.h"
+#include "app/multi_media_app/tarvovideo_play.h"
+#include "platform/media_sdk/rmlibplay_run.h"
+#include "platform/media_sdk/sdk_sim.h"
+#include "tests/sim/ts_sender/ts_sender.h"
+#include "tests/support/net_ns.h"
+#include "tests/support/temp_board_root.h"
+#include "tests/support/ts_stream.h"
+
+namespace {
+
+std::atomic<bool> gQuit{false};
+
+RMstatus quit_command(void*, RMFPPlaybackCommand* c, RMuint32)
+{
+    if (!gQuit.exchange(false)) return RM_PENDING;
+    *c = {};
+    c->command = RMFP_Playback_command_Quit;
+    return RM_OK;
+}
+
+double thread_cpu_seconds()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+struct Run {
+    RUA* rua = nullptr;
+    RUABufferPool* pool = nullptr;
+    RMLibPlayHandle h = {};
+    RMLibPlayBasicActionCallbacks actions = {};
+    demux_context* dc = nullptr;
+    tarvovideo_context* tc = nullptr;
+
+    bool open()
+    {
+        if (RUACreateInstance(&rua, 0) != RM_OK) return false;
+        h.pRUA = rua;
+        h.profile.get_command = quit_command;
+        h.playback_options.dmapool_count = 32;
+        h.playback_options.dmapool_log2size = 15;
+        h.playback_options.send_video = 1;
+        h.demux_options.system_type = RM_SYSTEM_MPEG2_TRANSPORT;
+        h.demux_options.multicast_count = 1;
+        snprintf(h.demux_options.multicast_address[0], RMFP_MULTICAST_ADDR_SIZE, "239.10.0.2");
+        h.demux_options.multicast_port[0] = 5006;
+        h.pBasicActions = &actions;
+        rmlibplay_process_command_fill_common(&h);
+        actions.quit = basic_action_quit;
+        dc = static_cast<demux_context*>(calloc(1, sizeof(demux_context)));
+        tc = static_cast<tarvovideo_context*>(calloc(1, sizeof(tarvovideo_context)));
+        dc->specific_context = tc;
+        h.pMainContext = dc;
+        tc->multicast_socket = RM_INVALID_SOCKET;
+        tc->multicast_bytes_left = 1 << 15;
+        tc->ProcessActionGoto = RMProcess_key_goto_none;
+        media_sdk_sim::fill_lib_sources(&h);
+        if (rmlibplay_demux_common_open_demux_task(&h) != RM_OK) return false;
+        RMuint32 module = DCCGetDemuxTaskModuleId(static_cast<DCCDemuxTask*>(h.pDemuxSource->source));
+        dc->demux_module_ID = module;
+        dc->video_module_ID = EMHWLIB_MODULE(VideoDecoder, 0);
+        if (RUAOpenPool(rua, module, 32, 15, RUA_POOL_DIRECTION_SEND, &pool) != RM_OK) return false;
+        h.pDMA = pool;
+        RMlibplay_pid_profile video = {};
+        video.type = RMFP_pid_type_video;
+        video.pid = 256;
+        video.profile.video.Codec = 1;
+        if (create_pid(&h, &video, false) != RM_OK) return false;
+        set_active_decoder_pid(&h, RMFP_pid_type_video, 256);
+        if (manage_pids_outputs(&h, 0x4, nullptr, 0) != RM_OK) return false;
+        enable_disable_pid(&h, RMFP_pid_type_video, true);
+        return open_multicast(&h) == RM_OK;
+    }
+    RMuint64 demuxed() { return media_sdk_sim::sent_bytes(dc->demux_module_ID); }
+    ~Run()
+    {
+        close_multicast(&h);
+        if (dc != nullptr && dc->buf != nullptr) RUAReleaseBuffer(pool, dc->buf);
+        rmlibplay_demux_common_close_demux_task(&h);
+        if (pool != nullptr) RUAClosePool(pool);
+        free(tc);
+        free(dc);
+        if (rua != nullptr) RUADestroyInstance(rua);
+    }
+};
+
+void BM_LoopAtRate(benchmark::State& state)
+{
+    static const bool netns =
+        enter_own_net_ns() && system("ip link set lo multicast on && ip route replace 224.0.0.0/4 dev lo") == 0;
+    static TempBoardRoot root;
+    static const bool stream = system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -t 10 "
+                                       "-c:v mpeg2video -b:v 4M -f mpegts '" +
+                                       root.path() + "/test.ts' && ffmpeg -nostdin -v error -y -i '" + root.path() +
+                                       "/test.ts' -map 0:v -c copy -f mpeg2video '" + root.path() + "/v.ref'")
+                                          .c_str()) == 0;
+    if (!netns || !stream) {
+        state.SkipWithError("needs root and ffmpeg");
+        return;
+    }
+    std::string tsText = ts_test::read_file(root.path() + "/test.ts");
+    std::vector<uint8_t> ts(tsText.begin(), tsText.end());
+    size_t reference = ts_test::read_file(root.path() + "/v.ref").size();
+    double loss = 0, completeness = 0, cpuPerDatagram = 0;
+    for (auto _ : state) {
+        media_sdk_sim::reset();
+        Run run;
+        if (!run.open()) {
+            state.SkipWithError("set-up failed");
+            return;
+        }
+        tarvovideo_loop_start();
+        double cpu = 0;
+        std::thread loop([&] {
+            double start = thread_cpu_seconds();
+            tarvovideo_run_loop(&run.h);
+            cpu = thread_cpu_seconds() - start;
+        });
+        ts_sender::Options o;
+        o.group = "239.10.0.2";
+        o.port = 5006;
+        o.payload = 1484;
+        o.bitRate = static_cast<uint64_t>(state.range(0)) * 1000000;
+        ts_sender::Sender sender(o);
+        ts_sender::Stats sent;
+        if (sender.open()) sent = sender.send(ts);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the last part buffer flushes
+        gQuit = true;
+        loop.join();
+        double received = static_cast<double>(run.demuxed()) / 1484.0;
+        loss = sent.payloadBytes == 0
+                   ? 1.0
+                   : 1.0 - static_cast<double>(run.demuxed()) / static_cast<double>(sent.payloadBytes);
+        completeness = static_cast<double>(ts_test::read_file(root.at("/run/demux0_pid256.es")).size()) /
+                       static_cast<double>(reference);
+        cpuPerDatagram = received > 0 ? cpu * 1e6 / received : 0;
+    }
+    state.counters["datagram_loss"] = loss;
+    state.counters["es_completeness"] = completeness;
+    state.counters["cpu_us_per_datagram"] = cpuPerDatagram;
+}
+
+BENCHMARK(BM_LoopAtRate)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
