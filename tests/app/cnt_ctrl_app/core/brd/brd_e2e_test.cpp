@@ -45,26 +45,6 @@ class BrdE2eTest : public BrdRoomTest {
         BrdRoomTest::TearDown();
     }
 
-    template <typename F>
-    static bool wait_for(F done, int ms = 5000)
-    {
-        for (int i = 0; i < ms / 5; ++i) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
-    }
-
-    // Manager messages of one type that arrive within the wait.
-    static int stop_reports(uint32_t waitMs)
-    {
-        int n = 0;
-        for (const PostedMsg& m : drain_messages(waitMs)) {
-            if (m.type == eSVC_MSG_TYPE_BRD_DECODE_STOP && m.src == eMSG_SRC_TYPE_BRD) ++n;
-        }
-        return n;
-    }
-
     static size_t index_of(const std::vector<std::string>& v, const std::string& s)
     {
         return static_cast<size_t>(std::find(v.begin(), v.end(), s) - v.begin());

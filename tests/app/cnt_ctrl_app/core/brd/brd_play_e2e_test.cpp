@@ -64,30 +64,6 @@ class BrdPlayE2eTest : public BrdRoomTest {
         p.sched_priority = on ? 10 : 0;
         pthread_setschedparam(pthread_self(), on ? SCHED_FIFO : SCHED_OTHER, &p);
     }
-
-    template <typename F>
-    static bool wait_for(F done, int ms = 5000)
-    {
-        for (int i = 0; i < ms / 5; ++i) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
-    }
-
-    // Stop reports among the manager messages of the next waitMs (state
-    // publications of the playback come in between).
-    static int stop_reports(uint32_t waitMs)
-    {
-        int n = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        while (std::chrono::steady_clock::now() < end) {
-            for (const PostedMsg& m : drain_messages(10)) {
-                if (m.type == eSVC_MSG_TYPE_BRD_DECODE_STOP && m.src == eMSG_SRC_TYPE_BRD) ++n;
-            }
-        }
-        return n;
-    }
 };
 
 TEST_F(BrdPlayE2eTest, ToneSentToTheSessionGroupPlaysAndStopClosesOnce)

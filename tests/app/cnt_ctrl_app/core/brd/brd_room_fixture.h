@@ -5,9 +5,11 @@
 
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
@@ -58,6 +60,30 @@ class BrdRoomTest : public PowerRoomTest {
         return d;
     }
     static Bytes stop_req(uint16_t id) { return {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)}; }
+
+    template <typename F>
+    static bool wait_for(F done, int ms = 5000)
+    {
+        for (int i = 0; i < ms / 5; ++i) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+
+    // Stop reports of the receiver among the manager messages of the next
+    // waitMs (state publications of a playback come in between).
+    static int stop_reports(uint32_t waitMs)
+    {
+        int n = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (std::chrono::steady_clock::now() < end) {
+            for (const PostedMsg& m : drain_messages(10)) {
+                if (m.type == eSVC_MSG_TYPE_BRD_DECODE_STOP && m.src == eMSG_SRC_TYPE_BRD) ++n;
+            }
+        }
+        return n;
+    }
 
     static brd_ses_desc session() { return *sys_state_get_dgt_brd(); }
 
