@@ -34,3 +34,17 @@ int char_code_convert(const char* from_charset, const char* to_charset, const ch
 int gb2utf(const char* inbuf, size_t inlen, char* outbuf, size_t outlen);
 // UTF-8 to GB2312.
 int utf2gb(const char* inbuf, size_t inlen, char* outbuf, size_t outlen);
+
+// ---- Console lines ---------------------------------------------------------------
+// Prints "Error:  " and the formatted text (cut to 1023 bytes) to standard
+// output in one write, so that lines of different threads never interleave.
+void PrintErrorLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Whether flagged event lines go to the log file: the settings' log switch.
+// The store keeps it current; off until set.
+void SysEventLogSetEnabled(bool enabled);
+bool SysEventLogEnabled();
+
+// Writes one INFO record like WriteStringInfoToSysLogFile, but only while the
+// settings' log switch is on.
+void WriteFlaggedEventLine(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -47,10 +47,12 @@ void load_sys_adv_cfg()
         gSysAdvCfg.data = a;
         record_file_write(REC_PATH_SYS_ADV, &a, sizeof a);
         gSysAdvCfg.unlock();
+        SysEventLogSetEnabled(a.sysLogEnable != 0);
         cfg_err_read(REC_PATH_SYS_ADV);
         return;
     }
     gSysAdvCfg.with([&](cnt_sys_adv_cfg& c) { c = a; });
+    SysEventLogSetEnabled(a.sysLogEnable != 0);
 }
 
 void save_sys_adv_cfg(const cnt_sys_adv_cfg* cfg)
@@ -68,6 +70,7 @@ void save_sys_adv_cfg(const cnt_sys_adv_cfg* cfg)
     gSysAdvCfg.data = *cfg;
     cfg_write_record(REC_PATH_SYS_ADV, &gSysAdvCfg.data, sizeof gSysAdvCfg.data);
     gSysAdvCfg.unlock();
+    SysEventLogSetEnabled(cfg->sysLogEnable != 0);
 }
 
 StoreGuard<const cnt_sys_adv_cfg> sys_cfg_get_adv_cfg()

@@ -1,0 +1,50 @@
+// One-call console and flagged log lines: each line is formatted into one
+// buffer and handed to stdio in one call.
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "lib/sys_services/sys_services.h"
+
+namespace {
+
+const char kErrorPrefix[] = "Error:  ";
+const size_t kLineSize = 1024;
+
+std::atomic<bool> g_eventLogEnabled{false};
+
+}  // namespace
+
+void PrintErrorLine(const char* format, ...)
+{
+    char line[sizeof kErrorPrefix - 1 + kLineSize];
+    memcpy(line, kErrorPrefix, sizeof kErrorPrefix);
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(line + sizeof kErrorPrefix - 1, kLineSize, format, ap);
+    va_end(ap);
+    // One stdio call holds the stream's lock for the whole line.
+    fputs(line, stdout);
+}
+
+void SysEventLogSetEnabled(bool enabled)
+{
+    g_eventLogEnabled.store(enabled, std::memory_order_relaxed);
+}
+
+bool SysEventLogEnabled()
+{
+    return g_eventLogEnabled.load(std::memory_order_relaxed);
+}
+
+void WriteFlaggedEventLine(const char* format, ...)
+{
+    if (!SysEventLogEnabled()) return;
+    char text[4096];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    WriteStringInfoToSysLogFile("%s", text);
+}
