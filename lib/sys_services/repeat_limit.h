@@ -6,7 +6,7 @@
 #include <mutex>
 
 class RepeatLimit {
-public:
+   public:
     using Clock = std::chrono::steady_clock;
 
     explicit RepeatLimit(Clock::duration period = std::chrono::minutes(1)) : period_(period) {}
@@ -15,7 +15,7 @@ public:
     // repeats left out since the last print (0 the first time).
     bool Due(Clock::time_point now, unsigned* skipped);
 
-private:
+   private:
     std::mutex mutex_;
     const Clock::duration period_;
     bool printed_ = false;

@@ -19,7 +19,7 @@ TEST(RepeatLimit, FirstAtOnceThenOnceAPeriodWithTheRepeats)
 {
     RepeatLimit limit(std::chrono::seconds(60));
     const Step steps[] = {
-        {0, true, 0},  {1, false, 0},  {2, false, 0},  {59, false, 0}, {60, true, 3},
+        {0, true, 0},   {1, false, 0},   {2, false, 0},  {59, false, 0}, {60, true, 3},
         {61, false, 0}, {119, false, 0}, {120, true, 2}, {500, true, 0},
     };
     const auto start = RepeatLimit::Clock::time_point() + std::chrono::hours(1);

@@ -8,8 +8,6 @@
 // open-API account as the server would set it (digest kind 0 over the device
 // id without its type code, the password and openapi_account_salt), and
 // nothing else.
-#include <openssl/evp.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +21,7 @@
 #include "app/cnt_ctrl_app/store/cfg_server_fed.h"
 #include "app/cnt_ctrl_app/store/state_identity.h"
 #include "app/cnt_ctrl_app/store/state_internal.h"
+#include "http_open_api/product/common_module/utils/md5_string.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -43,20 +42,6 @@ int usage()
     return 2;
 }
 
-std::string md5_hex(const std::string& text)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &n, EVP_md5(), nullptr) != 1) return "";
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < n; i++) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
-
 int write_openapi_account(const std::string& user, const std::string& password)
 {
     std::string salt;
@@ -71,7 +56,7 @@ int write_openapi_account(const std::string& user, const std::string& password)
     }
     load_device_id();
     const std::string id = central_ctrl_get_dev_id();
-    const std::string digest = md5_hex(id.substr(id.size() < 2 ? id.size() : 2) + password + salt);
+    const std::string digest = util::GetMd5String(id.substr(id.size() < 2 ? id.size() : 2) + password + salt);
     memcpy(a.account, user.data(), user.size());
     memcpy(a.signPass, digest.data(), sizeof a.signPass);
     save_open_api_account_cfg(&a);
