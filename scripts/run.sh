@@ -134,7 +134,9 @@ stop() {
 }
 cc= api= webPid=
 finish() {
-  trap - INT TERM EXIT
+  # A second Ctrl-C does not cut the stopping short.
+  trap '' INT TERM
+  trap - EXIT
   stop central_controller "$cc"
   stop zemp_api "$api" INT
   stop lighttpd "$webPid"
