@@ -132,7 +132,7 @@ stop() {
   wait "$2" 2>/dev/null
   echo "run: stopped $1 (pid $2)"
 }
-cc= api= webPid=
+cc='' api='' webPid=''
 finish() {
   # A second Ctrl-C does not cut the stopping short.
   trap '' INT TERM
@@ -175,8 +175,10 @@ up() {
     "${inns[@]}" curl -s -X POST -H 'Content-Type: application/json' -d "$login_data" $api_url/system/login |
     grep -q '"token"'
 }
+# A sanitizer build on a busy machine may take a while.
 ready=0
-for _ in $(seq 600); do
+deadline=$((SECONDS + 120))
+while [ $SECONDS -lt $deadline ]; do
   kill -0 "$cc" 2>/dev/null || break
   kill -0 "$api" 2>/dev/null || break
   if up; then
@@ -209,7 +211,7 @@ Next, in another terminal:
 EOF
   cat "$banner"
 else
-  echo "Error:  the room did not come up within 60 s (consoles: $ROOT/run/)"
+  echo "Error:  the room did not come up within 120 s (consoles: $ROOT/run/)"
 fi
 set +e
 # Until the controller ends (a signal ends the wait, and the trap stops all).

@@ -9,7 +9,7 @@ start_run() {
   shift 2
   RUN_NO_BUILD=1 BUILD_DIR=$build BOARD_ROOT=$board bash "$src/scripts/run.sh" "$@" >"$work/$name.out" 2>&1 &
   run_pid=$!
-  pids+=($run_pid)
+  pids+=("$run_pid")
 }
 # banner_up NAME: the run printed its banner.
 banner_up() { grep -q "^  open API" "$work/$1.out"; }

@@ -12,7 +12,7 @@ src=$2
 empty=$work/empty
 mkdir -p "$empty"
 start_run run "$empty"
-check "the run comes up on an empty board root" 'wait_for "banner_up run" 90'
+check "the run comes up on an empty board root" 'wait_for "banner_up run" 150'
 login=$(grep -m1 '^  TOKEN=' "$work/run.out")
 status=$(grep -m1 '^  curl .*get-status' "$work/run.out")
 check "the banner gives a login and a get-status command" '[ -n "$login" ] && [ -n "$status" ]'

@@ -12,7 +12,7 @@ src=$2
 . "$src/tests/e2e/run_cmd_lib.sh"
 
 start_run first "$root"
-check "the first run comes up" 'wait_for "banner_up first" 90'
+check "the first run comes up" 'wait_for "banner_up first" 150'
 web=$(sed -n 's/^  web (CGI) *\(http[^ ]*\).*/\1/p' "$work/first.out")
 lighttpd=$(cat "$root/run/lighttpd.pid")
 conf=$(md5sum <"$root/run/lighttpd.conf")
@@ -33,7 +33,7 @@ root2=$work/board2
 mkdir -p "$root2"
 BOARD_ROOT=$root2 "$build/bin/central_controller" >"$work/cc2.out" 2>&1 &
 cc2=$!
-pids+=($cc2)
+pids+=("$cc2")
 check "a controller by hand holds the second root" 'wait_for "[ \"\$(cat $root2/run/central_controller.lock 2>/dev/null)\" = $cc2 ]" 30'
 out=$(RUN_NO_BUILD=1 BUILD_DIR=$build BOARD_ROOT=$root2 bash "$src/scripts/run.sh" 2>&1)
 check "a run there is refused with the holder's pid" 'echo "$out" | grep -q "^Error:  central_controller already runs on this board root (pid $cc2,"'

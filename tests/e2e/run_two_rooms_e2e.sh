@@ -17,7 +17,7 @@ start_run a "$root"
 a=$run_pid
 start_run b "$root2" --netns "$ns" --quiet
 b=$run_pid
-check "both rooms come up" 'wait_for "banner_up a && banner_up b" 90'
+check "both rooms come up" 'wait_for "banner_up a && banner_up b" 150'
 check "the second runs in its namespace" 'ip netns list | grep -qw "^$ns" && grep -q "^  namespace *$ns" $work/b.out'
 
 # state NAME: the room's get-status through its banner's commands, pasted.
