@@ -27,8 +27,9 @@ check "room B's banner commands answer status 0" 'state b | grep -q "^{\"status\
 check "room B has a multicast route: no failed joins" '! grep -q "setsockopt" $root2/run/central_controller.log'
 check "room B's controller console went to its run/" 'grep -q "dev id:" $root2/run/central_controller.log'
 
+lighttpd_b=$(cat "$root2/run/lighttpd.pid")
 kill -INT "$b"
-check "room B stops" 'wait_for "! kill -0 $b 2>/dev/null" 30'
+check "room B stops, its web server too" 'wait_for "! kill -0 $b 2>/dev/null" 30 && ! kill -0 $lighttpd_b 2>/dev/null'
 check "its namespace is removed" '! ip netns list | grep -qw "^$ns"'
 check "room A still answers" 'state a | grep -q "^{\"status\":0,"'
 
