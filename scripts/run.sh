@@ -104,21 +104,6 @@ if [ ! -s "$account" ] || [ "$(head -c 32 "$account" | tr -d '\0')" = "$devUser"
 fi
 echo "run: BOARD_ROOT=$BOARD_ROOT"
 
-# In a namespace of its own, every program and the banner's network commands
-# run through "ip netns exec".
-inns=()
-madeNetns=0
-if [ -n "$netns" ]; then
-  if ! ip netns list | grep -qw "^$netns"; then
-    ip netns add "$netns"
-    madeNetns=1
-  fi
-  ip -n "$netns" link set lo up multicast on
-  ip -n "$netns" route replace 224.0.0.0/4 dev lo
-  inns=(ip netns exec "$netns")
-fi
-nsPrefix=${inns[*]:+${inns[*]} }
-
 # stop NAME PID [SIGNAL]: stops one program by its pid (if the Ctrl-C has not
 # already ended it) and says so.
 stop() {
@@ -132,7 +117,7 @@ stop() {
   wait "$2" 2>/dev/null
   echo "run: stopped $1 (pid $2)"
 }
-cc='' api='' webPid=''
+cc='' api='' webPid='' madeNetns=0
 finish() {
   # A second Ctrl-C does not cut the stopping short.
   trap '' INT TERM
@@ -149,6 +134,20 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+# In a namespace of its own, every program and the banner's network commands
+# run through "ip netns exec".
+inns=()
+if [ -n "$netns" ]; then
+  if ! ip netns list | grep -qw "^$netns"; then
+    ip netns add "$netns"
+    madeNetns=1
+  fi
+  ip -n "$netns" link set lo up multicast on
+  ip -n "$netns" route replace 224.0.0.0/4 dev lo
+  inns=(ip netns exec "$netns")
+fi
+nsPrefix=${inns[*]:+${inns[*]} }
 
 # The web pages' programs behind lighttpd (user admin, development password admin).
 web=$("${inns[@]}" bash scripts/web_server.sh start "$ROOT" "$bin/cgi" 9>&-)
