@@ -47,8 +47,9 @@ for bad in "$work/nothere" "$root/run/lighttpd.conf"; do
 done
 check "and nothing is made for it" '[ ! -e "$work/nothere" ]'
 
-# Ctrl-C on the first run: every program it started ends, one line each.
-kill -INT "$run_pid"
+# Ctrl-C on the first run (to its process group, as a terminal sends it):
+# every program it started ends, one line each.
+kill -INT -- -"$run_pid"
 check "the first run ends" 'wait_for "! kill -0 $run_pid 2>/dev/null" 30'
 for p in "central_controller $cc" "zemp_api $api" "lighttpd $lighttpd"; do
   read -r name pid <<<"$p"
