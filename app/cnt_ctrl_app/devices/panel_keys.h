@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/cnt_ctrl_app/store/board_type.h"
 #include "platform/vos/vos.h"
 
 // The panel's key code.
@@ -77,6 +78,13 @@ typedef enum {
     PANEL_KEY_TYPE_ATTEND_CLASS_PWR = 57,
     PANEL_KEY_TYPE_MAX = 58,
 } ePanelKeyType;
+
+// The key function of a key code on a board of type board (-1: none);
+// screenKeys: keys 23 and 24 move the screen (a panel without LCD with the
+// vx61 screen control on). Needs nothing of the running program.
+int PanelKeyTypeOf(uint32_t code, eCntArchType board, bool screenKeys);
+// A key function's short name ("power", "volume up"); "" when out of range.
+const char* PanelKeyTypeName(ePanelKeyType type);
 
 // The key function of a key code on this board and panel; false when the
 // code has none (or keyTypeP is null).

@@ -16,12 +16,36 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "app/cnt_ctrl_app/store/mac_reader.h"
+#include "lib/sys_services/repeat_limit.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
 namespace {
+
+// Joining a group fails every second where the host has no multicast route:
+// the line once, then once a minute with the repeats, per port.
+void print_join_error(uint16_t port, int fd, int rc)
+{
+    static std::mutex mutex;
+    static std::map<uint16_t, RepeatLimit> limits;
+    RepeatLimit* limit;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        limit = &limits[port];
+    }
+    unsigned skipped = 0;
+    if (!limit->Due(RepeatLimit::Clock::now(), &skipped)) return;
+    if (skipped == 0) {
+        PrintErrorLine("setsockopt: %d  %d\n", fd, rc);
+    } else {
+        PrintErrorLine("setsockopt: %d  %d (%u repeats in the last minute)\n", fd, rc, skipped);
+    }
+}
 
 // Sets SO_REUSEADDR and binds fd to addrHost:port (host order); closes fd and
 // returns -1 on failure.
@@ -79,7 +103,7 @@ int CreateMulticastSock(uint32_t mcastip, uint16_t port, uint32_t timeout)
     mreq.imr_interface.s_addr = htonl(INADDR_ANY);
     int rc = setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof mreq);
     if (rc != 0) {
-        printf("Error:  setsockopt: %d  %d\n", fd, rc);
+        print_join_error(port, fd, rc);
         close(fd);
         return -1;
     }

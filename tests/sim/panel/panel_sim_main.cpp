@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "tests/sim/panel/panel_decode.h"
 #include "tests/sim/panel/panel_sim.h"
 #include "tests/sim/uart/uart_attach.h"
@@ -31,13 +32,35 @@ const char kHelp[] =
     "commands:\n"
     "  report            send a type report (needed before the link goes to 115200)\n"
     "  type N            set the type reported: 0 no LCD, 1 LCD, 2 recorder panel, 3, 4\n"
-    "  key CODE 1|0      press / release key CODE (3 = power; hold it about a second)\n"
+    "  key CODE 1|0      press / release key CODE (3 = power; hold it about a second; codes below)\n"
     "  answer on|off     answer the controller's type queries by itself (default on)\n"
     "  queries on|off    show the once-a-second queries and their answers (default off)\n"
     "  frame HEX...      frame and send a payload: N, command, data (e.g. frame 02 80 01)\n"
     "  raw HEX...        send bytes as they are, without framing\n"
     "  help              this list\n"
     "  quit              leave (the port is given back to the board)\n";
+
+// The key codes as the controller maps them on the simulated board (a V3.0
+// box, the screen keys off), three to a line.
+std::string key_codes()
+{
+    std::string out = "key codes (key CODE 1, then key CODE 0):\n";
+    int column = 0;
+    for (uint32_t code = KEY_VAL_1; code <= KEY_VAL_MAX; code++) {
+        const int type = PanelKeyTypeOf(code, CNT_ARCH_TYPE_NEW_V30_VTX, false);
+        if (type < 0) continue;
+        char cell[40];
+        snprintf(cell, sizeof cell, "%4u %-26s", code, PanelKeyTypeName(static_cast<ePanelKeyType>(type)));
+        out += cell;
+        if (++column % 3 == 0) {
+            out.erase(out.find_last_not_of(' ') + 1);
+            out += "\n";
+        }
+    }
+    out.erase(out.find_last_not_of(' ') + 1);
+    if (column % 3 != 0) out += "\n";
+    return out;
+}
 
 struct Options {
     std::string link;
@@ -197,6 +220,7 @@ void run_command(const std::string& cmd, std::istringstream& in, Panel* panel)
     if (cmd == "help") {
         std::lock_guard<std::mutex> lk(g_printMutex);
         fputs(kHelp, stdout);
+        fputs(key_codes().c_str(), stdout);
         fflush(stdout);
         return;
     }

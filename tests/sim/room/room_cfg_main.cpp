@@ -2,8 +2,12 @@
 // controller starts, through the store:
 //   room_cfg [--prj-linkage 0|1] [--volumes AUDIO MIC] [--ext-power-if N]
 //            [--ext-power-delay S] [--lock-delay S] [--projector-cmds]
+//   room_cfg --openapi-account USER PASSWORD
 // --projector-cmds gives the first projector the open "02 50 4F 4E 03" and
-// close "02 50 4F 46 03" commands at 9600 baud.
+// close "02 50 4F 46 03" commands at 9600 baud. --openapi-account stores the
+// open-API account as the server would set it (digest kind 0 over the device
+// id without its type code, the password and openapi_account_salt), and
+// nothing else.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +18,10 @@
 #include "app/cnt_ctrl_app/store/cfg_main.h"
 #include "app/cnt_ctrl_app/store/cfg_net_room.h"
 #include "app/cnt_ctrl_app/store/cfg_projector.h"
+#include "app/cnt_ctrl_app/store/cfg_server_fed.h"
+#include "app/cnt_ctrl_app/store/state_identity.h"
+#include "app/cnt_ctrl_app/store/state_internal.h"
+#include "http_open_api/product/common_module/utils/md5_string.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -29,8 +37,31 @@ int usage()
 {
     fprintf(stderr,
             "usage: room_cfg [--prj-linkage 0|1] [--volumes AUDIO MIC] [--ext-power-if N] [--ext-power-delay S]\n"
-            "                [--lock-delay S] [--projector-cmds]\n");
+            "                [--lock-delay S] [--projector-cmds]\n"
+            "       room_cfg --openapi-account USER PASSWORD\n");
     return 2;
+}
+
+int write_openapi_account(const std::string& user, const std::string& password)
+{
+    std::string salt;
+    if (secret_get("openapi_account_salt", &salt) != 0 || salt.empty()) {
+        fprintf(stderr, "Error:  secret openapi_account_salt is missing\n");
+        return 1;
+    }
+    tOpenApiAccountInfo a{};
+    if (user.size() > sizeof a.account) {
+        fprintf(stderr, "Error:  account name longer than %zu\n", sizeof a.account);
+        return 1;
+    }
+    load_device_id();
+    const std::string id = central_ctrl_get_dev_id();
+    const std::string digest = util::GetMd5String(id.substr(id.size() < 2 ? id.size() : 2) + password + salt);
+    memcpy(a.account, user.data(), user.size());
+    memcpy(a.signPass, digest.data(), sizeof a.signPass);
+    save_open_api_account_cfg(&a);
+    printf("open-API account %s for device %s\n", user.c_str(), id.c_str());
+    return 0;
 }
 
 }  // namespace
@@ -38,6 +69,9 @@ int usage()
 int main(int argc, char** argv)
 {
     if (board_root_check() != 0) return 1;
+    if (argc >= 2 && std::string(argv[1]) == "--openapi-account") {
+        return argc == 4 ? write_openapi_account(argv[2], argv[3]) : usage();
+    }
     load_config();
     load_sys_adv_cfg();
     load_power_interface_cfg();
