@@ -56,22 +56,22 @@ struct Case {
 TEST(FixedPortsDeathTest, AHeldPortEndsTheProgramNamingPortAndHolder)
 {
     const Case cases[] = {
-        {"LAN commands on any address", SOCK_DGRAM, INADDR_ANY, "UDP port 0.0.0.0:",
-         [](uint16_t p) { return CreateFixedUdpSockOn(INADDR_ANY, p); }},
-        {"settings on loopback, held on any address", SOCK_DGRAM, INADDR_ANY, "UDP port 127.0.0.1:",
-         [](uint16_t p) { return CreateCgiUdpSock(p); }},
-        {"settings on loopback, held on loopback", SOCK_DGRAM, INADDR_LOOPBACK, "UDP port 127.0.0.1:",
-         [](uint16_t p) { return CreateCgiUdpSock(p); }},
-        {"local server", SOCK_STREAM, INADDR_LOOPBACK, "TCP port 127.0.0.1:",
-         [](uint16_t p) { return LocalServerListen(p); }},
+        {"LAN commands on any address", SOCK_DGRAM, INADDR_ANY,
+         "UDP port 0.0.0.0:", [](uint16_t p) { return CreateFixedUdpSockOn(INADDR_ANY, p); }},
+        {"settings on loopback, held on any address", SOCK_DGRAM, INADDR_ANY,
+         "UDP port 127.0.0.1:", [](uint16_t p) { return CreateCgiUdpSock(p); }},
+        {"settings on loopback, held on loopback", SOCK_DGRAM, INADDR_LOOPBACK,
+         "UDP port 127.0.0.1:", [](uint16_t p) { return CreateCgiUdpSock(p); }},
+        {"local server", SOCK_STREAM, INADDR_LOOPBACK,
+         "TCP port 127.0.0.1:", [](uint16_t p) { return LocalServerListen(p); }},
     };
     for (const Case& c : cases) {
         uint16_t port = 0;
         const int held = holder_socket(c.type, c.holderAddr, &port);
         ASSERT_GE(held, 0) << c.what;
         // The line goes to standard output; the death test reads standard error.
-        const std::string line = std::string("Error:  ") + c.line + std::to_string(port) + " is taken by " +
-                                 my_name() + " \\(pid [0-9]+\\); one room per network namespace";
+        const std::string line = std::string("Error:  ") + c.line + std::to_string(port) + " is taken by " + my_name() +
+                                 " \\(pid [0-9]+\\); one room per network namespace";
         EXPECT_EXIT(
             {
                 dup2(2, 1);
