@@ -124,8 +124,7 @@ inline bool is_declaration(const std::string& arg)
 
 // The function whose body holds text[pos]: its name and parameter list, read
 // from the nearest earlier line that starts at column 0 with a name and '('.
-inline bool enclosing_function(const std::string& text, size_t pos, std::string* name,
-                               std::vector<std::string>* params)
+inline bool enclosing_function(const std::string& text, size_t pos, std::string* name, std::vector<std::string>* params)
 {
     static const std::regex head(R"re(^[A-Za-z_][\w:<>,*& ]*?\b(\w+)\()re");
     size_t lineStart = text.rfind('\n', pos);
