@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/zlog/zlog.h"
 
@@ -39,6 +40,11 @@ int utf2gb(const char* inbuf, size_t inlen, char* outbuf, size_t outlen);
 // Prints "Error:  " and the formatted text (cut to 1023 bytes) to standard
 // output in one write, so that lines of different threads never interleave.
 void PrintErrorLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A fixed port the program receives on is held by another socket: prints
+// "Error:  " naming the port (addr is its address as text) and the program
+// holding it when that can be seen, and ends the process with status 1.
+[[noreturn]] void ExitFixedPortTaken(bool tcp, const char* addr, uint16_t port);
 
 // Whether flagged event lines go to the log file: the settings' log switch.
 // The store keeps it current; off until set.

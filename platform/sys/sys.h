@@ -33,6 +33,12 @@ int board_mkdirs(const std::string& absPath);
 // (or the file cannot be made).
 int board_instance_lock(const std::string& name);
 
+// ---- Ports ---------------------------------------------------------------------
+// The program holding a local port of this network namespace (any bound UDP
+// socket, or a listening TCP one): "NAME (pid N)", or "" when it cannot be
+// seen (no such socket, or its process is out of sight).
+std::string port_holder_text(bool tcp, uint16_t port);
+
 // ---- System actions --------------------------------------------------------
 // Actions that would change the host. In the simulated build each is appended
 // as one line to $BOARD_ROOT/run/actions.log and not carried out.

@@ -47,8 +47,25 @@ void print_join_error(uint16_t port, int fd, int rc)
     }
 }
 
-// Sets SO_REUSEADDR and binds fd to addrHost:port (host order); closes fd and
-// returns -1 on failure.
+// Binds fd to addrHost:port (host order); closes fd and returns -1 on failure
+// (errno kept).
+int bind_or_close(int fd, uint32_t addrHost, uint16_t port, const char* bindErr)
+{
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(addrHost);
+    addr.sin_port = htons(port);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        const int err = errno;
+        if (bindErr != nullptr) printf("Error:  %s\n", bindErr);
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+// Sets SO_REUSEADDR (sockets sharing a multicast port) and binds.
 int reuse_and_bind(int fd, uint32_t addrHost, uint16_t port, const char* bindErr)
 {
     const int on = 1;
@@ -58,16 +75,7 @@ int reuse_and_bind(int fd, uint32_t addrHost, uint16_t port, const char* bindErr
         close(fd);
         return -1;
     }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(addrHost);
-    addr.sin_port = htons(port);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        if (bindErr != nullptr) printf("Error:  %s\n", bindErr);
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return bind_or_close(fd, addrHost, port, bindErr);
 }
 
 }  // namespace
@@ -79,7 +87,20 @@ int CreateUdpSockOn(uint32_t addrHost, uint16_t port)
         if (fd == 0) close(fd);
         return -1;
     }
-    return reuse_and_bind(fd, addrHost, port, nullptr);
+    // No address reuse: a unicast port is this program's alone.
+    return bind_or_close(fd, addrHost, port, nullptr);
+}
+
+int CreateFixedUdpSockOn(uint32_t addrHost, uint16_t port)
+{
+    const int fd = CreateUdpSockOn(addrHost, port);
+    if (fd < 0 && errno == EADDRINUSE) {
+        char text[INET_ADDRSTRLEN] = "?";
+        const in_addr a{htonl(addrHost)};
+        inet_ntop(AF_INET, &a, text, sizeof text);
+        ExitFixedPortTaken(false, text, port);
+    }
+    return fd;
 }
 
 int CreateUdpSock(uint16_t port)

@@ -3,10 +3,14 @@
 
 #include <cstdint>
 
-// A UDP socket with SO_REUSEADDR bound to any address and port; -1 on failure.
+// A UDP socket bound to any address and port, without address reuse (a
+// port another socket holds is refused); -1 on failure, errno telling why.
 int CreateUdpSock(uint16_t port);
 // The same, bound to addrHost (host order) only.
 int CreateUdpSockOn(uint32_t addrHost, uint16_t port);
+// The socket of a fixed port the room cannot work without: as CreateUdpSockOn,
+// but a port another program holds ends the process (ExitFixedPortTaken).
+int CreateFixedUdpSockOn(uint32_t addrHost, uint16_t port);
 // The receiving socket of a multicast port (mcastip in host order; timeout in
 // microseconds, 0 = none): promiscuous mode on the interface (a system
 // action), the group joined, bound to the port. -1 on failure.

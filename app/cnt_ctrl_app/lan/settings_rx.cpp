@@ -131,7 +131,7 @@ eCgiInfoResult ProcessCgiInfo(const uint8_t* p_data, uint32_t data_len)
 
 int CreateCgiUdpSock(uint16_t port)
 {
-    return CreateUdpSockOn(INADDR_LOOPBACK, port);
+    return CreateFixedUdpSockOn(INADDR_LOOPBACK, port);
 }
 
 namespace {

@@ -24,7 +24,8 @@ void* CntCgiInfoRcvTask(void* argP);
 // Starts the task (part of the LAN module start). 0, or -1 after an error line.
 int StartCntCgiInfoRcvTask();
 
-// Bound UDP socket on 127.0.0.1 and the given port with SO_REUSEADDR, or -1.
+// Bound UDP socket on 127.0.0.1 and the given port, or -1; a port another
+// program holds ends the process.
 int CreateCgiUdpSock(uint16_t port);
 
 // Replaces the pause between posting a record and publishing the

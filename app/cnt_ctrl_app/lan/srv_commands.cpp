@@ -237,7 +237,7 @@ void* CtrlCmdRevTask(void*)
     for (;;) {
         int fd = -1;
         for (;;) {
-            fd = CreateUdpSock(LAN_CMD_PORT);
+            fd = CreateFixedUdpSockOn(INADDR_ANY, LAN_CMD_PORT);
             VosSleep(1000);
             if (fd > 0) break;
         }

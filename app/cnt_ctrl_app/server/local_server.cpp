@@ -131,6 +131,8 @@ int LocalServerListen(uint16_t port)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    // On TCP this only lets a restart bind beside connections of the last run
+    // that linger in TIME_WAIT; a second listener on the port is still refused.
     const int on = 1;
     const int ret = setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (ret != 0) {
@@ -142,12 +144,16 @@ int LocalServerListen(uint16_t port)
     addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        const int err = errno;
         close(fd);
+        if (err == EADDRINUSE) ExitFixedPortTaken(true, "127.0.0.1", port);
         return -1;
     }
     printf("local server bind successful!\r");
     if (listen(fd, 1) != 0) {
+        const int err = errno;
         close(fd);
+        if (err == EADDRINUSE) ExitFixedPortTaken(true, "127.0.0.1", port);
         return -1;
     }
     printf("local server listen successful!\r");

@@ -36,7 +36,8 @@ void SendKeepAliveRspToZEMP();
 void* LocalServerTask(void* argP);
 
 // Pieces of the task, for tests and fuzzing.
-// Listening socket on 127.0.0.1:port (SO_REUSEADDR, backlog 1), or -1.
+// Listening socket on 127.0.0.1:port (SO_REUSEADDR, backlog 1), or -1; a
+// port another program listens on ends the process.
 int LocalServerListen(uint16_t port);
 // Accepts one client on serverSock and serves it until it closes or fails.
 // -1 when the accept failed.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "lib/records/records.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-// Every file the store writes through the records' write path.
+// Every file written through the records' temporary-file write (a test
+// collects the writers' paths from the sources and checks this list).
 const char* const kOwnedFiles[] = {
     REC_PATH_DEVCFG,
     REC_PATH_VAR_CONFIG,
@@ -56,6 +58,8 @@ const char* const kOwnedFiles[] = {
     "/opt/smp86xx/config/rfAirModelJsonCfg",
     "/opt/smp86xx/config/thirdRfDeviceCfgJson",
     "/opt/smp86xx/config/rs485SerialPortCfgJson",
+    // The web server's password file, rewritten when the IP-reset key is held.
+    "/opt/smp86xx/usr/etc/boa/www.passwd",
 };
 
 // The six characters mkstemp puts in place of XXXXXX.
@@ -99,6 +103,11 @@ int remove_temps_beside(const std::string& full)
 }
 
 }  // namespace
+
+std::vector<std::string> store_temp_written_files()
+{
+    return std::vector<std::string>(std::begin(kOwnedFiles), std::end(kOwnedFiles));
+}
 
 int store_remove_stale_temps()
 {

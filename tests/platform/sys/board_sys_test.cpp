@@ -1,6 +1,12 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <string>
 
 #include "platform/sys/sys.h"
 #include "tests/support/temp_board_root.h"
@@ -150,4 +156,46 @@ TEST(Secrets, FileReadableByOthersIsUsedWithOneWarning)
     EXPECT_EQ(secret_get("md5_salt", &v), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     secret_reload();
+}
+
+namespace {
+
+// A socket of this process bound to 127.0.0.1 on a port the kernel picks; the
+// port in *port.
+int bound_socket(int type, uint16_t* port)
+{
+    const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return -1;
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+TEST(PortHolder, NamesTheProcessOfABoundUdpOrListeningTcpPort)
+{
+    std::string comm;
+    std::ifstream("/proc/self/comm") >> comm;
+    const std::string me = comm + " (pid " + std::to_string(getpid()) + ")";
+    uint16_t udpPort = 0, tcpPort = 0;
+    const int udp = bound_socket(SOCK_DGRAM, &udpPort);
+    const int tcp = bound_socket(SOCK_STREAM, &tcpPort);
+    ASSERT_GE(udp, 0);
+    ASSERT_GE(tcp, 0);
+    EXPECT_EQ(port_holder_text(false, udpPort), me);
+    // A TCP port counts once it listens; each protocol has its own table.
+    EXPECT_EQ(port_holder_text(true, tcpPort), "");
+    ASSERT_EQ(listen(tcp, 1), 0);
+    EXPECT_EQ(port_holder_text(true, tcpPort), me);
+    EXPECT_EQ(port_holder_text(true, udpPort), "");
+    close(udp);
+    close(tcp);
+    EXPECT_EQ(port_holder_text(false, udpPort), "");
+    EXPECT_EQ(port_holder_text(true, tcpPort), "");
 }

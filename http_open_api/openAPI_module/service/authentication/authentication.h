@@ -51,7 +51,8 @@ class Service : public manager::IAuthentication {
 Service& TheService();
 
 // A session token for user: HS256 with the signing key, claims "exp" (now
-// plus 3650 days), "iat" (now) and "user".
+// plus 3650 days), "iat" (now), "jti" (32 random hex digits, this session's
+// own) and "user". Empty when no random bytes could be drawn.
 std::string generateToken(const std::string& user, time_t now);
 
 // Reads the secrets and registers the one service under its identifier.

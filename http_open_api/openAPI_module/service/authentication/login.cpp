@@ -1,3 +1,6 @@
+#include <openssl/rand.h>
+
+#include <cstdio>
 #include <ctime>
 
 #include "http_open_api/openAPI_module/manager/registry.h"
@@ -13,14 +16,31 @@ namespace authentication {
 namespace {
 
 constexpr int64_t kTokenLifeS = 3650LL * 86400;
+constexpr size_t kSessionIdBytes = 16;
+
+// 16 random bytes in hex: every session's token is its own, even for one
+// user logged in twice within a second. Empty when no random bytes came.
+std::string new_session_id()
+{
+    unsigned char id[kSessionIdBytes];
+    if (RAND_bytes(id, sizeof id) != 1) return std::string();
+    char hex[2 * kSessionIdBytes + 1];
+    for (size_t i = 0; i < kSessionIdBytes; i++) snprintf(hex + 2 * i, 3, "%02x", id[i]);
+    return std::string(hex, 2 * kSessionIdBytes);
+}
 
 }  // namespace
 
 std::string generateToken(const std::string& user, time_t now)
 {
+    const std::string jti = new_session_id();
+    if (jti.empty()) return std::string();
     util::Jwt t;
     t.header = {{"alg", "HS256"}, {"typ", "JWT"}};
-    t.claims = {{"exp", static_cast<int64_t>(now) + kTokenLifeS}, {"iat", static_cast<int64_t>(now)}, {"user", user}};
+    t.claims = {{"exp", static_cast<int64_t>(now) + kTokenLifeS},
+                {"iat", static_cast<int64_t>(now)},
+                {"jti", jti},
+                {"user", user}};
     return util::JwtEncode(t, util::SigningKey());
 }
 
@@ -101,6 +121,10 @@ int64_t Service::Login(const std::string& clientIp, const std::string& user, con
     if (code != 0) return code;
 
     std::string issued = generateToken(user, time(nullptr));
+    if (issued.empty()) {
+        logger::Error("authentication Login, no random bytes for the session");
+        return 500;
+    }
     int slot = -1;
     for (int i = 0; i < kMaxSessions && slot < 0; i++)
         if (!activeClientIp[i].empty() && activeClientIp[i] == clientIp) slot = i;

@@ -1,12 +1,15 @@
 // Login, logout and the event subscription routes over loopback, with the
 // real authentication service and the controller's subscription tables.
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -72,9 +75,27 @@ class OapiSessionRoutes : public ::testing::Test {
         if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
         return c.Post(path.c_str(), h, body, "application/json");
     }
-    std::string login()
+    // A request from the given loopback source address (sessions are kept
+    // per peer address).
+    httplib::Result post_from(const std::string& source, const std::string& path, const std::string& body,
+                              const std::string& token = "")
     {
-        auto r = post("/openapi/system/login", kLogin);
+        httplib::Client c("127.0.0.1", port_);
+        c.set_connection_timeout(2);
+        c.set_read_timeout(5);
+        c.set_socket_options([source](socket_t s) {
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            inet_pton(AF_INET, source.c_str(), &a.sin_addr);
+            bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        });
+        httplib::Headers h;
+        if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
+        return c.Post(path.c_str(), h, body, "application/json");
+    }
+    std::string login(const std::string& source = "127.0.0.1")
+    {
+        auto r = post_from(source, "/openapi/system/login", kLogin);
         if (!r) return "";
         auto j = nlohmann::json::parse(r->body);
         EXPECT_EQ(j["status"], 0) << r->body;
@@ -113,7 +134,6 @@ TEST_F(OapiSessionRoutes, LoginGivesATokenThatGetStatusTakes)
 TEST_F(OapiSessionRoutes, NewLoginAndLogoutRetireTokens)
 {
     std::string first = login();
-    sleep(1);  // a later "iat": a different token
     std::string second = login();
     ASSERT_NE(first, second);
     auto r = post("/openapi/controller/get-status", "", first);
@@ -130,6 +150,32 @@ TEST_F(OapiSessionRoutes, NewLoginAndLogoutRetireTokens)
     r = post("/openapi/system/logout", R"({"data":{"username":"teacher"}})");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->body, "{\"status\":-3,\"message\":\"Token非法\"}");
+}
+
+TEST_F(OapiSessionRoutes, LogoutRefusesItsTokenWhileASessionOfTheSameSecondLives)
+{
+    // Two peers log in as one user within one second (retried in the rare
+    // case the clock ticked between them).
+    std::string a, b;
+    for (int i = 0; i < 5; i++) {
+        const time_t before = time(nullptr);
+        a = login("127.0.0.1");
+        b = login("127.0.0.2");
+        if (time(nullptr) == before) break;
+    }
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    auto r = post_from("127.0.0.1", "/openapi/system/logout", R"({"data":{"username":"teacher"}})", a);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, kOk);
+    r = post_from("127.0.0.1", "/openapi/controller/get-status", "", a);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 401);
+    EXPECT_EQ(r->body, kIllegal);
+    r = post_from("127.0.0.2", "/openapi/controller/get-status", "", b);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body.find("{\"status\":0,"), 0u) << r->body;
 }
 
 TEST_F(OapiSessionRoutes, SubscriptionRoutes)

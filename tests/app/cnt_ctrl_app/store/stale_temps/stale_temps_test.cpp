@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "app/cnt_ctrl_app/store/store_state.h"
 #include "lib/records/record_file.h"
 #include "lib/records/records.h"
+#include "tests/app/cnt_ctrl_app/store/stale_temps/temp_writers.h"
 #include "tests/app/cnt_ctrl_app/store/store_cfg/store_cfg_fixture.h"
 
 namespace {
@@ -108,6 +111,7 @@ TEST_F(StaleTempsTest, OnlyTemporaryNamesOfOwnedRecordsAreRemoved)
         {"/opt/smp86xx/config/cntTroubleSt.tmp.zzzzzz", true},
         {"/opt/smp86xx/rfdevName.tmp.000000", true},
         {"/var/config.tmp.QWERTY", true},
+        {"/opt/smp86xx/usr/etc/boa/www.passwd.tmp.Pw0001", true},
         {"/opt/smp86xx/devcfg.tmp.AB", false},       // too short
         {"/opt/smp86xx/devcfg.tmp.ABCDEFG", false},  // too long
         {"/opt/smp86xx/devcfg.tmp.ABC-12", false},   // not a mkstemp character
@@ -122,7 +126,7 @@ TEST_F(StaleTempsTest, OnlyTemporaryNamesOfOwnedRecordsAreRemoved)
     root_.write("/data/netcfg.tmp.LINK01", "t");
     ASSERT_EQ(0, symlink(root_.at("/data/netcfg").c_str(), root_.at(REC_PATH_NET).c_str()));
 
-    EXPECT_EQ(5, store_remove_stale_temps());
+    EXPECT_EQ(6, store_remove_stale_temps());
     for (const Case& c : cases) EXPECT_EQ(!c.removed, exists(root_.at(c.path))) << c.path;
     EXPECT_TRUE(exists(root_.at("/opt/smp86xx/devcfg.tmp.DIR123")));
     EXPECT_FALSE(exists(root_.at("/data/netcfg.tmp.LINK01")));
@@ -130,3 +134,24 @@ TEST_F(StaleTempsTest, OnlyTemporaryNamesOfOwnedRecordsAreRemoved)
 }
 
 }  // namespace
+
+// Each path the sources hand to the temporary-file write, directly or through
+// a function that passes its path parameter on, is in the list whose
+// leftovers are removed at start.
+TEST(StaleTempsList, HoldsEveryFileWrittenThroughATemporaryFile)
+{
+    const char* top = getenv("CC_SOURCE_DIR");
+    ASSERT_NE(top, nullptr);
+    const auto files = tempwriters::read_sources(top, {"app", "lib", "web", "tools"});
+    const tempwriters::Result found = tempwriters::collect(files, "lib/records/record_file.cpp");
+    for (const auto& u : found.unresolved)
+        ADD_FAILURE() << u.where << ": cannot tell which file \"" << u.arg << "\" is";
+    // The collection itself works: the main settings and the password file.
+    EXPECT_EQ(found.paths.count(REC_PATH_DEVCFG), 1u);
+    EXPECT_EQ(found.paths.count("/opt/smp86xx/usr/etc/boa/www.passwd"), 1u);
+    const std::vector<std::string> listed = store_temp_written_files();
+    for (const auto& [path, where] : found.paths) {
+        EXPECT_NE(std::find(listed.begin(), listed.end(), path), listed.end())
+            << path << " (written at " << where << ") is not in the list of stale temporaries";
+    }
+}

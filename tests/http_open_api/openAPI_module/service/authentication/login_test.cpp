@@ -1,5 +1,6 @@
 // Account and signature logins: the digests, the refusals and the token.
 #include <ctime>
+#include <regex>
 
 #include "http_open_api/product/common_module/utils/jwt_hs256.h"
 #include "http_open_api/product/common_module/utils/signing_key.h"
@@ -72,15 +73,24 @@ TEST_F(OapiLogin, TokenIsTheSignedClaimsOfTheUser)
     EXPECT_GE(iat, before);
     EXPECT_EQ(jwt.claims["exp"].get<int64_t>() - iat, 3650LL * 86400);
 
-    // Byte for byte: header and claims compact, members sorted, no padding.
-    std::string t = authentication::generateToken("u", 1700000000);
-    std::string header, claims;
-    ASSERT_TRUE(util::Base64UrlDecode(t.substr(0, t.find('.')), &header));
-    size_t d1 = t.find('.') + 1;
-    ASSERT_TRUE(util::Base64UrlDecode(t.substr(d1, t.find('.', d1) - d1), &claims));
+    // Byte for byte: header and claims compact, members sorted, no padding;
+    // two tokens of one user and second differ in their session id only.
+    auto parts = [](const std::string& t, std::string* header, std::string* claims) {
+        size_t d1 = t.find('.') + 1;
+        return util::Base64UrlDecode(t.substr(0, d1 - 1), header) &&
+               util::Base64UrlDecode(t.substr(d1, t.find('.', d1) - d1), claims);
+    };
+    std::string t1 = authentication::generateToken("u", 1700000000);
+    std::string t2 = authentication::generateToken("u", 1700000000);
+    std::string header, claims1, claims2;
+    ASSERT_TRUE(parts(t1, &header, &claims1));
+    ASSERT_TRUE(parts(t2, &header, &claims2));
     EXPECT_EQ(header, "{\"alg\":\"HS256\",\"typ\":\"JWT\"}");
-    EXPECT_EQ(claims, "{\"exp\":2015360000,\"iat\":1700000000,\"user\":\"u\"}");
-    EXPECT_EQ(t.find('='), std::string::npos);
+    const std::regex form(R"(\{"exp":2015360000,"iat":1700000000,"jti":"[0-9a-f]{32}","user":"u"\})");
+    EXPECT_TRUE(std::regex_match(claims1, form)) << claims1;
+    EXPECT_TRUE(std::regex_match(claims2, form)) << claims2;
+    EXPECT_NE(claims1, claims2);
+    EXPECT_EQ(t1.find('='), std::string::npos);
 }
 
 TEST_F(OapiLogin, MissingSecretRefusesOnlyItsKind)

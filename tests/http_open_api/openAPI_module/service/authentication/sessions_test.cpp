@@ -1,6 +1,7 @@
 // The session table: ten slots keyed by the peer address, logout, the end of
 // every session, and the legacy state subscriptions.
 #include <algorithm>
+#include <ctime>
 
 #include "tests/http_open_api/openAPI_module/service/authentication/auth_fixture.h"
 
@@ -44,7 +45,6 @@ TEST_F(OapiSessions, SecondLoginFromAnAddressReplacesItsToken)
 {
     std::string first, second;
     ASSERT_EQ(AccountLogin(ip(0), &first), 0);
-    sleep(1);  // a later "iat": a different token
     ASSERT_EQ(AccountLogin(ip(0), &second), 0);
     EXPECT_NE(first, second);
     std::vector<std::string> active = svc_->GetActiveToken();
@@ -52,6 +52,24 @@ TEST_F(OapiSessions, SecondLoginFromAnAddressReplacesItsToken)
     EXPECT_EQ(active[0], second);
     // Still one slot in use: nine more addresses fit.
     for (int i = 1; i < 10; i++) EXPECT_EQ(AccountLogin(ip(i)), 0) << i;
+}
+
+TEST_F(OapiSessions, LogoutOfOneSessionLeavesTheOtherSessionOfTheSameSecond)
+{
+    // Two sessions of one user opened within one second (retried in the rare
+    // case the clock ticked between them).
+    std::string t0, t1;
+    for (int i = 0; i < 5; i++) {
+        const time_t before = time(nullptr);
+        ASSERT_EQ(AccountLogin(ip(0), &t0), 0);
+        ASSERT_EQ(AccountLogin(ip(1), &t1), 0);
+        if (time(nullptr) == before) break;
+    }
+    EXPECT_NE(t0, t1);
+    EXPECT_EQ(svc_->Logout(ip(0), kAccount), 0);
+    std::vector<std::string> active = svc_->GetActiveToken();
+    EXPECT_EQ(std::count(active.begin(), active.end(), t0), 0);
+    EXPECT_EQ(std::count(active.begin(), active.end(), t1), 1);
 }
 
 TEST_F(OapiSessions, LogoutNeedsAKnownUserAndEndsTheCallersSlot)
