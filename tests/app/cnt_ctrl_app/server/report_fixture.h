@@ -1,6 +1,7 @@
-// A store on a temporary board root for the report builders, the hooks the
-// builders call (answered from the fixture's fields), and a helper that prints
-// and releases a message.
+// A store on a temporary board root for the report builders, the one hook the
+// builders call (answered from the fixture's card id), and a helper that
+// prints and releases a message. The values the builders read from the store
+// are reset for every test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,21 +10,20 @@
 #include <cstring>
 #include <string>
 
-#include "app/cnt_ctrl_app/server/report_hooks.h"
+#include "app/cnt_ctrl_app/server/server_hooks.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/cfg_main.h"
+#include "app/cnt_ctrl_app/store/dev_online.h"
+#include "app/cnt_ctrl_app/store/env_para_rep.h"
 #include "app/cnt_ctrl_app/store/state_identity.h"
+#include "app/cnt_ctrl_app/store/state_links.h"
+#include "app/cnt_ctrl_app/store/state_mgmr_values.h"
 #include "tests/support/temp_board_root.h"
 
 namespace report_test {
 
-// What the hooks answer; reset for every test.
+// What the hook answers; reset for every test.
 struct HookAnswers {
-    uint32_t searchMode = 0;
-    uint32_t logoSyncVal = 0;
-    eOsBool ipTalk = eOS_FALSE;
-    tThirdPartyEnvParaDevRepInfo env = {};
-    uint8_t qr[MGMR_QRCODE_LEN] = {};
     std::string cardId;  // empty: nobody signed in
 };
 
@@ -35,19 +35,24 @@ inline HookAnswers& answers()
 
 inline void register_hooks()
 {
-    ReportHooks h = {};
-    h.GetSrvSearchMode = [] { return answers().searchMode; };
-    h.getPanelLogoSyncValue = [] { return answers().logoSyncVal; };
-    h.IsCntSupportIpTalk = [] { return answers().ipTalk; };
-    h.sys_state_get_third_party_env_para_rep_info = [] { return answers().env; };
-    h.GetQrcodeBuf = [] { return answers().qr; };
+    ServerHooks h = {};
     h.GetIcAuthInfo = [](char* out, size_t len) {
         const std::string& id = answers().cardId;
         if (id.empty() || id.size() >= len) return false;
         memcpy(out, id.c_str(), id.size() + 1);
         return true;
     };
-    report_set_hooks(h);
+    server_set_hooks(h);
+}
+
+// The store's values the builders read, back to their start.
+inline void reset_report_values()
+{
+    SetSrvSearchMode(0);
+    setPanelLogoSyncValue(0);
+    SetCntSupportIpTalk(eOS_FALSE);
+    sys_state_set_third_party_env_para_rep_info(tThirdPartyEnvParaDevRepInfo{});
+    sys_state_clear_qrcode();
 }
 
 // The spaced text of msg (released); "<null>" for none.
@@ -68,11 +73,12 @@ class ReportStoreTest : public ::testing::Test {
         central_ctrl_init_sys_state();
         testing::internal::GetCapturedStdout();
         answers() = HookAnswers{};
+        reset_report_values();
         register_hooks();
     }
     void TearDown() override
     {
-        report_set_hooks(ReportHooks{});
+        server_set_hooks(ServerHooks{});
         CntSetBoardVersion(0);
     }
 

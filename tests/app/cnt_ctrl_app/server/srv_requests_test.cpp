@@ -35,7 +35,7 @@ class SrvRequestsTest : public report_test::ReportStoreTest {
 
 TEST_F(SrvRequestsTest, FixedKinds)
 {
-    answers().logoSyncVal = 3000000000u;
+    setPanelLogoSyncValue(3000000000u);
     tUserFeedback fb{5, 4, 3, 2};
     struct Case {
         const char* name;
