@@ -6,8 +6,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include "app/cnt_ctrl_app/core/actuators.h"
 #include "app/cnt_ctrl_app/core/class_over.h"
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
@@ -47,18 +45,6 @@ void panel_take_sys_cfg()
     CntCtrlSetPanelCfg();
     CntCtrlSendPanelAdvCfgToToPanel();
 }
-
-// The signed-in user's card id, copied out for the state report.
-bool ic_auth_card_id(char* cardId, size_t len)
-{
-    const icReadCtrlInfo* info = GetIcAuthInfo();
-    if (info == nullptr || len == 0) return false;
-    size_t n = strnlen(info->icId, sizeof info->icId);
-    if (n >= len) n = len - 1;
-    memcpy(cardId, info->icId, n);
-    cardId[n] = '\0';
-    return true;
-}
 }  // namespace
 
 void RegisterModuleHooks()
@@ -95,7 +81,6 @@ void RegisterModuleHooks()
     ServerHooks server = {};
     server.procServerUpgradeApp = procServerUpgradeApp;
     server.class_over_server_alarm_expire_timer_clear = class_over_server_alarm_expire_timer_clear;
-    server.GetIcAuthInfo = ic_auth_card_id;
     server_set_hooks(server);
 
     MediaHooks media = {};

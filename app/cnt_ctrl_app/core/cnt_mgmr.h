@@ -111,6 +111,8 @@ struct CntMgmr {
     // RF linkage countdowns, one per RF id.
     uint32_t RfDevOpenLinkTimer[MGMR_RF_LINK_TIMER_NUM] = {};
     uint32_t RfDevCloseLinkTimer[MGMR_RF_LINK_TIMER_NUM] = {};
+    // Other tasks read its card number from the store: ic_auth_info_publish()
+    // after a change.
     icReadCtrlInfo gIcCardCtrlInfo = {};
     // The inserted card has left the reader.
     eOsBool gICcardLeaveFlag = eOS_FALSE;

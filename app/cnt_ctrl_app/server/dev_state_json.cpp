@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/cnt_ctrl_app/server/json_build.h"
-#include "app/cnt_ctrl_app/server/server_hooks.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/brd_session_info.h"
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
@@ -167,7 +166,7 @@ bool put_auth(json_object* cc, bool* added)
 {
     char cardId[32] = {};
     *added = false;
-    if (!up::GetIcAuthInfo(cardId, sizeof cardId) || cardId[0] == '\0') return true;
+    if (!sys_state_get_ic_auth_card_id(cardId, sizeof cardId)) return true;
     *added = true;
     return json_put_int(cc, "authType", 1) && json_put_str(cc, "authInfo", cardId);
 }

@@ -4,7 +4,6 @@
 // wrappers in namespace up, which carry the names of the functions they reach.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 struct ServerHooks {
@@ -13,9 +12,6 @@ struct ServerHooks {
     int (*procServerUpgradeApp)(uint32_t len, const char* dataP);
     // The class-over alarm falls due now.
     void (*class_over_server_alarm_expire_timer_clear)();
-    // Manager: copies the card id of the signed-in user (zero-terminated,
-    // at most len - 1 bytes); false when nobody is signed in.
-    bool (*GetIcAuthInfo)(char* cardId, size_t len);
 };
 
 // Replaces every hook.
@@ -31,10 +27,5 @@ inline int procServerUpgradeApp(uint32_t len, const char* dataP)
 inline void class_over_server_alarm_expire_timer_clear()
 {
     if (auto f = server_hooks().class_over_server_alarm_expire_timer_clear) f();
-}
-inline bool GetIcAuthInfo(char* cardId, size_t len)
-{
-    auto f = server_hooks().GetIcAuthInfo;
-    return f != nullptr && f(cardId, len);
 }
 }  // namespace up

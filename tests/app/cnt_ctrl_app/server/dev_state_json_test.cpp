@@ -19,7 +19,6 @@
 
 namespace {
 
-using report_test::answers;
 using report_test::text_of;
 
 class DevStateJsonTest : public report_test::ReportStoreTest {
@@ -101,7 +100,7 @@ class DevStateJsonTest : public report_test::ReportStoreTest {
         sys_state_set_audio_vol(45);
         sys_state_set_cnt_ip_talk_st(static_cast<cntIpTalkStatus>(2));
         SetCntSupportIpTalk(eOS_TRUE);
-        answers().cardId = "12345678";
+        sys_state_set_ic_auth_card_id("12345678", 8);
         SetSrvSearchMode(1);
         const char qr[] = "https://qr.example/c?id=1";
         sys_state_set_qrcode(qr, sizeof qr);

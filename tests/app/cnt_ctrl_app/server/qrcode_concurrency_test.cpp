@@ -20,8 +20,8 @@ using QrcodeConcurrencyTest = report_test::ReportStoreTest;
 std::string qrcode_of(json_object* msg)
 {
     json_object* v = nullptr;
-    std::string s = msg != nullptr && json_object_object_get_ex(msg, "qrcodeUrl", &v) ? json_object_get_string(v)
-                                                                                       : "<none>";
+    std::string s =
+        msg != nullptr && json_object_object_get_ex(msg, "qrcodeUrl", &v) ? json_object_get_string(v) : "<none>";
     json_object_put(msg);
     return s;
 }

@@ -1,5 +1,4 @@
-// A store on a temporary board root for the report builders, the one hook the
-// builders call (answered from the fixture's card id), and a helper that
+// A store on a temporary board root for the report builders, and a helper that
 // prints and releases a message. The values the builders read from the store
 // are reset for every test.
 #pragma once
@@ -7,10 +6,8 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
-#include <cstring>
 #include <string>
 
-#include "app/cnt_ctrl_app/server/server_hooks.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/cfg_main.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
@@ -22,29 +19,6 @@
 
 namespace report_test {
 
-// What the hook answers; reset for every test.
-struct HookAnswers {
-    std::string cardId;  // empty: nobody signed in
-};
-
-inline HookAnswers& answers()
-{
-    static HookAnswers a;
-    return a;
-}
-
-inline void register_hooks()
-{
-    ServerHooks h = {};
-    h.GetIcAuthInfo = [](char* out, size_t len) {
-        const std::string& id = answers().cardId;
-        if (id.empty() || id.size() >= len) return false;
-        memcpy(out, id.c_str(), id.size() + 1);
-        return true;
-    };
-    server_set_hooks(h);
-}
-
 // The store's values the builders read, back to their start.
 inline void reset_report_values()
 {
@@ -53,6 +27,7 @@ inline void reset_report_values()
     SetCntSupportIpTalk(eOS_FALSE);
     sys_state_set_third_party_env_para_rep_info(tThirdPartyEnvParaDevRepInfo{});
     sys_state_clear_qrcode();
+    sys_state_set_ic_auth_card_id(nullptr, 0);
 }
 
 // The spaced text of msg (released); "<null>" for none.
@@ -72,15 +47,9 @@ class ReportStoreTest : public ::testing::Test {
         testing::internal::CaptureStdout();
         central_ctrl_init_sys_state();
         testing::internal::GetCapturedStdout();
-        answers() = HookAnswers{};
         reset_report_values();
-        register_hooks();
     }
-    void TearDown() override
-    {
-        server_set_hooks(ServerHooks{});
-        CntSetBoardVersion(0);
-    }
+    void TearDown() override { CntSetBoardVersion(0); }
 
     TempBoardRoot root_;
 };

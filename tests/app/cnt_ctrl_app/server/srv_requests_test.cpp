@@ -17,7 +17,6 @@
 
 namespace {
 
-using report_test::answers;
 using report_test::text_of;
 
 class SrvRequestsTest : public report_test::ReportStoreTest {
