@@ -1,11 +1,10 @@
-// The calls that go up: the store and the device layer reach the panel, the LAN
-// services, the server link and the manager through the hooks set here.
+// The calls that go up: each lower layer (store, devices, LAN services, server
+// link, player) reaches the modules above it through its one hook table, set
+// here.
 #include "app/main/module_hooks.h"
 
 #include <signal.h>
 #include <unistd.h>
-
-#include <cstring>
 
 #include "app/cnt_ctrl_app/core/actuators.h"
 #include "app/cnt_ctrl_app/core/class_over.h"
@@ -13,7 +12,6 @@
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
 #include "app/cnt_ctrl_app/core/prj_input.h"
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
-#include "app/cnt_ctrl_app/devices/env_sensor_rep.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_brd.h"
@@ -23,7 +21,6 @@
 #include "app/cnt_ctrl_app/lan/ip_talk.h"
 #include "app/cnt_ctrl_app/lan/lan_hooks.h"
 #include "app/cnt_ctrl_app/lan/p2p_channel.h"
-#include "app/cnt_ctrl_app/lan/panel_fw_push.h"
 #include "app/cnt_ctrl_app/lan/srv_announce.h"
 #include "app/cnt_ctrl_app/lan/srv_reports.h"
 #include "app/cnt_ctrl_app/server/local_server_link.h"
@@ -31,11 +28,9 @@
 #include "app/cnt_ctrl_app/server/mqtt_pub.h"
 #include "app/cnt_ctrl_app/server/pub_notify.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
-#include "app/cnt_ctrl_app/server/report_hooks.h"
-#include "app/cnt_ctrl_app/store/dev_online.h"
+#include "app/cnt_ctrl_app/server/server_hooks.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
-#include "app/multi_media_app/brd_hooks.h"
-#include "app/multi_media_app/player_hooks.h"
+#include "app/multi_media_app/media_hooks.h"
 
 namespace {
 // A failed playback loop ends the process at once.
@@ -50,18 +45,6 @@ void panel_take_sys_cfg()
     CntCtrlSetPanelCfg();
     CntCtrlSendPanelAdvCfgToToPanel();
 }
-
-// The signed-in user's card id, copied out for the state report.
-bool ic_auth_card_id(char* cardId, size_t len)
-{
-    const icReadCtrlInfo* info = GetIcAuthInfo();
-    if (info == nullptr || len == 0) return false;
-    size_t n = strnlen(info->icId, sizeof info->icId);
-    if (n >= len) n = len - 1;
-    memcpy(cardId, info->icId, n);
-    cardId[n] = '\0';
-    return true;
-}
 }  // namespace
 
 void RegisterModuleHooks()
@@ -71,23 +54,16 @@ void RegisterModuleHooks()
     store.setThirdRfDevCfgEnable = set_third_rf_dev_cfg_enable;
     store.setRs485SerialCfgEnable = set_rs485_Serial_cfg_enable;
     store.setRs485SerialPortCfg = set_rs485_serial_port_cfg;
-    store.procServerUpgradeApp = procServerUpgradeApp;
-    store.class_over_server_alarm_expire_timer_clear = class_over_server_alarm_expire_timer_clear;
+    store.PubDeviceStateUpdateToServer = PubDeviceStateUpdateToServer;
     store_set_hooks(store);
 
     DeviceHooks dev = {};
-    dev.IsLinkPcOnLine = IsLinkPcOnLine;
-    dev.IsPanelFwUpgradeTaskActive = IsPanelFwUpgradeTaskActive;
     dev.SendIpTalkDataToPeer = SendIpTalkDataToPeer;
     dev.SendP2PData = SendP2PData;
     dev.UpdateP2PStatus = UpdateP2PStatus;
-    dev.PubDeviceStateUpdateToServer = PubDeviceStateUpdateToServer;
     dev.PubDevNotifyReportToLocalServer = PubDevNotifyReportToLocalServer;
     dev.CntCtrlSendChargeStubAlarmNotifyToLocalServer = CntCtrlSendChargeStubAlarmNotifyToLocalServer;
     dev.CntCtrlSendClassOverTipsTimeNotifyToLocalServer = CntCtrlSendClassOverTipsTimeNotifyToLocalServer;
-    dev.GetMicOpenDelayFlag = GetMicOpenDelayFlag;
-    dev.GetClassOverTipsTime = GetClassOverTipsTime;
-    dev.GetQrcodeBuf = GetQrcodeBuf;
     dev.proc_ext_linkage_pc_status = proc_ext_linkage_pc_status;
     dev.cnt_get_prj_input_channel = cnt_get_prj_input_channel;
     device_set_hooks(dev);
@@ -101,23 +77,16 @@ void RegisterModuleHooks()
     lan.CntCtrlSendCntLocalInfoCmd = CntCtrlSendCntLocalInfoCmd;
     lan.PubDeviceCfgToServer = PubDeviceCfgToServer;
     lan_set_hooks(lan);
-    ReportHooks report = {};
-    report.GetSrvSearchMode = GetSrvSearchMode;
-    report.getPanelLogoSyncValue = getPanelLogoSyncValue;
-    report.IsCntSupportIpTalk = IsCntSupportIpTalk;
-    report.sys_state_get_third_party_env_para_rep_info = sys_state_get_third_party_env_para_rep_info;
-    report.GetQrcodeBuf = GetQrcodeBuf;
-    report.GetIcAuthInfo = ic_auth_card_id;
-    report_set_hooks(report);
 
-    PlayerHooks player = {};
-    player.killProcess = player_kill_process;
-    player_set_hooks(player);
+    ServerHooks server = {};
+    server.procServerUpgradeApp = procServerUpgradeApp;
+    server.class_over_server_alarm_expire_timer_clear = class_over_server_alarm_expire_timer_clear;
+    server_set_hooks(server);
 
-    BrdHooks brd = {};
-    brd.CntCtrlSendBrdSessionCmd = CntCtrlSendBrdSessionCmd;
-    brd.CntCtrlSendBrdContentCmd = CntCtrlSendBrdContentCmd;
-    brd.PubDeviceStateUpdateToServer = PubDeviceStateUpdateToServer;
-    brd.ResetAudSwitchTimeCnt = ResetAudSwitchTimeCnt;
-    brd_set_hooks(brd);
+    MediaHooks media = {};
+    media.CntCtrlSendBrdSessionCmd = CntCtrlSendBrdSessionCmd;
+    media.CntCtrlSendBrdContentCmd = CntCtrlSendBrdContentCmd;
+    media.ResetAudSwitchTimeCnt = ResetAudSwitchTimeCnt;
+    media.killProcess = player_kill_process;
+    media_set_hooks(media);
 }

@@ -10,9 +10,10 @@
 
 #include "app/cnt_ctrl_app/store/brd_session_info.h"
 #include "app/cnt_ctrl_app/store/report_types.h"
+#include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
-#include "app/multi_media_app/brd_hooks.h"
 #include "app/multi_media_app/brd_receiver.h"
+#include "app/multi_media_app/media_hooks.h"
 #include "app/multi_media_app/tarvoaudio_celt.h"
 #include "lib/sys_services/sys_services.h"
 
@@ -279,7 +280,7 @@ int ProcessStreamDescrInfoLen(const uint8_t* bufferP, int payloadLen)
             up::brd::CntCtrlSendBrdContentCmd(name_len(info.fileName), info.fileName);
         }
     }
-    up::brd::PubDeviceStateUpdateToServer(eDEV_ST_REP_TYPE_BRD_ST);
+    up::PubDeviceStateUpdateToServer(eDEV_ST_REP_TYPE_BRD_ST);
     return 0;
 }
 

@@ -13,8 +13,8 @@
 #include "app/cnt_ctrl_app/store/brd_session_info.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
-#include "app/multi_media_app/brd_hooks.h"
 #include "app/multi_media_app/brd_preproc.h"
+#include "app/multi_media_app/media_hooks.h"
 
 std::atomic<tVosQid> BrdReceiverQid{VOS_INVALID_QID};
 tVosTid BrdRecevierTaskId;

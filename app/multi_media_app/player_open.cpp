@@ -5,7 +5,7 @@
 
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/cfg_main.h"
-#include "app/multi_media_app/player_hooks.h"
+#include "app/multi_media_app/media_hooks.h"
 #include "app/multi_media_app/player_internal.h"
 
 namespace {

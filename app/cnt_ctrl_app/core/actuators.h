@@ -64,3 +64,8 @@ int cnt_send_wol_to_pc();
 // The authentication record when a user is signed in (state SUCC and a card
 // number of 1 to 31 characters), else null. Manager task only.
 icReadCtrlInfo* GetIcAuthInfo();
+// Copies the signed-in user's card number (GetIcAuthInfo) to the store, where
+// the state reports of other tasks read it; call after changing the record.
+void ic_auth_info_publish();
+// Forgets the authentication (record and the store's card number).
+void ic_auth_info_clear();

@@ -6,7 +6,6 @@
 
 #include "app/cnt_ctrl_app/core/mgmr_procs.h"
 #include "app/cnt_ctrl_app/core/mgmr_timers.h"
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/store/rf_cmd.h"
 #include "app/cnt_ctrl_app/store/state_disp_port.h"
 #include "platform/vos/vos.h"
@@ -109,10 +108,11 @@ struct CntMgmr {
     int wdg_fd = -1;
     // Seconds until the first power-statistics report.
     uint32_t cntReportPwrStCount = 0;
-    uint8_t qRcodeBuf[MGMR_QRCODE_BUF_LEN] = {};
     // RF linkage countdowns, one per RF id.
     uint32_t RfDevOpenLinkTimer[MGMR_RF_LINK_TIMER_NUM] = {};
     uint32_t RfDevCloseLinkTimer[MGMR_RF_LINK_TIMER_NUM] = {};
+    // Other tasks read its card number from the store: ic_auth_info_publish()
+    // after a change.
     icReadCtrlInfo gIcCardCtrlInfo = {};
     // The inserted card has left the reader.
     eOsBool gICcardLeaveFlag = eOS_FALSE;
@@ -143,9 +143,6 @@ int32_t watch_dog_time_proc(void* arg);
 
 // ---- Manager accessors ---------------------------------------------------------------
 void ResetAudSwitchTimeCnt();
-uint8_t* GetQrcodeBuf();
-eOsBool GetMicOpenDelayFlag();
-uint8_t GetClassOverTipsTime();
 void record_set_open_timer(uint32_t v);
 void record_set_close_timer(uint32_t v);
 void record_set_open_act_deadline_timer(uint32_t v);

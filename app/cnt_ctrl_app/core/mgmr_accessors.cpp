@@ -6,21 +6,6 @@ void ResetAudSwitchTimeCnt()
     cnt_mgmr().timers.gAudBrdSwitchTimerCnt = 0;
 }
 
-uint8_t* GetQrcodeBuf()
-{
-    return cnt_mgmr().qRcodeBuf;
-}
-
-eOsBool GetMicOpenDelayFlag()
-{
-    return cnt_mgmr().timers.gMicOpenDelayTime != 0 ? eOS_TRUE : eOS_FALSE;
-}
-
-uint8_t GetClassOverTipsTime()
-{
-    return cnt_mgmr().timers.gClassOverTime;
-}
-
 void record_set_open_timer(uint32_t v)
 {
     cnt_mgmr().timers.RecordOpenTimer = v;

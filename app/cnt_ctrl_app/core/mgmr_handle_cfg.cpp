@@ -14,7 +14,6 @@
 #include "app/cnt_ctrl_app/core/telnet_ctrl.h"
 #include "app/cnt_ctrl_app/devices/charge_stub_link.h"
 #include "app/cnt_ctrl_app/devices/cnt_audio.h"
-#include "app/cnt_ctrl_app/devices/env_sensor_rep.h"
 #include "app/cnt_ctrl_app/devices/panel_ctrl_cmds.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
@@ -32,6 +31,7 @@
 #include "app/cnt_ctrl_app/store/cfg_rf_link.h"
 #include "app/cnt_ctrl_app/store/cfg_server_fed.h"
 #include "app/cnt_ctrl_app/store/cfg_third_dev.h"
+#include "app/cnt_ctrl_app/store/env_para_rep.h"
 #include "app/cnt_ctrl_app/store/report_types.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
 

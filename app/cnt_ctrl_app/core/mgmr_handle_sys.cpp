@@ -125,7 +125,7 @@ bool proc_cnt_dev_server_offline()
         CntCtrlSendIpTalkCmdToPanel(0);
     }
     CntCtrlSendCntLocalInfoCmd();
-    memset(m.qRcodeBuf, 0, sizeof m.qRcodeBuf);
+    sys_state_clear_qrcode();
     m.timers.ReqQrcodeFlag = 1;
     CntCtrlSendQrcodeToToPanel();
     CntCtrlSendPanelAdvCfgToToPanel();

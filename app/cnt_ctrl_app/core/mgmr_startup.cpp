@@ -35,7 +35,7 @@ void cnt_init_qm74_state()
 void mgmr_task_startup(bool arm_tick)
 {
     CntMgmr& m = cnt_mgmr();
-    memset(m.qRcodeBuf, 0, sizeof m.qRcodeBuf);
+    sys_state_clear_qrcode();
     memset(m.RfDevOpenLinkTimer, 0, sizeof m.RfDevOpenLinkTimer);
     memset(m.RfDevCloseLinkTimer, 0, sizeof m.RfDevCloseLinkTimer);
 

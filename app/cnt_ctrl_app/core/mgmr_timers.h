@@ -3,12 +3,14 @@
 // A countdown holds whole seconds. Each tick a non-zero countdown is
 // decremented and its action runs on the tick on which it goes from 1 to 0.
 // Writing 0 cancels it; writing N makes the action run N ticks later.
-// All members are touched only by the manager task.
+// All members are touched only by the manager task; the two that other tasks
+// read are the store's (state_mgmr_values.h).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+#include "app/cnt_ctrl_app/store/state_mgmr_values.h"
 #include "platform/vos/vos.h"
 
 // Reload values of the self-reloading countdowns.
@@ -19,8 +21,15 @@ constexpr uint32_t MGMR_MIC_ALARM_PROC_DELAY = 30;
 constexpr uint8_t MGMR_CLASS_OVER_TIME = 60;
 
 struct tMgmrTimers {
+    // A fresh manager starts the store's countdowns afresh.
+    tMgmrTimers()
+    {
+        gMicOpenDelayTime = 0;
+        gClassOverTime = MGMR_CLASS_OVER_TIME;
+    }
+
     // Audio routing re-applied after power-on.
-    uint32_t gMicOpenDelayTime = 0;
+    std::atomic<uint32_t>& gMicOpenDelayTime = sys_state_mic_open_delay_timer();
     // Projector video output and HDMI hot-plug lines re-enabled.
     uint32_t VideoChSwitchTimer = 0;
     // Screen stop after a scroll.
@@ -74,7 +83,7 @@ struct tMgmrTimers {
     uint32_t gCntMicAlarmCnt = 0;
 
     // Class-over power-off.
-    uint8_t gClassOverTime = MGMR_CLASS_OVER_TIME;
+    std::atomic<uint8_t>& gClassOverTime = sys_state_class_over_timer();
 
     // Counts up; reset by ResetAudSwitchTimeCnt, also from the broadcast
     // receiver's thread.

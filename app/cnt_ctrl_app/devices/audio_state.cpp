@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
 #include "app/cnt_ctrl_app/store/cfg_main.h"
 #include "app/cnt_ctrl_app/store/state_disp_port.h"
+#include "app/cnt_ctrl_app/store/state_mgmr_values.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
 
 namespace {
@@ -94,7 +94,7 @@ void CntAudioReadState(tAudioCtrlState* st)
     st->brdGain = sys_state_get_brd_gain();
     st->brdSesId = sys_state_get_brd_ses_id();
     st->onlyAmp = sys_state_get_only_aud_amp_on_flag();
-    st->micOpenDelay = up::GetMicOpenDelayFlag();
+    st->micOpenDelay = GetMicOpenDelayFlag();
     st->extAudio = sys_state_get_ext_audio_state();
     st->angPcAudio = sys_state_get_ang_pc_audio_state();
     for (int src = 1; src <= 3; ++src) st->hdmiAudio[src] = DevNeedUseHdmiAudio(src);

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/cnt_ctrl_app/devices/env_sensor_rep.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_common.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
 #include "app/cnt_ctrl_app/store/cfg_main.h"
+#include "app/cnt_ctrl_app/store/env_para_rep.h"
 #include "app/cnt_ctrl_app/store/module_bus_table.h"
 #include "app/cnt_ctrl_app/store/state_86box.h"
 #include "app/cnt_ctrl_app/store/state_charge_stub.h"

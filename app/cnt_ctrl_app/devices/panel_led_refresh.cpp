@@ -5,6 +5,7 @@
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
 #include "app/cnt_ctrl_app/store/rf_cmd.h"
+#include "app/cnt_ctrl_app/store/state_links.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
 #include "app/cnt_ctrl_app/store/state_rf.h"
 #include "app/cnt_ctrl_app/store/state_types.h"
@@ -134,7 +135,7 @@ void refresh_powered()
     }
     for (int led : {LED_VIDEO, LED_SAME_DISP, LED_COMMON_CLASS, LED_SMART_CLASS}) resend(led);
     InitRecDevLedState();
-    up::proc_ext_linkage_pc_status(up::IsLinkPcOnLine() == eOS_TRUE ? 1 : 0);
+    up::proc_ext_linkage_pc_status(IsLinkPcOnLine() == eOS_TRUE ? 1 : 0);
     SetCntTrbShotState();
 }
 

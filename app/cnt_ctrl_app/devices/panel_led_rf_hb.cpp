@@ -1,14 +1,15 @@
 // RF heartbeat: a channel without a status report for 120 s goes offline.
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_rx.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_rf.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
+#include "app/cnt_ctrl_app/store/report_types.h"
 #include "app/cnt_ctrl_app/store/rf_cmd.h"
 #include "app/cnt_ctrl_app/store/state_86box.h"
 #include "app/cnt_ctrl_app/store/state_rf.h"
 #include "app/cnt_ctrl_app/store/state_rf_names.h"
+#include "app/cnt_ctrl_app/store/store_hooks.h"
 
 // Counted up here once a second; reset by the panel receive task.
 std::atomic<uint8_t> Rf_Dev_Timeout_Num[RF_DEV_TIMEOUT_NUM_MAX] = {};

@@ -20,7 +20,6 @@ std::atomic<int> CtrlPanelSerialFd{-1};
 std::atomic<eOsBool> LegacyPanel{eOS_TRUE};
 std::atomic<ePanelType> PanelType{PANEL_TYPE_WITHOUT_LCD};
 std::atomic<eOsBool> isVx63PanelFlag{eOS_FALSE};
-std::atomic<eOsBool> isCntSupportIpTalk{eOS_FALSE};
 std::atomic<uint8_t> IsPanelTypeStm32SwitchCnt{0};
 
 void CntCtrlSendCmdToCtrlPanel(const uint8_t* p_dat, uint32_t dat_len)
@@ -59,11 +58,6 @@ eOsBool PanelIsVx63()
     return isVx63PanelFlag.load();
 }
 
-eOsBool IsCntSupportIpTalk()
-{
-    return isCntSupportIpTalk.load();
-}
-
 eOsBool PanelRfIsOnline()
 {
     return LegacyPanel.load() == eOS_TRUE ? eOS_FALSE : eOS_TRUE;
@@ -83,11 +77,6 @@ void SetPanelType(ePanelType type)
 void SetPanelVx63Flag(eOsBool on)
 {
     isVx63PanelFlag.store(on ? eOS_TRUE : eOS_FALSE);
-}
-
-void SetCntSupportIpTalk(eOsBool on)
-{
-    isCntSupportIpTalk.store(on ? eOS_TRUE : eOS_FALSE);
 }
 
 void IncPanelTypeStm32SwitchCnt()
@@ -208,6 +197,6 @@ void PanelLinkStateReset()
     LegacyPanel.store(eOS_TRUE);
     PanelType.store(PANEL_TYPE_WITHOUT_LCD);
     isVx63PanelFlag.store(eOS_FALSE);
-    isCntSupportIpTalk.store(eOS_FALSE);
+    SetCntSupportIpTalk(eOS_FALSE);
     IsPanelTypeStm32SwitchCnt.store(0);
 }

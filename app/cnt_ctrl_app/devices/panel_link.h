@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/cnt_ctrl_app/store/state_links.h"
 #include "platform/vos/vos.h"
 
 typedef enum {
@@ -30,12 +31,11 @@ constexpr uint8_t PANEL_QUERY_LIMIT = 5;
 // sends nothing.
 void CntCtrlSendCmdToCtrlPanel(const uint8_t* p_dat, uint32_t dat_len);
 
-// ---- Link state getters ----------------------------------------------------
+// ---- Link state getters (IP-intercom support: store/state_links.h) ---------
 ePanelType GetPanelType();
 // The panel reported the LCD model (type 1).
 eOsBool PanelIsLcdPanelType();
 eOsBool PanelIsVx63();
-eOsBool IsCntSupportIpTalk();
 // The new protocol runs (115200 baud).
 eOsBool PanelRfIsOnline();
 // The legacy protocol runs (19200 baud).
@@ -45,7 +45,6 @@ eOsBool PanelIsLegacy();
 // A type report: stores 0, 1 or 2 (other values are ignored).
 void SetPanelType(ePanelType type);
 void SetPanelVx63Flag(eOsBool on);
-void SetCntSupportIpTalk(eOsBool on);
 // Counts a type report with value 3 (PANEL_TYPE_STM32_SWITCH).
 void IncPanelTypeStm32SwitchCnt();
 uint8_t GetPanelTypeStm32SwitchCnt();

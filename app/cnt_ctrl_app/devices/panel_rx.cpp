@@ -10,6 +10,7 @@
 #include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 #include "app/cnt_ctrl_app/devices/panel_upgrade_msg.h"
+#include "app/cnt_ctrl_app/store/state_links.h"
 #include "app/cnt_ctrl_app/store/state_pwr_st.h"
 #include "app/cnt_ctrl_app/store/state_rf.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
@@ -124,7 +125,7 @@ void rf_dev_status(const Payload& pl)
 void p2p_data(const Payload& pl)
 {
     if (pl.data_len() < 1) return;
-    if (up::IsPanelFwUpgradeTaskActive() == eOS_TRUE) {
+    if (IsPanelFwUpgradeTaskActive() == eOS_TRUE) {
         SendMsgToPanelUpgrade(ePANEL_UPGRADE_MSG_P2P_DATA_INFO, pl.p, pl.whole_len());
         return;
     }
@@ -134,7 +135,7 @@ void p2p_data(const Payload& pl)
 void p2p_state(const Payload& pl)
 {
     if (pl.n != 3) return;
-    if (up::IsPanelFwUpgradeTaskActive() == eOS_TRUE) {
+    if (IsPanelFwUpgradeTaskActive() == eOS_TRUE) {
         SendMsgToPanelUpgrade(ePANEL_UPGRADE_MSG_P2P_XCONN_INFO, pl.p, pl.whole_len());
         return;
     }

@@ -1,6 +1,5 @@
 // Room description (0x01), panel settings (0x38) and the configuration push.
 #include "app/cnt_ctrl_app/devices/panel_send.h"
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
 
 #include <cstring>
 
@@ -18,6 +17,7 @@
 #include "app/cnt_ctrl_app/store/cfg_third_dev.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
 #include "app/cnt_ctrl_app/store/state_identity.h"
+#include "app/cnt_ctrl_app/store/state_mgmr_values.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
 
 namespace {
@@ -113,6 +113,6 @@ void DevPanelConfigSetting()
     CntCtrlSendAlarmActToPanel();
     CntCtrlSetLedState();
     if (sys_state_get_class_over_alarm_flag() != 0 && sys_state_get_sys_power() == eOS_TRUE) {
-        CntCtrlSendClassOverTipsTimeToPanel(up::GetClassOverTipsTime());
+        CntCtrlSendClassOverTipsTimeToPanel(GetClassOverTipsTime());
     }
 }

@@ -10,7 +10,6 @@
 #include "app/cnt_ctrl_app/devices/charge_stub_link.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/cnt_gpio.h"
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/panel_link_state.h"
@@ -18,10 +17,11 @@
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 #include "app/cnt_ctrl_app/devices/panel_upgrade_msg.h"
 #include "app/cnt_ctrl_app/devices/prj_serial.h"
+#include "app/cnt_ctrl_app/store/report_types.h"
+#include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "lib/frame_codec/frame_codec.h"
 #include "platform/sys/sys.h"
 
-extern std::atomic<eOsBool> isCntSupportIpTalk;
 extern std::atomic<eOsBool> isVx63PanelFlag;
 extern std::atomic<eOsBool> LegacyPanel;
 extern std::atomic<ePanelType> PanelType;
@@ -81,7 +81,7 @@ void link_timeout()
 {
     LegacyPanel.store(eOS_TRUE);
     PanelType.store(PANEL_TYPE_WITHOUT_LCD);
-    isCntSupportIpTalk.store(eOS_FALSE);
+    SetCntSupportIpTalk(eOS_FALSE);
     isVx63PanelFlag.store(eOS_FALSE);
     rs.queryCount = 0;
     if (PanelLinkPortFd() >= 0) {
@@ -131,13 +131,13 @@ void PanelLinkSecondTick()
     } else {
         if (IsPanelTypeStm32SwitchCnt.load() != 0) {
             IsPanelTypeStm32SwitchCnt.store(0);
-            isCntSupportIpTalk.store(eOS_FALSE);
+            SetCntSupportIpTalk(eOS_FALSE);
             isVx63PanelFlag.store(eOS_FALSE);
         }
         CntCtrlSendCmdToCtrlPanel(kTypeQuery, sizeof kTypeQuery);
         rs.queryCount++;
     }
-    eOsBool ip = isCntSupportIpTalk.load();
+    eOsBool ip = IsCntSupportIpTalk();
     if (ip != rs.IpStaTemp) {
         rs.IpStaTemp = ip;
         up::PubDeviceStateUpdateToServer(eDEV_ST_REP_TYPE_IP_CALL_ST);

@@ -1,7 +1,7 @@
 // Identity (0x22), card reader (0x28), intercom (0x2C, 0x2D), VLAN (0x33,
 // 0x34), decoder board (0x35, 0x36), QR code (0x37), projector types (0x40).
 #include "app/cnt_ctrl_app/devices/panel_tx_misc.h"
-#include "app/cnt_ctrl_app/devices/device_hooks.h"
+#include "app/cnt_ctrl_app/store/state_mgmr_values.h"
 
 #include <cstring>
 
@@ -107,9 +107,8 @@ void CntCtrlSendQrcodeToToPanel()
 {
     if (!panel_tx_lcd()) return;
     uint8_t payload[PANEL_QRCODE_MAX + 2] = {0, 0x37};
-    const uint8_t* qr = up::GetQrcodeBuf();
-    if (qr == nullptr) return;
-    const size_t len = strnlen(reinterpret_cast<const char*>(qr), MGMR_QRCODE_BUF_LEN);
+    char qr[MGMR_QRCODE_LEN + 1];
+    const size_t len = sys_state_get_qrcode(qr, sizeof qr);
     if (len == 0 || len > PANEL_QRCODE_MAX) return;
     payload[0] = static_cast<uint8_t>(len + 1);
     memcpy(payload + 2, qr, len);

@@ -1,11 +1,9 @@
-// Panel and decoder firmware push.
+// Panel and decoder firmware push. Its running flag and the logo's sync value
+// are kept in the store (store/state_links.h).
 #pragma once
 
+#include "app/cnt_ctrl_app/store/state_links.h"
 #include "platform/vos/vos.h"
 
-// A panel firmware push is running; the panel logo differs from the server's.
-// Not built yet: false.
-eOsBool IsPanelFwUpgradeTaskActive();
+// The panel logo differs from the server's. Not built yet: false.
 eOsBool isPanelLogoNeedUpgrade();
-// The panel logo's sync value the server asked for. Not built yet: 0.
-uint32_t getPanelLogoSyncValue();

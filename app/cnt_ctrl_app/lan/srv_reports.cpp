@@ -13,12 +13,12 @@
 #include "app/cnt_ctrl_app/lan/lan_frame.h"
 #include "app/cnt_ctrl_app/lan/lan_hooks.h"
 #include "app/cnt_ctrl_app/store/cfg_net_room.h"
+#include "app/cnt_ctrl_app/store/state_links.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 
 namespace {
 
-std::atomic<uint32_t> linkPcIsOnline{eOS_FALSE};
 std::atomic<uint32_t> linkPc_timeout{0};
 constexpr uint32_t kLinkPcMissedMax = 6;
 constexpr size_t kHeartbeatLen = 8;
@@ -74,8 +74,7 @@ void LinkagePcHbTimerProc()
     if (sys_cfg_is_ext_pc_linked() == 0) return;
     SendInfoTolinkagePc(sys_state_get_sys_power() == eOS_FALSE ? 2 : 0);
     if (linkPc_timeout.fetch_add(1) >= kLinkPcMissedMax) {
-        uint32_t online = eOS_TRUE;
-        if (linkPcIsOnline.compare_exchange_strong(online, eOS_FALSE)) {
+        if (SetLinkPcOnLine(eOS_FALSE) == eOS_TRUE) {
             SendCtrlMsg(eSVC_MSG_TYPE_LINK_PC_OFFLINE, nullptr, 0);
         }
     }
@@ -87,15 +86,9 @@ void ProcLinkPcHeartbeatAnswer(const uint8_t* payload)
                            static_cast<uint32_t>(payload[2]) << 16 | static_cast<uint32_t>(payload[3]) << 24;
     if (magic != sys_state_get_magic_id()) return;
     linkPc_timeout.store(0);
-    uint32_t offline = eOS_FALSE;
-    if (linkPcIsOnline.compare_exchange_strong(offline, eOS_TRUE)) {
+    if (SetLinkPcOnLine(eOS_TRUE) == eOS_FALSE) {
         SendCtrlMsg(eSVC_MSG_TYPE_LINK_PC_ONLINE, nullptr, 0);
     }
-}
-
-eOsBool IsLinkPcOnLine()
-{
-    return linkPcIsOnline.load() != 0 ? eOS_TRUE : eOS_FALSE;
 }
 
 void SendStatusUpdate() {}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/cnt_ctrl_app/store/state_links.h"
 #include "platform/vos/vos.h"
 
 // Multicasts the power-off notice to 231.10.5.84:7806.
@@ -19,8 +20,6 @@ void SendKeeAlive();
 // Heartbeat to the linked PC; the manager's tick calls it every tick. The
 // PC goes offline (message 75) at the seventh heartbeat after its last answer.
 void LinkagePcHbTimerProc();
-// The linked PC answers its heartbeat.
-eOsBool IsLinkPcOnLine();
 // The PC's answer: the first four payload bytes hold the magic id.
 void ProcLinkPcHeartbeatAnswer(const uint8_t* payload);
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/cnt_ctrl_app/server/json_build.h"
-#include "app/cnt_ctrl_app/server/report_hooks.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/brd_session_info.h"
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
@@ -13,9 +12,12 @@
 #include "app/cnt_ctrl_app/store/cfg_net_room.h"
 #include "app/cnt_ctrl_app/store/cfg_projector.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
+#include "app/cnt_ctrl_app/store/env_para_rep.h"
 #include "app/cnt_ctrl_app/store/module_bus_table.h"
 #include "app/cnt_ctrl_app/store/state_86box.h"
 #include "app/cnt_ctrl_app/store/state_charge_stub.h"
+#include "app/cnt_ctrl_app/store/state_links.h"
+#include "app/cnt_ctrl_app/store/state_mgmr_values.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
 #include "app/cnt_ctrl_app/store/state_rf.h"
 #include "lib/sys_services/sys_services.h"
@@ -48,7 +50,7 @@ bool put_head(json_object* root)
         gb_to_utf(raw, sizeof raw, name, sizeof name);
     }
     return json_put_str(root, "primative", "DevStatusUpdate") && json_put_str(root, "name", name) &&
-           json_put_int(root, "mode", up::GetSrvSearchMode());
+           json_put_int(root, "mode", GetSrvSearchMode());
 }
 
 int sys_state_value()
@@ -155,7 +157,7 @@ bool put_main_audio(json_object* cc)
 bool put_ip_call(json_object* cc)
 {
     int v = sys_state_get_cnt_ip_talk_st();
-    if (up::IsCntSupportIpTalk() == eOS_TRUE) v += 0x80;
+    if (IsCntSupportIpTalk() == eOS_TRUE) v += 0x80;
     return json_put_int(cc, "ipCall", v);
 }
 
@@ -164,7 +166,7 @@ bool put_auth(json_object* cc, bool* added)
 {
     char cardId[32] = {};
     *added = false;
-    if (!up::GetIcAuthInfo(cardId, sizeof cardId) || cardId[0] == '\0') return true;
+    if (!sys_state_get_ic_auth_card_id(cardId, sizeof cardId)) return true;
     *added = true;
     return json_put_int(cc, "authType", 1) && json_put_str(cc, "authInfo", cardId);
 }
@@ -244,7 +246,7 @@ bool put_env(json_object* root, const tThirdPartyEnvParaDevRepInfo& rep, bool wi
 
 bool put_env_para(json_object* root, bool withPm10)
 {
-    const tThirdPartyEnvParaDevRepInfo rep = up::sys_state_get_third_party_env_para_rep_info();
+    const tThirdPartyEnvParaDevRepInfo rep = sys_state_get_third_party_env_para_rep_info();
     return put_temperature(root, rep) && put_env(root, rep, withPm10);
 }
 
@@ -362,7 +364,7 @@ json_object* GenDevStKeepAliveToSrvJson()
     bool ok = put_head(root) && json_put_int(root, "state", sys_state_value()) && put_broadcast(root);
     if (ok) {
         char qr[MGMR_QRCODE_LEN + 1];
-        up::GetQrcodeText(qr, sizeof qr);
+        sys_state_get_qrcode(qr, sizeof qr);
         ok = json_put_str(root, "qrcodeUrl", qr) && json_put_int(root, "errorCode", error_code_value()) &&
              json_put_int(root, "troubleReport", sys_state_get_cnt_trb_st());
     }

@@ -7,10 +7,10 @@
 
 #include "app/cnt_ctrl_app/server/mqtt_ctrl_msg.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
+#include "app/cnt_ctrl_app/server/server_hooks.h"
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
 #include "app/cnt_ctrl_app/store/cfg_main.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
-#include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/cnt_ctrl_app/server/json_build.h"
-#include "app/cnt_ctrl_app/server/report_hooks.h"
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
 #include "app/cnt_ctrl_app/store/cfg_net_room.h"
 #include "app/cnt_ctrl_app/store/cfg_server_fed.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
 #include "app/cnt_ctrl_app/store/state_aux_dev.h"
+#include "app/cnt_ctrl_app/store/state_links.h"
 #include "app/cnt_ctrl_app/store/state_pwr_st.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
 
@@ -96,7 +96,7 @@ json_object* GenDevLogoPicSyncInfoJson()
     json_object* root = new_kind("ConfigSyncInfo");
     json_object* item = json_object_new_object();
     bool itemOk =
-        json_put_int(item, "type", LOGO_TYPE_CNT_PANEL) && json_put_int(item, "syncVal", up::getPanelLogoSyncValue());
+        json_put_int(item, "type", LOGO_TYPE_CNT_PANEL) && json_put_int(item, "syncVal", getPanelLogoSyncValue());
     return json_done(root, root != nullptr && put_one_item_array(root, "syncInfo", item, itemOk));
 }
 

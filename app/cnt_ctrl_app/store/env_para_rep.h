@@ -16,3 +16,10 @@ struct tThirdPartyEnvParaDevRepInfo {
     uint32_t ch2oValue;
     uint32_t pm10Value;
 };
+
+// The live readings, kept by the sensor link (locked; copied in and out).
+// Nothing valid until the link sets them.
+tThirdPartyEnvParaDevRepInfo sys_state_get_third_party_env_para_rep_info();
+void sys_state_set_third_party_env_para_rep_info(const tThirdPartyEnvParaDevRepInfo& info);
+// Sets the validity word of the live readings.
+void sys_state_set_third_party_env_para_info_ValidF(uint32_t flag);

@@ -1,4 +1,5 @@
-// Calls the store makes into the modules above it. The program registers them
+// Calls that go up from the store, and those that several modules above it
+// make (devices, server link, broadcast receiver). The program registers them
 // at start (app/main); until then, and in tests that register none, each one
 // does nothing.
 #pragma once
@@ -14,10 +15,9 @@ struct StoreHooks {
     void (*setThirdRfDevCfgEnable)(uint8_t able);
     void (*setRs485SerialCfgEnable)(uint8_t able);
     void (*setRs485SerialPortCfg)(const SerialPortCfgInfo* dataP);
-    // Server commands: the application upgrade from a URL path (runs to its
-    // end on the caller's thread), and the class-over alarm falling due now.
-    int (*procServerUpgradeApp)(uint32_t len, const char* dataP);
-    void (*class_over_server_alarm_expire_timer_clear)();
+    // The state report of the parts named by stMask goes to the server (devices
+    // and the broadcast receiver both send it).
+    void (*PubDeviceStateUpdateToServer)(uint32_t stMask);
 };
 
 // Replaces every hook (a null member leaves that call out).
@@ -27,13 +27,8 @@ const StoreHooks& store_hooks();
 // Wrappers that carry the names of the functions they reach; a hook left null
 // does nothing and answers the neutral value.
 namespace up {
-inline int procServerUpgradeApp(uint32_t len, const char* dataP)
+inline void PubDeviceStateUpdateToServer(uint32_t stMask)
 {
-    auto f = store_hooks().procServerUpgradeApp;
-    return f != nullptr ? f(len, dataP) : -1;
-}
-inline void class_over_server_alarm_expire_timer_clear()
-{
-    if (auto f = store_hooks().class_over_server_alarm_expire_timer_clear) f();
+    if (auto f = store_hooks().PubDeviceStateUpdateToServer) f(stMask);
 }
 }  // namespace up

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "app/cnt_ctrl_app/store/brd_session_info.h"
+#include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
-#include "app/multi_media_app/brd_hooks.h"
 #include "app/multi_media_app/brd_preproc.h"
+#include "app/multi_media_app/media_hooks.h"
 
 typedef std::vector<uint8_t> Bytes;
 
@@ -100,16 +101,18 @@ struct BrdCalls {
     static void install()
     {
         take();
-        BrdHooks h = {};
+        MediaHooks h = {};
         h.CntCtrlSendBrdSessionCmd = [](uint16_t id, uint8_t n, const char* p) {
             add("session " + std::to_string(id) + " " + (n != 0 ? hex(p, n) : std::string("-")));
         };
         h.CntCtrlSendBrdContentCmd = [](uint8_t n, const char* p) {
             add("content " + (n != 0 ? hex(p, n) : std::string("-")));
         };
-        h.PubDeviceStateUpdateToServer = [](uint32_t mask) { add("publish " + std::to_string(mask)); };
         h.ResetAudSwitchTimeCnt = [] { add("reset switch count"); };
-        brd_set_hooks(h);
+        media_set_hooks(h);
+        StoreHooks up = {};
+        up.PubDeviceStateUpdateToServer = [](uint32_t mask) { add("publish " + std::to_string(mask)); };
+        store_set_hooks(up);
     }
 };
 

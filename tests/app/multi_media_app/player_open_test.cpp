@@ -1,7 +1,7 @@
 #include <atomic>
 #include <vector>
 
-#include "app/multi_media_app/player_hooks.h"
+#include "app/multi_media_app/media_hooks.h"
 #include "app/multi_media_app/player_internal.h"
 #include "tests/app/multi_media_app/player_fixture.h"
 #include "tests/app/multi_media_app/stdin_feed.h"
@@ -178,16 +178,16 @@ void count_kill()
 TEST_F(PlayerTest, AFailedPlaybackLoopEndsTheProcessThroughTheHook)
 {
     start(1);
-    PlayerHooks hooks = {};
+    MediaHooks hooks = {};
     hooks.killProcess = count_kill;
-    player_set_hooks(hooks);
+    media_set_hooks(hooks);
     TestPlugin::result() = RM_ERROR;
     testing::internal::CaptureStdout();
     ASSERT_EQ(OpenTarvoAudio("239.1.2.4", 5002), eAV_OP_RET_SUCCESS);
     TestPlugin::end_now() = true;
     wait_until_quit();
     std::string out = testing::internal::GetCapturedStdout();
-    player_set_hooks(PlayerHooks{});
+    media_set_hooks(MediaHooks{});
     EXPECT_EQ(g_kills, 1);
     EXPECT_NE(out.find("Error:  close handle error (RM_ERROR)\r\n"), std::string::npos) << out;
     EXPECT_EQ(CloseTarvoAudio(), eAV_OP_RET_SUCCESS);

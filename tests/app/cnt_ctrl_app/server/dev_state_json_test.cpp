@@ -19,7 +19,6 @@
 
 namespace {
 
-using report_test::answers;
 using report_test::text_of;
 
 class DevStateJsonTest : public report_test::ReportStoreTest {
@@ -100,20 +99,23 @@ class DevStateJsonTest : public report_test::ReportStoreTest {
         sys_state_set_mic_vol(30);
         sys_state_set_audio_vol(45);
         sys_state_set_cnt_ip_talk_st(static_cast<cntIpTalkStatus>(2));
-        answers().ipTalk = eOS_TRUE;
-        answers().cardId = "12345678";
-        answers().searchMode = 1;
-        strcpy(reinterpret_cast<char*>(answers().qr), "https://qr.example/c?id=1");
+        SetCntSupportIpTalk(eOS_TRUE);
+        sys_state_set_ic_auth_card_id("12345678", 8);
+        SetSrvSearchMode(1);
+        const char qr[] = "https://qr.example/c?id=1";
+        sys_state_set_qrcode(qr, sizeof qr);
 
         set_rf(5, 0x01, 0x45, true);
         set_rf(6, 0x01, 0x45, false);
 
-        answers().env.infoValidF = 0x1 | 0x4 | 0x100;
-        answers().env.temperatureValue = -5;
-        answers().env.humidityValue = 40;
-        answers().env.illuValue = 300;
-        answers().env.co2Value = 999;  // not valid: reported as 0
-        answers().env.pm10Value = 9;
+        tThirdPartyEnvParaDevRepInfo env{};
+        env.infoValidF = 0x1 | 0x4 | 0x100;
+        env.temperatureValue = -5;
+        env.humidityValue = 40;
+        env.illuValue = 300;
+        env.co2Value = 999;  // not valid: reported as 0
+        env.pm10Value = 9;
+        sys_state_set_third_party_env_para_rep_info(env);
 
         ChargeStubInfo stub{};
         stub.micStubSt = 1;
@@ -355,9 +357,11 @@ TEST_F(DevStateJsonTest, TemperatureFromSensorsElseWallBoxesElseZero)
     EXPECT_EQ(member(msg, "humidity"), 0x4000 | 51);
     json_object_put(msg);
 
-    answers().env.infoValidF = 0x2;  // humidity alone still selects the sensors
-    answers().env.temperatureValue = -12;
-    answers().env.humidityValue = 33;
+    tThirdPartyEnvParaDevRepInfo env{};
+    env.infoValidF = 0x2;  // humidity alone still selects the sensors
+    env.temperatureValue = -12;
+    env.humidityValue = 33;
+    sys_state_set_third_party_env_para_rep_info(env);
     msg = GenDevStateJson(mask);
     EXPECT_EQ(member(msg, "temperature"), -12);
     EXPECT_EQ(member(msg, "humidity"), 33);

@@ -1,53 +1,33 @@
-// A store on a temporary board root for the report builders, the hooks the
-// builders call (answered from the fixture's fields), and a helper that prints
-// and releases a message.
+// A store on a temporary board root for the report builders, and a helper that
+// prints and releases a message. The values the builders read from the store
+// are reset for every test.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
-#include <cstring>
 #include <string>
 
-#include "app/cnt_ctrl_app/server/report_hooks.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/cfg_main.h"
+#include "app/cnt_ctrl_app/store/dev_online.h"
+#include "app/cnt_ctrl_app/store/env_para_rep.h"
 #include "app/cnt_ctrl_app/store/state_identity.h"
+#include "app/cnt_ctrl_app/store/state_links.h"
+#include "app/cnt_ctrl_app/store/state_mgmr_values.h"
 #include "tests/support/temp_board_root.h"
 
 namespace report_test {
 
-// What the hooks answer; reset for every test.
-struct HookAnswers {
-    uint32_t searchMode = 0;
-    uint32_t logoSyncVal = 0;
-    eOsBool ipTalk = eOS_FALSE;
-    tThirdPartyEnvParaDevRepInfo env = {};
-    uint8_t qr[MGMR_QRCODE_LEN] = {};
-    std::string cardId;  // empty: nobody signed in
-};
-
-inline HookAnswers& answers()
+// The store's values the builders read, back to their start.
+inline void reset_report_values()
 {
-    static HookAnswers a;
-    return a;
-}
-
-inline void register_hooks()
-{
-    ReportHooks h = {};
-    h.GetSrvSearchMode = [] { return answers().searchMode; };
-    h.getPanelLogoSyncValue = [] { return answers().logoSyncVal; };
-    h.IsCntSupportIpTalk = [] { return answers().ipTalk; };
-    h.sys_state_get_third_party_env_para_rep_info = [] { return answers().env; };
-    h.GetQrcodeBuf = [] { return answers().qr; };
-    h.GetIcAuthInfo = [](char* out, size_t len) {
-        const std::string& id = answers().cardId;
-        if (id.empty() || id.size() >= len) return false;
-        memcpy(out, id.c_str(), id.size() + 1);
-        return true;
-    };
-    report_set_hooks(h);
+    SetSrvSearchMode(0);
+    setPanelLogoSyncValue(0);
+    SetCntSupportIpTalk(eOS_FALSE);
+    sys_state_set_third_party_env_para_rep_info(tThirdPartyEnvParaDevRepInfo{});
+    sys_state_clear_qrcode();
+    sys_state_set_ic_auth_card_id(nullptr, 0);
 }
 
 // The spaced text of msg (released); "<null>" for none.
@@ -67,14 +47,9 @@ class ReportStoreTest : public ::testing::Test {
         testing::internal::CaptureStdout();
         central_ctrl_init_sys_state();
         testing::internal::GetCapturedStdout();
-        answers() = HookAnswers{};
-        register_hooks();
+        reset_report_values();
     }
-    void TearDown() override
-    {
-        report_set_hooks(ReportHooks{});
-        CntSetBoardVersion(0);
-    }
+    void TearDown() override { CntSetBoardVersion(0); }
 
     TempBoardRoot root_;
 };

@@ -17,7 +17,6 @@
 
 namespace {
 
-using report_test::answers;
 using report_test::text_of;
 
 class SrvRequestsTest : public report_test::ReportStoreTest {
@@ -35,7 +34,7 @@ class SrvRequestsTest : public report_test::ReportStoreTest {
 
 TEST_F(SrvRequestsTest, FixedKinds)
 {
-    answers().logoSyncVal = 3000000000u;
+    setPanelLogoSyncValue(3000000000u);
     tUserFeedback fb{5, 4, 3, 2};
     struct Case {
         const char* name;

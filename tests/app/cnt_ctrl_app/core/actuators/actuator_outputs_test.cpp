@@ -365,5 +365,14 @@ TEST(ActuatorAuthInfo, OnlyASignedInUserWithACardNumberIsReported)
         info.authSt = c.st;
         std::memcpy(info.icId, c.id, c.idLen);
         EXPECT_EQ(GetIcAuthInfo(), c.reported ? &info : nullptr) << c.st << " '" << c.id << "'";
+        // The reports of other tasks read the card number from the store.
+        ic_auth_info_publish();
+        char id[MGMR_IC_CARD_ID_LEN + 1];
+        EXPECT_EQ(sys_state_get_ic_auth_card_id(id, sizeof id), c.reported) << c.id;
+        EXPECT_EQ(std::string(id), c.reported ? std::string(c.id, c.idLen) : "");
     }
+    ic_auth_info_clear();
+    char id[MGMR_IC_CARD_ID_LEN + 1];
+    EXPECT_FALSE(sys_state_get_ic_auth_card_id(id, sizeof id));
+    EXPECT_EQ(GetIcAuthInfo(), nullptr);
 }

@@ -6,7 +6,7 @@
 
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_brd.h"
-#include "app/multi_media_app/brd_hooks.h"
+#include "app/multi_media_app/media_hooks.h"
 #include "platform/media_sdk/sdk_sim.h"
 #include "tests/app/cnt_ctrl_app/core/brd/brd_room_fixture.h"
 #include "tests/support/test_plugin.h"
@@ -27,11 +27,11 @@ class BrdE2eTest : public BrdRoomTest {
             InitSigmaFirstInfo();
             InitTarvoMediaPlayCrtlInfo();
         });
-        BrdHooks hooks = {};
+        MediaHooks hooks = {};
         hooks.CntCtrlSendBrdSessionCmd = CntCtrlSendBrdSessionCmd;
         hooks.CntCtrlSendBrdContentCmd = CntCtrlSendBrdContentCmd;
         hooks.ResetAudSwitchTimeCnt = ResetAudSwitchTimeCnt;
-        brd_set_hooks(hooks);
+        media_set_hooks(hooks);
         static const int started = BrdReceiverModuleInit();
         ASSERT_EQ(started, 0);
         drain_messages();

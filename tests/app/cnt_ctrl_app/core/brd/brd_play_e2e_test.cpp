@@ -10,7 +10,7 @@
 
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_brd.h"
-#include "app/multi_media_app/brd_hooks.h"
+#include "app/multi_media_app/media_hooks.h"
 #include "platform/media_sdk/audio_sim.h"
 #include "platform/media_sdk/sdk_sim.h"
 #include "tests/app/cnt_ctrl_app/core/brd/brd_room_fixture.h"
@@ -36,11 +36,11 @@ class BrdPlayE2eTest : public BrdRoomTest {
             InitSigmaFirstInfo();
             InitTarvoMediaPlayCrtlInfo();
         });
-        BrdHooks hooks = {};
+        MediaHooks hooks = {};
         hooks.CntCtrlSendBrdSessionCmd = CntCtrlSendBrdSessionCmd;
         hooks.CntCtrlSendBrdContentCmd = CntCtrlSendBrdContentCmd;
         hooks.ResetAudSwitchTimeCnt = ResetAudSwitchTimeCnt;
-        brd_set_hooks(hooks);
+        media_set_hooks(hooks);
         // The board runs the receiver and the player at high priority; the
         // receiver task (and the player it starts) inherit this thread's
         // real-time policy, so a busy machine does not starve playback.

@@ -122,14 +122,15 @@ TEST_F(MgmrStartupTest, OutputsAndStateAcrossBoards)
         CntSetBoardVersion(c.boardVersion);
         SetCntGpioOut(eGPIO_OUT_TYPE_SYSTEM_RUN_LED, 1);
         sys_state_set_sys_ready_state(eOS_FALSE);
-        cnt_mgmr().qRcodeBuf[5] = 7;
+        sys_state_set_qrcode("https://qr", 10);
         cnt_mgmr().RfDevCloseLinkTimer[31] = 9;
         cnt_mgmr().gIoHighEventCtrlInfo.curEnFlag = 1;
         startup();
         EXPECT_EQ(sim_board().gpio_level(eGPIO_OUT_TYPE_SYSTEM_RUN_LED), 0);
         EXPECT_EQ(sim_board().gpio_level(eGPIO_OUT_TYPE_PROJ_PWR), c.projPwr);
         EXPECT_EQ(sim_board().gpio_level(eGPIO_OUT_TYPE_MON_VGA_OUT_CTRL), c.monVgaOut);
-        EXPECT_EQ(cnt_mgmr().qRcodeBuf[5], 0);
+        char qr[MGMR_QRCODE_LEN + 1];
+        EXPECT_EQ(sys_state_get_qrcode(qr, sizeof qr), 0u);
         EXPECT_EQ(cnt_mgmr().RfDevCloseLinkTimer[31], 0u);
         EXPECT_EQ(cnt_mgmr().gIoHighEventCtrlInfo.curEnFlag, 0);
         EXPECT_GE(cnt_mgmr().cntReportPwrStCount, 60u);

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/cnt_ctrl_app/server/mqtt_ctrl_msg.h"
+#include "app/cnt_ctrl_app/server/server_hooks.h"
 #include "app/cnt_ctrl_app/store/cfg_main.h"
 #include "app/cnt_ctrl_app/store/state_identity.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
-#include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "platform/sys/sys.h"
 #include "tests/support/temp_board_root.h"
@@ -49,14 +49,14 @@ class MqttCtrl : public testing::Test {
         tVosQid qid = VOS_INVALID_QID;
         ASSERT_EQ(VosNewQueue(400, 8, &qid), eOD_RET_SUCCESS);
         CntrCtrlQid = qid;
-        StoreHooks hooks = {};
+        ServerHooks hooks = {};
         hooks.class_over_server_alarm_expire_timer_clear = [] { ++g_hooked.classOverClears; };
         hooks.procServerUpgradeApp = [](uint32_t len, const char* url) {
             g_hooked.upgradeLen = len;
             g_hooked.upgradeUrl = url;
             return 0;
         };
-        store_set_hooks(hooks);
+        server_set_hooks(hooks);
     }
     void SetUp() override
     {

@@ -1,12 +1,27 @@
-#include "app/multi_media_app/brd_hooks.h"
+#include "app/multi_media_app/media_hooks.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 
 namespace {
-BrdHooks g_hooks = {};
+
+MediaHooks g_hooks = {};
+
+void kill_self()
+{
+    kill(getpid(), SIGKILL);
+}
+
+std::atomic<void (*)()> g_kill{kill_self};
+
 }  // namespace
 
-void brd_set_hooks(const BrdHooks& hooks)
+void media_set_hooks(const MediaHooks& hooks)
 {
     g_hooks = hooks;
+    g_kill = hooks.killProcess != nullptr ? hooks.killProcess : kill_self;
 }
 
 namespace up {
@@ -22,15 +37,15 @@ void CntCtrlSendBrdContentCmd(uint8_t nameLen, const char* nameP)
     if (auto f = g_hooks.CntCtrlSendBrdContentCmd) f(nameLen, nameP);
 }
 
-void PubDeviceStateUpdateToServer(uint32_t stMask)
-{
-    if (auto f = g_hooks.PubDeviceStateUpdateToServer) f(stMask);
-}
-
 void ResetAudSwitchTimeCnt()
 {
     if (auto f = g_hooks.ResetAudSwitchTimeCnt) f();
 }
 
 }  // namespace brd
+
+void PlayerKillProcess()
+{
+    g_kill.load()();
+}
 }  // namespace up

@@ -1,28 +1,31 @@
-// Calls of the broadcast receiver and the pre-processing callbacks that leave
-// the player: the panel's broadcast lines, the state report and the manager's
-// audio-switch countdown. The start-up registers them; a member left null
-// does nothing.
+// Calls that leave the player's module: the broadcast receiver's and the
+// pre-processing callbacks' panel lines and the manager's audio-switch
+// countdown, and the end of the process when playback fails. The start-up
+// registers them; a member left null does nothing, except the kill, which
+// then sends SIGKILL to the process. The state report goes through
+// store/store_hooks.h.
 #pragma once
 
 #include <cstdint>
 
-struct BrdHooks {
+struct MediaHooks {
     void (*CntCtrlSendBrdSessionCmd)(uint16_t sessId, uint8_t nameLen, const char* nameP);
     void (*CntCtrlSendBrdContentCmd)(uint8_t nameLen, const char* nameP);
-    void (*PubDeviceStateUpdateToServer)(uint32_t stMask);
     void (*ResetAudSwitchTimeCnt)();
+    // The framework's playback loop failed: the process must end at once.
+    void (*killProcess)();
 };
 
 // Replaces every hook. Set before the receiver task starts (tests: while no
 // player runs).
-void brd_set_hooks(const BrdHooks& hooks);
+void media_set_hooks(const MediaHooks& hooks);
 
 // Wrappers that carry the names of the functions they reach.
 namespace up {
 namespace brd {
 void CntCtrlSendBrdSessionCmd(uint16_t sessId, uint8_t nameLen, const char* nameP);
 void CntCtrlSendBrdContentCmd(uint8_t nameLen, const char* nameP);
-void PubDeviceStateUpdateToServer(uint32_t stMask);
 void ResetAudSwitchTimeCnt();
 }  // namespace brd
+void PlayerKillProcess();
 }  // namespace up
