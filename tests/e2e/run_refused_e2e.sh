@@ -31,7 +31,8 @@ check "and its banner is still there" 'BOARD_ROOT=$root bash $src/scripts/run.sh
 # the controller's lock and starts no web server there.
 root2=$work/board2
 mkdir -p "$root2"
-BOARD_ROOT=$root2 "$build/bin/central_controller" >"$work/cc2.out" 2>&1 &
+# In a namespace of its own: the first run's controller holds this one's ports.
+BOARD_ROOT=$root2 unshare -n sh -c 'ip link set lo up && exec "$0"' "$build/bin/central_controller" >"$work/cc2.out" 2>&1 &
 cc2=$!
 pids+=("$cc2")
 check "a controller by hand holds the second root" 'wait_for "[ \"\$(cat $root2/run/central_controller.lock 2>/dev/null)\" = $cc2 ]" 30'
