@@ -79,7 +79,7 @@ eOsBool type_report(const Payload& pl)
     return eOS_FALSE;
 }
 
-// 0x8B: 24 plain data bytes, or data followed by their CRC (high byte first).
+// 5 GHz stand state: 24 plain data bytes, or data followed by their CRC (high byte first).
 void charge_stub_5g_state(const Payload& pl)
 {
     if (pl.n == CHARGE_5G_PLAIN_N) {
@@ -100,7 +100,7 @@ void charge_stub_lock_req(const Payload& pl)
     if (pl.data()[1] == 1 || (pl.n > 3 && (pl.data()[2] == 1 || pl.data()[2] == 2))) SendLockCfgToMicChargeStub();
 }
 
-// 0xA0: data[0] channel, data[1] S, then S status bytes.
+// RF device status: data[0] channel, data[1] S, then S status bytes.
 void rf_dev_status(const Payload& pl)
 {
     if (pl.data_len() < 2) return;
@@ -166,60 +166,60 @@ eOsBool process_msg(const uint8_t* p_msg, uint32_t pkg_len)
     const uint8_t* block = nullptr;
     uint32_t blockLen = 0;
     switch (pl.cmd()) {
-    case 0x04:
+    case PANEL_RX_HDBT_PRJ_STATUS:
         post_key_msg(eSVC_MSG_TYPE_HDBT_PRJ_ST_REPORT, pl.p, pl.whole_len());
         break;
-    case 0x80:
+    case PANEL_RX_TYPE_REPORT:
         return type_report(pl);
-    case 0x81:
+    case PANEL_RX_KEY_EVENT:
         if (pl.n == 3) PanelKeyReport(pl.data()[0], pl.data()[1] != 0 ? eOS_TRUE : eOS_FALSE);
         break;
-    case 0x83:
+    case PANEL_RX_IP_TALK_AUDIO:
         if (embedded_block(pl, &block, &blockLen)) up::SendIpTalkDataToPeer(block, blockLen);
         break;
-    case 0x84:
+    case PANEL_RX_PN532_REPLY:
         if (embedded_block(pl, &block, &blockLen)) SendPn532RetDataToNfcLib(block, blockLen);
         break;
-    case 0x85:
+    case PANEL_RX_IP_TALK_SUPPORT:
         if (pl.n == 2) SetCntSupportIpTalk(pl.data()[0] == 1 ? eOS_TRUE : eOS_FALSE);
         break;
-    case 0x86:
+    case PANEL_RX_CFG_REQ:
         SendMsgToPanelUpgrade(ePANEL_UPGRADE_MSG_REQ_PANEL_VERSION, nullptr, 0);
         DevPanelConfigSetting();
         break;
-    case 0x87:
+    case PANEL_RX_WIRELESS_MIC_STATE:
         post_key_msg(eSVC_MSG_TYPE_WIRELESS_MIC_ONLINE_ST, pl.data(), pl.data_len());
         break;
-    case 0x89:
+    case PANEL_RX_CHARGE_STUB_STATE:
         post_key_msg(eSVC_MSG_TYPE_CHARGE_STUB_ST_REPORT, pl.data(), pl.data_len());
         break;
-    case 0x8A:
+    case PANEL_RX_QRCODE_SCANNED:
         if (embedded_block(pl, &block, &blockLen)) {
             post_key_msg(eSVC_MSG_TYPE_CAMARE_QRCODE_SCANNING_AUTH_REQ, block, blockLen);
         }
         break;
-    case 0x8B:
+    case PANEL_RX_CHARGE_STUB_5G_STATE:
         charge_stub_5g_state(pl);
         break;
-    case 0x8C:
+    case PANEL_RX_CHARGE_STUB_LOCK_REQ:
         charge_stub_lock_req(pl);
         break;
-    case 0x8D:
+    case PANEL_RX_CHARGE_STUB_EQ_REQ:
         if (pl.n == 3 && pl.data()[0] == 1 && pl.data()[1] <= 1) SendDspEqCfgToMicChargeStub();
         break;
-    case 0x91:
+    case PANEL_RX_DEV_CTRL:
         if (pl.n == 4) post_key_msg(eSVC_MSG_TYPE_DEV_CTRL_EXT_ACT, pl.data(), 3);
         break;
-    case 0x92:
+    case PANEL_RX_USER_FEEDBACK:
         if (pl.n == 5) post_key_msg(eSVC_MSG_TYPE_USER_FEEDBACK_ACT, pl.data(), 4);
         break;
-    case 0xA0:
+    case PANEL_RX_RF_DEV_STATUS:
         rf_dev_status(pl);
         break;
-    case 0xA4:
+    case PANEL_RX_P2P_DATA:
         p2p_data(pl);
         break;
-    case 0xA5:
+    case PANEL_RX_P2P_STATE:
         p2p_state(pl);
         break;
     default:
