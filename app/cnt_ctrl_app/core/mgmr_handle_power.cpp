@@ -37,17 +37,6 @@ bool room_on()
     return sys_state_get_sys_power() != eOS_FALSE;
 }
 
-uint32_t be16_at(const uint8_t* p)
-{
-    return (static_cast<uint32_t>(p[0]) << 8) | p[1];
-}
-
-uint32_t be32_at(const uint8_t* p)
-{
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-
 // The audio source falls back to the default A/V source unless broadcast plays.
 void audio_to_default_av_unless_brdcst()
 {
@@ -163,7 +152,7 @@ bool mgmr_on_close_prj(const tSvcMsg* msg)
 
 bool mgmr_on_reset_prj_time(const tSvcMsg* msg)
 {
-    if (msg->data[0] == 0) {
+    if (SvcMsgRecord<tSvcByteMsg>(msg).value == 0) {
         sys_state_set_proj_time(0);
     } else {
         sys_state_set_proj_lamp_time(0);
@@ -197,7 +186,7 @@ bool mgmr_on_prj_lamp_off(const tSvcMsg* msg)
 
 bool mgmr_on_pwr_st_report(const tSvcMsg* msg)
 {
-    procs().proc_cnt_pwr_st_report(msg->msgType, msg->data, msg->length);
+    procs().proc_cnt_pwr_st_report(msg->msgType, SvcMsgRecord<tSvcCountMsg>(msg).value.get());
     return false;
 }
 
@@ -224,12 +213,12 @@ bool mgmr_on_hdbt_prj_st_report(const tSvcMsg* msg)
     }
     if (!configured) return false;
 
-    const uint8_t* d = msg->data;
-    const uint8_t kind = d[2];
-    const eOsBool lamp = d[3] != 0 ? eOS_TRUE : eOS_FALSE;
-    const uint16_t idx = static_cast<uint16_t>(be16_at(d + 5));
-    const uint32_t period = be32_at(d + 7);
-    const uint32_t power = be32_at(d + 15);
+    const tSvcHdbtPrjStMsg st = SvcMsgRecord<tSvcHdbtPrjStMsg>(msg);
+    const uint8_t kind = st.kind;
+    const eOsBool lamp = st.lamp != 0 ? eOS_TRUE : eOS_FALSE;
+    const uint16_t idx = st.powerIdx.get();
+    const uint32_t period = st.period.get();
+    const uint32_t power = st.power.get();
 
     bool changed = false;
     if (kind == 1 && sys_cfg_get_class_type() == 0 && lamp != sys_state_get_hdbt_proj_lamp()) {
@@ -319,14 +308,14 @@ bool mgmr_on_ele_clock_off(const tSvcMsg* msg)
 bool mgmr_on_huawei_screen(const tSvcMsg* msg)
 {
     if (!sys_enabled()) return false;
-    uint16_t screenType = eHUAWEI_SCREEN_MSG_TYPE_OPEN;
-    uint32_t len = 1;
-    if (msg->msgType == eSVC_MSG_TYPE_CLOSE_HUAWEI_SCREEN) {
-        screenType = eHUAWEI_SCREEN_MSG_TYPE_CLOSE;
-    } else if (msg->msgType == eSVC_MSG_TYPE_HUAWEI_SCREEN_SWITCH_CHNL) {
-        screenType = eHUAWEI_SCREEN_MSG_TYPE_SWITCH_CHNL;
-        len = 3;
+    if (msg->msgType == eSVC_MSG_TYPE_HUAWEI_SCREEN_SWITCH_CHNL) {
+        const tSvcHuaweiScreenChnlMsg rec = SvcMsgRecord<tSvcHuaweiScreenChnlMsg>(msg);
+        procs().SendMsgToHuaWeiScreen(eHUAWEI_SCREEN_MSG_TYPE_SWITCH_CHNL, HUAWEI_SCREEN_MSG_SRC, &rec, sizeof rec);
+        return false;
     }
-    procs().SendMsgToHuaWeiScreen(screenType, HUAWEI_SCREEN_MSG_SRC, msg->data, len);
+    const uint16_t screenType = msg->msgType == eSVC_MSG_TYPE_CLOSE_HUAWEI_SCREEN ? eHUAWEI_SCREEN_MSG_TYPE_CLOSE
+                                                                                  : eHUAWEI_SCREEN_MSG_TYPE_OPEN;
+    const tSvcByteMsg rec = SvcMsgRecord<tSvcByteMsg>(msg);
+    procs().SendMsgToHuaWeiScreen(screenType, HUAWEI_SCREEN_MSG_SRC, &rec, sizeof rec);
     return false;
 }

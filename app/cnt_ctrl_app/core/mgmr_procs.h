@@ -19,7 +19,7 @@ struct tMgmrProcs {
     void (*hdbt_proj_ctrl_power_off)();
     int (*CntCtrlSendCmdToPrj)(int cmd);
     // Power statistics.
-    void (*proc_cnt_pwr_st_report)(uint16_t type, const uint8_t* data, uint32_t length);
+    void (*proc_cnt_pwr_st_report)(uint16_t type, uint32_t count);
     // Actuators.
     void (*shield_device_ctrl_power_on)();
     void (*shield_device_ctrl_power_off)();

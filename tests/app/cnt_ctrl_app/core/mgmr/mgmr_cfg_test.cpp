@@ -215,7 +215,7 @@ TEST_F(MgmrCfgTest, ClassTypeOtherThanMultiScreenClearsTheSameDisplayMode)
 
 TEST_F(MgmrCfgTest, ElectricClockModeWithoutCommandChangesNothing)
 {
-    std::vector<uint8_t> d(MGMR_ELE_CLOCK_MODE_CTRL_LEN, 0);
+    std::vector<uint8_t> d(sizeof(tSvcEleClockModeMsg), 0);
     d[32] = 0x10;  // time 0x2010 little-endian
     d[33] = 0x20;
     d[36] = 3;  // mode

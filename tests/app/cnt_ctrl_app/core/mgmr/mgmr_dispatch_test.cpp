@@ -324,7 +324,7 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
          eMSG_SRC_TYPE_GPIO,
          {0, 0, 0, 9},
          none,
-         "proc_cnt_pwr_st_report(47,4)",
+         "proc_cnt_pwr_st_report(47,9)",
          eMGMR_DISPATCH_DONE,
          none},
         {"box pulses",
@@ -332,7 +332,7 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
          eMSG_SRC_TYPE_GPIO,
          {0, 0, 1, 0},
          none,
-         "proc_cnt_pwr_st_report(48,4)",
+         "proc_cnt_pwr_st_report(48,256)",
          eMGMR_DISPATCH_DONE,
          none},
         // HDBaseT projector.

@@ -55,8 +55,8 @@ inline tMgmrProcs mgmr_recording_procs()
         mgmr_note("CntCtrlSendCmdToPrj");
         return 0;
     };
-    p.proc_cnt_pwr_st_report = [](uint16_t type, const uint8_t*, uint32_t len) {
-        mgmr_note("proc_cnt_pwr_st_report(" + std::to_string(type) + "," + std::to_string(len) + ")");
+    p.proc_cnt_pwr_st_report = [](uint16_t type, uint32_t count) {
+        mgmr_note("proc_cnt_pwr_st_report(" + std::to_string(type) + "," + std::to_string(count) + ")");
     };
     p.shield_device_ctrl_power_on = [] { mgmr_note("shield_device_ctrl_power_on"); };
     p.shield_device_ctrl_power_off = [] { mgmr_note("shield_device_ctrl_power_off"); };
