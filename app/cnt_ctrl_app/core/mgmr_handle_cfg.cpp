@@ -94,7 +94,7 @@ void apply_qm74_mic_setting(int newDisFlag)
     }
     CntMgmr& m = cnt_mgmr();
     sys_state_set_mic_state(want ? eOS_TRUE : eOS_FALSE);
-    m.procs.decoder_mcu_state_set(0);
+    decoder_mcu_state_set(0);
     m.timers.gMicOpenDelayTime = 0;
     m.procs.CntCtrlSetLed(LED_MIC_STATE, want ? 1 : 0);
 }
@@ -238,7 +238,7 @@ bool proc_power_interface_cfg(const tSvcMsg* msg)
     const cnt_power_interface_cfg cfg = SvcMsgRecord<cnt_power_interface_cfg>(msg);
     const cnt_power_interface_cfg cur = *sys_cfg_get_power_interface_cfg();
     if (cfg.extendPowerInterface != cur.extendPowerInterface) ext_pwr1_ctrl_off();
-    if (cfg.screenPowerInterface != cur.screenPowerInterface) cnt_mgmr().procs.cnt_local_ext_pwr3_ctrl_off();
+    if (cfg.screenPowerInterface != cur.screenPowerInterface) cnt_local_ext_pwr3_ctrl_off();
     if (cfg.mainPowerInterface != cur.mainPowerInterface) dev_set_prj_pwr_ctrl_off();
     save_shield_device_state(shield_state_of(cfg));
     save_power_interface_cfg(&cfg);

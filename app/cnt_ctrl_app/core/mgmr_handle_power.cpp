@@ -1,6 +1,7 @@
 // Dispatch of power, projector and display messages.
 #include <cstdio>
 
+#include "app/cnt_ctrl_app/core/actuators.h"
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
@@ -60,7 +61,7 @@ void sys_ctrl_only_open_amp_audio_power_off()
     CntCtrlSetAudio();
     p.SendPowerOffCmd();
     p.SendInfoTolinkagePc(2);
-    if (sys_state_get_cur_audio() != eAUDIO_TYPE_AUDIO_BRDCST) p.ext_pwr2_ctrl_off();
+    if (sys_state_get_cur_audio() != eAUDIO_TYPE_AUDIO_BRDCST) ext_pwr2_ctrl_off();
     save_system_state();
     sys_state_set_sys_power(eOS_FALSE);
     p.SendMsgToFaceAiMgmt(1, nullptr, 0);
@@ -89,7 +90,7 @@ void sys_ctrl_only_open_amp_audio_power_off()
             auto cfg = sys_cfg_get_power_interface_cfg();
             if (cfg) screenIf = cfg->screenPowerInterface;
         }
-        if (screenIf != ePOWER_INTERFACE_SHIELD_DEVICE) p.cnt_local_ext_pwr3_ctrl_off();
+        if (screenIf != ePOWER_INTERFACE_SHIELD_DEVICE) cnt_local_ext_pwr3_ctrl_off();
     }
     p.proc_rf_dev_linkage(0);
     if (sys_cfg_get_embeded_rec_dev_flag()) p.ProcCntRecActReq(1);
@@ -256,7 +257,7 @@ bool mgmr_on_only_audio_amp_on(const tSvcMsg* msg)
         sys_state_set_mic_state(eOS_TRUE);
         p.CntCtrlSetLed(LED_MIC_STATE, 1);
         audio_to_default_av_unless_brdcst();
-        p.decoder_mcu_state_set(1);
+        decoder_mcu_state_set(1);
         m.timers.gMicOpenDelayTime = 8;
     } else {
         sys_ctrl_only_open_amp_audio_power_off();
@@ -278,7 +279,7 @@ bool mgmr_on_smart_class_pwr_on(const tSvcMsg* msg)
 bool mgmr_on_open_shield_pwr(const tSvcMsg* msg)
 {
     (void)msg;
-    procs().shield_device_ctrl_power_on();
+    shield_device_ctrl_power_on();
     save_shield_device_state(1);
     return true;
 }
@@ -286,7 +287,7 @@ bool mgmr_on_open_shield_pwr(const tSvcMsg* msg)
 bool mgmr_on_close_shield_pwr(const tSvcMsg* msg)
 {
     (void)msg;
-    procs().shield_device_ctrl_power_off();
+    shield_device_ctrl_power_off();
     save_shield_device_state(0);
     return true;
 }

@@ -35,11 +35,6 @@ tMgmrProcs mgmr_real_procs()
     p.hdbt_proj_ctrl_power_off = hdbt_proj_ctrl_power_off;
     p.CntCtrlSendCmdToPrj = CntCtrlSendCmdToPrj;
     p.proc_cnt_pwr_st_report = proc_cnt_pwr_st_report;
-    p.shield_device_ctrl_power_on = shield_device_ctrl_power_on;
-    p.shield_device_ctrl_power_off = shield_device_ctrl_power_off;
-    p.decoder_mcu_state_set = decoder_mcu_state_set;
-    p.ext_pwr2_ctrl_off = ext_pwr2_ctrl_off;
-    p.cnt_local_ext_pwr3_ctrl_off = cnt_local_ext_pwr3_ctrl_off;
     p.CntCtrlSetLed = CntCtrlSetLed;
     p.SendMsgToHuaWeiScreen = SendMsgToHuaWeiScreen;
     p.SendMsgToFaceAiMgmt = SendMsgToFaceAiMgmt;

@@ -1,6 +1,7 @@
 // The room procedures and peers that the manager's handlers call, as one
 // table of entry points. The program uses the real functions; tests swap in
-// recorders to see which procedures a message sets off.
+// recorders to see which procedures a message sets off. Outputs of the board
+// are not in the table: tests read them from the simulated board.
 #pragma once
 
 #include <cstdint>
@@ -20,12 +21,6 @@ struct tMgmrProcs {
     int (*CntCtrlSendCmdToPrj)(int cmd);
     // Power statistics.
     void (*proc_cnt_pwr_st_report)(uint16_t type, uint32_t count);
-    // Actuators.
-    void (*shield_device_ctrl_power_on)();
-    void (*shield_device_ctrl_power_off)();
-    void (*decoder_mcu_state_set)(int on);
-    void (*ext_pwr2_ctrl_off)();
-    void (*cnt_local_ext_pwr3_ctrl_off)();
     // Panel LEDs.
     void (*CntCtrlSetLed)(int led, uint8_t status);
     // Other tasks and links.

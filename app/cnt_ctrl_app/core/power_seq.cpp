@@ -232,7 +232,7 @@ void power_on_from_off()
 
     load_system_state();
     if (!on(sys_state_get_only_aud_amp_on_flag())) {
-        p.decoder_mcu_state_set(1);
+        decoder_mcu_state_set(1);
         m.timers.gMicOpenDelayTime = MIC_OPEN_DELAY_S;
     }
     if (sys_cfg_get_auto_chnnl_switch_en_flag() != 0) {
@@ -335,13 +335,13 @@ void power_off_mics(tMgmrProcs& p)
         on(IsQm74DevType()) && central_ctrl_get_sys_enable_stat() != 0 && sys_cfg_get_pwr_off_qm74_mic_dis_flag() == 0;
     if (!keepMics) {
         sys_state_set_mic_state(eOS_FALSE);
-        p.decoder_mcu_state_set(0);
+        decoder_mcu_state_set(0);
         m.timers.gMicOpenDelayTime = 0;
         p.CntCtrlSetLed(LED_MIC_STATE, 0);
     } else if (!on(sys_state_get_mic_state())) {
         p.CntCtrlSetLed(LED_MIC_STATE, 1);
         sys_state_set_mic_state(eOS_TRUE);
-        p.decoder_mcu_state_set(0);
+        decoder_mcu_state_set(0);
         m.timers.gMicOpenDelayTime = 0;
     }
 }
@@ -379,7 +379,7 @@ void power_off_from_on()
     CntCtrlSetAudio();
     p.SendPowerOffCmd();
     p.SendInfoTolinkagePc(PC_SHUT_DOWN);
-    if (!audio_is_brdcst()) p.ext_pwr2_ctrl_off();
+    if (!audio_is_brdcst()) ext_pwr2_ctrl_off();
     save_system_state();
     sys_state_set_sys_power(eOS_FALSE);
     p.SendMsgToFaceAiMgmt(FACE_AI_MSG_RESET_FACE_DATA, nullptr, 0);
@@ -387,7 +387,7 @@ void power_off_from_on()
     power_off_all_in_pc();
     m.gIcCardCtrlInfo = icReadCtrlInfo{};
     if (arch != CNT_ARCH_TYPE_QM_XX && power_interfaces().screenPowerInterface != ePOWER_INTERFACE_SHIELD_DEVICE) {
-        p.cnt_local_ext_pwr3_ctrl_off();
+        cnt_local_ext_pwr3_ctrl_off();
     }
     p.proc_rf_dev_linkage(0);
     if (sys_cfg_get_embeded_rec_dev_flag() != 0) {

@@ -53,6 +53,14 @@ std::vector<uint8_t> hdbt_report(uint8_t kind, uint8_t lamp, uint16_t idx, uint3
     return d;
 }
 
+// The shield device on the screen interface: output SCR_UP switches it.
+void shield_on_screen_interface(int level)
+{
+    const cnt_power_interface_cfg ifs = {1, ePOWER_INTERFACE_SHIELD_DEVICE, 1};
+    save_power_interface_cfg(&ifs);
+    SetCntGpioOut(eGPIO_OUT_TYPE_SCR_UP, level);
+}
+
 void configure_hdbt_prj()
 {
     cnt_projector_cfg cfg{};
@@ -424,16 +432,19 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
          111,
          eMSG_SRC_TYPE_MQTT,
          {},
-         none,
-         "shield_device_ctrl_power_on,PubDeviceAllStateToServer",
+         [] { shield_on_screen_interface(0); },
+         "out 9=1,PubDeviceAllStateToServer",
          eMGMR_DISPATCH_PUBLISHED,
          [] { EXPECT_EQ(sys_cfg_get_shield_device_state(), 1); }},
         {"shield off",
          112,
          eMSG_SRC_TYPE_MQTT,
          {},
-         [] { save_shield_device_state(1); },
-         "shield_device_ctrl_power_off,PubDeviceAllStateToServer",
+         [] {
+             shield_on_screen_interface(1);
+             save_shield_device_state(1);
+         },
+         "out 9=0,PubDeviceAllStateToServer",
          eMGMR_DISPATCH_PUBLISHED,
          [] { EXPECT_EQ(sys_cfg_get_shield_device_state(), 0); }},
         {"clock on",
@@ -525,7 +536,7 @@ TEST_F(MgmrDispatchTest, AmplifierOnlyWithTheRoomOff)
     OwnedMsg m(98, eMSG_SRC_TYPE_KEY);
     EXPECT_EQ(CntCtrlRcvMsgProc(m.msg), eMGMR_DISPATCH_PUBLISHED);
     EXPECT_EQ(mgmr_calls_joined(),
-              "CntCtrlSetLed(10,1),decoder_mcu_state_set(1),CntCtrlSetLed(55,0),CntCtrlSetLed(54,0),"
+              "CntCtrlSetLed(10,1),out 14=1,CntCtrlSetLed(55,0),CntCtrlSetLed(54,0),"
               "CntCtrlSetLed(51,1),PubDeviceAllStateToServer");
     EXPECT_EQ(sys_state_get_only_aud_amp_on_flag(), eOS_TRUE);
     EXPECT_EQ(sys_state_get_mic_state(), eOS_TRUE);
@@ -541,12 +552,16 @@ TEST_F(MgmrDispatchTest, AmplifierOnlyWithTheRoomOnSwitchesAllButMicrophoneAndAm
     sys_state_set_cur_audio(eAUDIO_TYPE_AUDIO_PC);
     sys_state_set_vx63_pwr_key_flag(eOS_TRUE);
     cnt_mgmr().gIcCardCtrlInfo.authSt = eAUTH_STATUS_SUCC;
+    // The outlets that go off: extended power 1 and the screen interface.
+    SetCntGpioOut(eGPIO_OUT_TYPE_EXT_DEV_PWR1, 1);
+    SetCntGpioOut(eGPIO_OUT_TYPE_SCR_UP, 1);
+    mgmr_calls().clear();
     OwnedMsg m(98, eMSG_SRC_TYPE_KEY);
     EXPECT_EQ(CntCtrlRcvMsgProc(m.msg), eMGMR_DISPATCH_PUBLISHED);
     EXPECT_EQ(mgmr_calls_joined(),
               "CntCtrlSetLed(11,0),CntCtrlSetLed(14,0),CntCtrlSetLed(13,0),CntCtrlSetLed(52,0),"
-              "CntCtrlSetLed(9,0),SendPowerOffCmd,SendInfoTolinkagePc(2),ext_pwr2_ctrl_off,"
-              "SendMsgToFaceAiMgmt(1),CntCtrlSetLed(0,3),cnt_local_ext_pwr3_ctrl_off,proc_rf_dev_linkage(0),"
+              "CntCtrlSetLed(9,0),SendPowerOffCmd,SendInfoTolinkagePc(2),out 12=0,"
+              "SendMsgToFaceAiMgmt(1),CntCtrlSetLed(0,3),out 9=0,proc_rf_dev_linkage(0),"
               "CntCtrlSetLed(10,1),CntCtrlSetLed(55,0),CntCtrlSetLed(54,0),CntCtrlSetLed(51,1),"
               "PubDeviceAllStateToServer");
     EXPECT_EQ(sys_state_get_sys_power(), eOS_FALSE);

@@ -1,9 +1,11 @@
 // A manager on a fresh simulated board and store, with its procedures
-// replaced by recorders that note each call.
+// replaced by recorders that note each call; the board's output changes are
+// noted in between, in the order they happened.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,10 +14,46 @@
 #include "app/cnt_ctrl_app/core/mgmr_watchdog.h"
 #include "tests/app/cnt_ctrl_app/devices/devices_fixture.h"
 
-// Calls seen by the recorders, in order, e.g. "SendMsgToHuaWeiScreen(1,10,1)".
+// An output change as noted: "out <GPIO index>=<level>".
+inline std::string out(int index, int level)
+{
+    return "out " + std::to_string(index) + "=" + std::to_string(level);
+}
+
+// Appends the changes of the actuator outputs (projector mains, screen, the
+// outlets, the decoder board) since the last call to calls.
+inline void mgmr_note_outputs(std::vector<std::string>& calls)
+{
+    static uint64_t seen = 0;
+    struct Change {
+        uint64_t seq;
+        std::string text;
+    };
+    std::vector<Change> changes;
+    uint64_t last = seen;
+    for (int i : {eGPIO_OUT_TYPE_PROJ_PWR, eGPIO_OUT_TYPE_SCR_UP, eGPIO_OUT_TYPE_SCR_DOWN, eGPIO_OUT_TYPE_EXT_DEV_PWR0,
+                  eGPIO_OUT_TYPE_EXT_DEV_PWR1, eGPIO_OUT_TYPE_MA}) {
+        for (const SimPinChange& c : sim_board().pin_history(sim_gpio_pin(i))) {
+            if (c.seq > seen) changes.push_back({c.seq, out(i, c.level)});
+            last = std::max(last, c.seq);
+        }
+    }
+    // The board's log starts again from 1 after a reset.
+    if (last < seen) {
+        seen = 0;
+        return mgmr_note_outputs(calls);
+    }
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.seq < b.seq; });
+    for (const Change& c : changes) calls.push_back(c.text);
+    seen = last;
+}
+
+// Calls seen by the recorders and output changes, in order, e.g.
+// "SendMsgToHuaWeiScreen(1,10,1)", "out 5=1".
 inline std::vector<std::string>& mgmr_calls()
 {
     static std::vector<std::string> calls;
+    mgmr_note_outputs(calls);
     return calls;
 }
 
@@ -58,11 +96,6 @@ inline tMgmrProcs mgmr_recording_procs()
     p.proc_cnt_pwr_st_report = [](uint16_t type, uint32_t count) {
         mgmr_note("proc_cnt_pwr_st_report(" + std::to_string(type) + "," + std::to_string(count) + ")");
     };
-    p.shield_device_ctrl_power_on = [] { mgmr_note("shield_device_ctrl_power_on"); };
-    p.shield_device_ctrl_power_off = [] { mgmr_note("shield_device_ctrl_power_off"); };
-    p.decoder_mcu_state_set = [](int on) { mgmr_note("decoder_mcu_state_set(" + std::to_string(on) + ")"); };
-    p.ext_pwr2_ctrl_off = [] { mgmr_note("ext_pwr2_ctrl_off"); };
-    p.cnt_local_ext_pwr3_ctrl_off = [] { mgmr_note("cnt_local_ext_pwr3_ctrl_off"); };
     p.CntCtrlSetLed = [](int led, uint8_t v) {
         mgmr_note("CntCtrlSetLed(" + std::to_string(led) + "," + std::to_string(v) + ")");
     };
