@@ -3,6 +3,7 @@
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/cnt_ctrl_app/devices/charge_stub_link.h"
 #include "app/cnt_ctrl_app/devices/panel_ic_reader.h"
@@ -33,6 +34,15 @@ struct Payload {
 void post_key_msg(uint16_t type, const uint8_t* data, uint32_t len)
 {
     SendBntMsg(type, data, len);
+}
+
+// The data bytes as the message's record; the caller has checked their number.
+template <typename T>
+void post_key_record(uint16_t type, const Payload& pl)
+{
+    T rec;
+    memcpy(&rec, pl.data(), sizeof rec);
+    PostSvcRecord(eMSG_SRC_TYPE_KEY, type, rec);
 }
 
 // data[0] L, then L bytes; false when L runs past what arrived.
@@ -110,14 +120,15 @@ void rf_dev_status(const Payload& pl)
     if (s > pl.data_len() - 2) return;
     const uint8_t* status = pl.data() + 2;
     // The messages carry the channel and the S status bytes, without S.
-    uint8_t buf[1 + 255];
-    buf[0] = ch;
-    for (uint32_t i = 0; i < s; ++i) buf[1 + i] = status[i];
-    if (sendMsgToMgmr(eSVC_MSG_TYPE_RF_DEV_STATUS_UPDATE, eMSG_SRC_TYPE_SERIAL, buf, 1u + s) != 0) return;
+    tSvcRfDevStatusMsg rec;
+    rec.channel = ch;
+    memcpy(rec.status, status, s);
+    const uint32_t len = offsetof(tSvcRfDevStatusMsg, status) + s;
+    if (PostSvcRecord(eMSG_SRC_TYPE_SERIAL, eSVC_MSG_TYPE_RF_DEV_STATUS_UPDATE, rec, len) != 0) return;
     Rf_Dev_Timeout_Num[ch] = 0;
     const uint16_t pwrIdx = static_cast<uint16_t>((status[2] << 8) | status[3]);
     if (pwrIdx != sys_state_get_rf_dev_pwr_st_idx(ch)) {
-        sendMsgToMgmr(eSVC_MSG_TYPE_RF_DEV_PWR_ST_REPORT, eMSG_SRC_TYPE_SERIAL, buf, 1u + s);
+        PostSvcRecord(eMSG_SRC_TYPE_SERIAL, eSVC_MSG_TYPE_RF_DEV_PWR_ST_REPORT, rec, len);
     }
 }
 
@@ -208,10 +219,13 @@ eOsBool process_msg(const uint8_t* p_msg, uint32_t pkg_len)
         if (pl.n == 3 && pl.data()[0] == 1 && pl.data()[1] <= 1) SendDspEqCfgToMicChargeStub();
         break;
     case PANEL_RX_DEV_CTRL:
-        if (pl.n == 4) post_key_msg(eSVC_MSG_TYPE_DEV_CTRL_EXT_ACT, pl.data(), 3);
+        if (pl.data_len() == sizeof(tSvcDevCtrlExtMsg))
+            post_key_record<tSvcDevCtrlExtMsg>(eSVC_MSG_TYPE_DEV_CTRL_EXT_ACT, pl);
         break;
     case PANEL_RX_USER_FEEDBACK:
-        if (pl.n == 5) post_key_msg(eSVC_MSG_TYPE_USER_FEEDBACK_ACT, pl.data(), 4);
+        if (pl.data_len() == sizeof(tSvcUserFeedbackMsg)) {
+            post_key_record<tSvcUserFeedbackMsg>(eSVC_MSG_TYPE_USER_FEEDBACK_ACT, pl);
+        }
         break;
     case PANEL_RX_RF_DEV_STATUS:
         rf_dev_status(pl);

@@ -286,6 +286,13 @@ struct tSvcDevCtrlExtMsg {
     uint8_t action;
 };
 
+// RF_DEV_STATUS_UPDATE (49) and RF_DEV_PWR_ST_REPORT (46): the channel and
+// the S status bytes the panel reported (1 + S bytes are posted).
+struct tSvcRfDevStatusMsg {
+    uint8_t channel;
+    uint8_t status[255];
+};
+
 // DGT_BRD_START (33). addr is the address as a number (first octet on top).
 struct tSvcDgtBrdStartMsg {
     uint16_t sessionId;
@@ -353,7 +360,8 @@ static_assert(sizeof(tSvcDgtBrdStartMsg) == 138 && offsetof(tSvcDgtBrdStartMsg, 
               "broadcast start request");
 static_assert(sizeof(tSvcIcAuthResultMsg) == 65 && offsetof(tSvcIcAuthResultMsg, back) == SVC_IC_AUTH_RESULT_SHORT_LEN,
               "authentication result");
-static_assert(sizeof(tSvcIpTalkReqMsg) == 7 && sizeof(tSvcRfDevCtrlMsg) == 32, "intercom and RF control");
+static_assert(sizeof(tSvcIpTalkReqMsg) == 7 && sizeof(tSvcRfDevCtrlMsg) == 32 && sizeof(tSvcRfDevStatusMsg) == 256,
+              "intercom and RF control");
 static_assert(sizeof(tSvcLogoUpgradeMsg) == 264 && offsetof(tSvcLogoUpgradeMsg, syncVal) == 256,
               "logo upgrade request");
 static_assert(offsetof(tTransparentTransmissionCmd, len) == 5 && offsetof(tTransparentTransmissionCmd, cmd) == 9,
