@@ -20,6 +20,11 @@ inline std::string out(int index, int level)
     return "out " + std::to_string(index) + "=" + std::to_string(level);
 }
 
+// The outputs the manager's actuators drive.
+constexpr int kMgmrActuatorOutputs[] = {eGPIO_OUT_TYPE_PROJ_PWR,     eGPIO_OUT_TYPE_SCR_UP,
+                                        eGPIO_OUT_TYPE_SCR_DOWN,     eGPIO_OUT_TYPE_EXT_DEV_PWR0,
+                                        eGPIO_OUT_TYPE_EXT_DEV_PWR1, eGPIO_OUT_TYPE_MA};
+
 // Appends the changes of the actuator outputs (projector mains, screen, the
 // outlets, the decoder board) since the last call to calls.
 inline void mgmr_note_outputs(std::vector<std::string>& calls)
@@ -31,8 +36,7 @@ inline void mgmr_note_outputs(std::vector<std::string>& calls)
     };
     std::vector<Change> changes;
     uint64_t last = seen;
-    for (int i : {eGPIO_OUT_TYPE_PROJ_PWR, eGPIO_OUT_TYPE_SCR_UP, eGPIO_OUT_TYPE_SCR_DOWN, eGPIO_OUT_TYPE_EXT_DEV_PWR0,
-                  eGPIO_OUT_TYPE_EXT_DEV_PWR1, eGPIO_OUT_TYPE_MA}) {
+    for (int i : kMgmrActuatorOutputs) {
         for (const SimPinChange& c : sim_board().pin_history(sim_gpio_pin(i))) {
             if (c.seq > seen) changes.push_back({c.seq, out(i, c.level)});
             last = std::max(last, c.seq);
@@ -144,7 +148,8 @@ class MgmrTest : public ::testing::Test {
             bring_up_board(root_);
             boardUp = true;
         }
-        SetCntGpioOut(eGPIO_OUT_TYPE_PROJ_PWR, 0);
+        // Every test starts with the actuator outputs off.
+        for (int o : kMgmrActuatorOutputs) SetCntGpioOut(o, 0);
         SetCntGpioOut(eGPIO_OUT_TYPE_MON_VGA_OUT_CTRL, 0);
         root_.write("/opt/smp86xx/devid", "2812345678");
         testing::internal::CaptureStdout();
