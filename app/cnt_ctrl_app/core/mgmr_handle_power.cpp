@@ -5,7 +5,9 @@
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
+#include "app/cnt_ctrl_app/core/power_seq.h"
 #include "app/cnt_ctrl_app/core/prj_input.h"
+#include "app/cnt_ctrl_app/core/prj_power.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/server/huawei_screen_queue.h"
@@ -111,7 +113,7 @@ bool mgmr_on_pwr_on(const tSvcMsg* msg)
     if (!sys_enabled()) return false;
     const uint8_t opt = central_ctrl_get_sys_pwr_opt();
     if ((opt == 1 || opt == 2) && msg->msgSrc == eMSG_SRC_TYPE_KEY && !room_on()) return false;
-    procs().sys_ctrl_power_on();
+    sys_ctrl_power_on();
     return true;
 }
 
@@ -123,7 +125,7 @@ bool mgmr_on_pwr_off(const tSvcMsg* msg)
         m.gICcardLeaveFlag == eOS_FALSE) {
         return false;
     }
-    procs().sys_ctrl_power_off();
+    sys_ctrl_power_off();
     return true;
 }
 
@@ -133,9 +135,9 @@ bool mgmr_on_open_prj(const tSvcMsg* msg)
     if (!sys_enabled()) return false;
     if (IsQm74DevType() != eOS_FALSE && !room_on()) {
         log_event("[Sys Pwron Events]: caused by first proj open");
-        procs().sys_ctrl_power_on();
+        sys_ctrl_power_on();
     }
-    procs().proj_ctrl_power_on();
+    proj_ctrl_power_on();
     return true;
 }
 
@@ -145,9 +147,9 @@ bool mgmr_on_close_prj(const tSvcMsg* msg)
     if (IsQm74DevType() != eOS_FALSE && room_on() && sys_get_video_brd_state() == eOS_FALSE &&
         sys_state_get_project_state() == eCNT_CTRL_PRJ_PWR_STAT_WORKING) {
         log_event("[Sys Pwroff Events]: caused by first proj close");
-        procs().sys_ctrl_power_off();
+        sys_ctrl_power_off();
     }
-    procs().proj_ctrl_power_off();
+    proj_ctrl_power_off();
     return true;
 }
 
@@ -194,14 +196,14 @@ bool mgmr_on_pwr_st_report(const tSvcMsg* msg)
 bool mgmr_on_open_hdbt_prj(const tSvcMsg* msg)
 {
     (void)msg;
-    procs().hdbt_proj_ctrl_power_on();
+    hdbt_proj_ctrl_power_on();
     return true;
 }
 
 bool mgmr_on_close_hdbt_prj(const tSvcMsg* msg)
 {
     (void)msg;
-    procs().hdbt_proj_ctrl_power_off();
+    hdbt_proj_ctrl_power_off();
     return true;
 }
 
@@ -273,7 +275,7 @@ bool mgmr_on_only_audio_amp_on(const tSvcMsg* msg)
 bool mgmr_on_smart_class_pwr_on(const tSvcMsg* msg)
 {
     (void)msg;
-    return procs().proc_cnt_smart_class_pwr_on() != eOS_FALSE;
+    return proc_cnt_smart_class_pwr_on() != eOS_FALSE;
 }
 
 bool mgmr_on_open_shield_pwr(const tSvcMsg* msg)

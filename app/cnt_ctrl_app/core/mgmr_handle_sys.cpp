@@ -12,6 +12,7 @@
 
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
+#include "app/cnt_ctrl_app/core/power_seq.h"
 #include "app/cnt_ctrl_app/core/srv_settings.h"
 #include "app/cnt_ctrl_app/devices/cnt_audio.h"
 #include "app/cnt_ctrl_app/devices/cnt_gpio.h"
@@ -71,7 +72,7 @@ void log_event(const char* text)
 bool on_sys_disable()
 {
     CntMgmr& m = cnt_mgmr();
-    m.procs.sys_ctrl_power_off();
+    sys_ctrl_power_off();
     central_ctrl_set_sys_enable_stat(0);
     if (m.gIoHighEventCtrlInfo.curEnFlag != 0 || m.gIoLowEventCtrlInfo.curEnFlag != 0) {
         m.gIoHighEventCtrlInfo.ioEventCntPwrActFlag = 0;

@@ -26,13 +26,6 @@ bool run_tick()
 tMgmrProcs mgmr_real_procs()
 {
     tMgmrProcs p{};
-    p.sys_ctrl_power_on = sys_ctrl_power_on;
-    p.sys_ctrl_power_off = sys_ctrl_power_off;
-    p.proc_cnt_smart_class_pwr_on = proc_cnt_smart_class_pwr_on;
-    p.proj_ctrl_power_on = proj_ctrl_power_on;
-    p.proj_ctrl_power_off = proj_ctrl_power_off;
-    p.hdbt_proj_ctrl_power_on = hdbt_proj_ctrl_power_on;
-    p.hdbt_proj_ctrl_power_off = hdbt_proj_ctrl_power_off;
     p.CntCtrlSendCmdToPrj = CntCtrlSendCmdToPrj;
     p.proc_cnt_pwr_st_report = proc_cnt_pwr_st_report;
     p.CntCtrlSetLed = CntCtrlSetLed;

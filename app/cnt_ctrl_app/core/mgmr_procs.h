@@ -1,7 +1,9 @@
-// The room procedures and peers that the manager's handlers call, as one
-// table of entry points. The program uses the real functions; tests swap in
-// recorders to see which procedures a message sets off. Outputs of the board
-// are not in the table: tests read them from the simulated board.
+// The calls of the manager's handlers that leave the manager task (the
+// projector's serial link, the panel, other tasks, peers and the server), the
+// one-second tick and the power-statistics procedure that is not built yet, as
+// one table of entry points. The program uses the real functions; tests swap
+// in recorders. Room procedures and actuators are called directly: tests see
+// them through the simulated board and the calls recorded here.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +11,7 @@
 #include "platform/vos/vos.h"
 
 struct tMgmrProcs {
-    // Power sequences.
-    void (*sys_ctrl_power_on)();
-    void (*sys_ctrl_power_off)();
-    eOsBool (*proc_cnt_smart_class_pwr_on)();
-    // Projectors.
-    void (*proj_ctrl_power_on)();
-    void (*proj_ctrl_power_off)();
-    void (*hdbt_proj_ctrl_power_on)();
-    void (*hdbt_proj_ctrl_power_off)();
+    // The projector's serial link.
     int (*CntCtrlSendCmdToPrj)(int cmd);
     // Power statistics.
     void (*proc_cnt_pwr_st_report)(uint16_t type, uint32_t count);

@@ -11,6 +11,7 @@
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
 #include "app/cnt_ctrl_app/core/prj_input.h"
+#include "app/cnt_ctrl_app/core/prj_power.h"
 #include "app/cnt_ctrl_app/core/recorder_ctrl.h"
 #include "app/cnt_ctrl_app/core/third_aud_ctrl.h"
 #include "app/cnt_ctrl_app/core/video_route.h"
@@ -160,7 +161,7 @@ void power_on_hdbt_prj(tMgmrProcs& p)
             if (log_enabled()) {
                 WriteStringInfoToSysLogFile("[Hdbt-Proj Open Events] in %s,%d", "sys_ctrl_power_on", SITE_HDBT_SMART);
             }
-            p.hdbt_proj_ctrl_power_on();
+            hdbt_proj_ctrl_power_on();
             sys_state_set_cnt_all_pwr_on_flag(eOS_TRUE);
             p.CntCtrlSetLed(LED_COMMON_CLASS, 0);
             p.CntCtrlSetLed(LED_SMART_CLASS, 1);
@@ -173,7 +174,7 @@ void power_on_hdbt_prj(tMgmrProcs& p)
         if (log_enabled()) {
             WriteStringInfoToSysLogFile("[Hdbt-Proj Open Events] in %s,%d", "sys_ctrl_power_on", SITE_HDBT_LINKAGE);
         }
-        p.hdbt_proj_ctrl_power_on();
+        hdbt_proj_ctrl_power_on();
     }
 }
 
@@ -296,7 +297,7 @@ void power_on_from_off()
         if (log_enabled()) {
             WriteStringInfoToSysLogFile("[First-Proj Open Events] in %s,%d", "sys_ctrl_power_on", SITE_FIRST_PRJ);
         }
-        p.proj_ctrl_power_on();
+        proj_ctrl_power_on();
     }
     power_on_hdbt_prj(p);
     power_on_pcs(arch, p);
@@ -445,7 +446,7 @@ eOsBool proc_cnt_smart_class_pwr_on()
     tMgmrProcs& p = cnt_mgmr().procs;
     sys_state_set_vx63_pwr_key_flag(eOS_TRUE);
     if (log_enabled()) WriteStringInfoToSysLogFile("[Sys Pwron Events] in %s", "proc_cnt_smart_class_pwr_on");
-    p.sys_ctrl_power_on();
+    sys_ctrl_power_on();
     if (!on(sys_state_get_sys_power())) return eOS_TRUE;
 
     eOsBool result = eOS_FALSE;
@@ -456,7 +457,7 @@ eOsBool proc_cnt_smart_class_pwr_on()
             if (log_enabled()) {
                 WriteStringInfoToSysLogFile("[Hdbt-Proj Open Events] in %s", "proc_cnt_smart_class_pwr_on");
             }
-            p.hdbt_proj_ctrl_power_on();
+            hdbt_proj_ctrl_power_on();
             result = eOS_TRUE;
         }
     } else {
@@ -466,7 +467,7 @@ eOsBool proc_cnt_smart_class_pwr_on()
             if (log_enabled()) {
                 WriteStringInfoToSysLogFile("[Hdbt-Proj Close Events] in %s", "proc_cnt_smart_class_pwr_on");
             }
-            p.hdbt_proj_ctrl_power_off();
+            hdbt_proj_ctrl_power_off();
             result = eOS_TRUE;
         }
     }

@@ -68,13 +68,6 @@ inline std::string mgmr_calls_joined()
     return s;
 }
 
-// What the smart-class power key reports back.
-inline eOsBool& mgmr_smart_class_result()
-{
-    static eOsBool r = eOS_FALSE;
-    return r;
-}
-
 inline void mgmr_note(const std::string& call)
 {
     mgmr_calls().push_back(call);
@@ -83,16 +76,6 @@ inline void mgmr_note(const std::string& call)
 inline tMgmrProcs mgmr_recording_procs()
 {
     tMgmrProcs p{};
-    p.sys_ctrl_power_on = [] { mgmr_note("sys_ctrl_power_on"); };
-    p.sys_ctrl_power_off = [] { mgmr_note("sys_ctrl_power_off"); };
-    p.proc_cnt_smart_class_pwr_on = [] {
-        mgmr_note("proc_cnt_smart_class_pwr_on");
-        return mgmr_smart_class_result();
-    };
-    p.proj_ctrl_power_on = [] { mgmr_note("proj_ctrl_power_on"); };
-    p.proj_ctrl_power_off = [] { mgmr_note("proj_ctrl_power_off"); };
-    p.hdbt_proj_ctrl_power_on = [] { mgmr_note("hdbt_proj_ctrl_power_on"); };
-    p.hdbt_proj_ctrl_power_off = [] { mgmr_note("hdbt_proj_ctrl_power_off"); };
     p.CntCtrlSendCmdToPrj = [](int) {
         mgmr_note("CntCtrlSendCmdToPrj");
         return 0;
@@ -159,7 +142,6 @@ class MgmrTest : public ::testing::Test {
         cnt_mgmr_reset();
         cnt_mgmr().procs = mgmr_recording_procs();
         mgmr_calls().clear();
-        mgmr_smart_class_result() = eOS_FALSE;
     }
     void TearDown() override
     {
