@@ -14,6 +14,7 @@
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
 #include "app/cnt_ctrl_app/core/power_seq.h"
 #include "app/cnt_ctrl_app/core/srv_settings.h"
+#include "app/cnt_ctrl_app/core/tick_handler.h"
 #include "app/cnt_ctrl_app/devices/cnt_audio.h"
 #include "app/cnt_ctrl_app/devices/cnt_gpio.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
@@ -293,7 +294,7 @@ bool on_offline_schedule(const tSvcMsg* msg)
 bool mgmr_on_watchdog_time(const tSvcMsg* msg)
 {
     (void)msg;
-    return cnt_mgmr().procs.sys_ctrl_timer_handler();
+    return sys_ctrl_timer_handler() != eOS_FALSE;
 }
 
 bool mgmr_on_sys_msg(const tSvcMsg* msg)

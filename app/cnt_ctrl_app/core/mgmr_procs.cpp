@@ -1,27 +1,14 @@
 #include "app/cnt_ctrl_app/core/mgmr_procs.h"
 
-#include "app/cnt_ctrl_app/core/actuators.h"
-#include "app/cnt_ctrl_app/core/power_seq.h"
-#include "app/cnt_ctrl_app/core/prj_power.h"
 #include "app/cnt_ctrl_app/core/pwr_stat.h"
 #include "app/cnt_ctrl_app/core/recorder_ctrl.h"
 #include "app/cnt_ctrl_app/core/rf_linkage.h"
-#include "app/cnt_ctrl_app/core/tick_handler.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/prj_serial.h"
 #include "app/cnt_ctrl_app/lan/srv_reports.h"
 #include "app/cnt_ctrl_app/server/face_ai_queue.h"
 #include "app/cnt_ctrl_app/server/huawei_screen_queue.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
-
-namespace {
-
-bool run_tick()
-{
-    return sys_ctrl_timer_handler() != 0;
-}
-
-}  // namespace
 
 tMgmrProcs mgmr_real_procs()
 {
@@ -35,7 +22,6 @@ tMgmrProcs mgmr_real_procs()
     p.SendInfoTolinkagePc = SendInfoTolinkagePc;
     p.proc_rf_dev_linkage = proc_rf_dev_linkage;
     p.ProcCntRecActReq = ProcCntRecActReq;
-    p.sys_ctrl_timer_handler = run_tick;
     p.PubDeviceAllStateToServer = PubDeviceAllStateToServer;
     return p;
 }

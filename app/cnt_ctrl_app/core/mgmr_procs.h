@@ -1,9 +1,9 @@
 // The calls of the manager's handlers that leave the manager task (the
-// projector's serial link, the panel, other tasks, peers and the server), the
-// one-second tick and the power-statistics procedure that is not built yet, as
-// one table of entry points. The program uses the real functions; tests swap
-// in recorders. Room procedures and actuators are called directly: tests see
-// them through the simulated board and the calls recorded here.
+// projector's serial link, the panel, other tasks, peers and the server) and
+// the power-statistics procedure that is not built yet, as one table of entry
+// points. The program uses the real functions; tests swap in recorders. Room
+// procedures, actuators and the tick are called directly: tests see them
+// through the simulated board, the calls recorded here and the state.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,6 @@ struct tMgmrProcs {
     void (*SendInfoTolinkagePc)(int cmd);
     void (*proc_rf_dev_linkage)(int on);
     void (*ProcCntRecActReq)(int act);
-    // The one-second tick; true when the whole device state is to be published.
-    bool (*sys_ctrl_timer_handler)();
     // The publisher of the whole device state.
     void (*PubDeviceAllStateToServer)();
 };

@@ -98,11 +98,13 @@ void room_on_with_outputs()
 // What the room procedures show of themselves: the outputs they switch and
 // the calls that leave the manager (panel LEDs, peers, the RF linkage).
 const std::string kPub = "PubDeviceAllStateToServer";
-// Power-on of the old board; ledVx63 is the smart-class power key's LED.
+// Power-on of the old board (the electric lock opens: output 17); ledVx63 is
+// the smart-class power key's LED.
 std::string power_on(int ledVx63)
 {
     return "out 14=1,CntCtrlSetLed(11,1),CntCtrlSetLed(52," + std::to_string(ledVx63) +
-           "),out 11=1,out 12=1,CntCtrlSetLed(34,1),CntCtrlSetLed(51,0),CntCtrlSetLed(54,1),CntCtrlSetLed(0,1),"
+           "),out 11=1,out 12=1,out "
+           "17=1,CntCtrlSetLed(34,1),CntCtrlSetLed(51,0),CntCtrlSetLed(54,1),CntCtrlSetLed(0,1),"
            "CntCtrlSetLed(55,0),out 9=1,proc_rf_dev_linkage(1),";
 }
 const std::string kPowerOn = power_on(0);
@@ -570,15 +572,20 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
          eMGMR_DISPATCH_DONE,
          none},
         {"screen, disabled", 127, eMSG_SRC_TYPE_MQTT, {4}, [] { enabled(false); }, "", eMGMR_DISPATCH_DONE, none},
-        // The tick.
-        {"tick",
+        // The tick: published only when it changed something.
+        {"tick with nothing due", 31, eMSG_SRC_TYPE_TIMER, {}, none, "", eMGMR_DISPATCH_DONE, none},
+        {"tick closes the electric lock",
          31,
          eMSG_SRC_TYPE_TIMER,
          {},
-         none,
-         "sys_ctrl_timer_handler,PubDeviceAllStateToServer",
+         [] {
+             sys_state_set_lock_state(eOS_TRUE);
+             SetCntGpioOut(eGPIO_OUT_TYPE_ELE_LOCK, 1);
+             cnt_mgmr().timers.ExtLockPwrTimer = 1;
+         },
+         "out 17=0,PubDeviceAllStateToServer",
          eMGMR_DISPATCH_PUBLISHED,
-         none},
+         [] { EXPECT_EQ(sys_state_get_lock_state(), eOS_FALSE); }},
     };
     for (const DispatchCase& c : cases) {
         SCOPED_TRACE(c.what);

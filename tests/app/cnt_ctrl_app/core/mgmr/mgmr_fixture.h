@@ -20,10 +20,10 @@ inline std::string out(int index, int level)
     return "out " + std::to_string(index) + "=" + std::to_string(level);
 }
 
-// The outputs the manager's actuators drive.
-constexpr int kMgmrActuatorOutputs[] = {eGPIO_OUT_TYPE_PROJ_PWR,     eGPIO_OUT_TYPE_SCR_UP,
-                                        eGPIO_OUT_TYPE_SCR_DOWN,     eGPIO_OUT_TYPE_EXT_DEV_PWR0,
-                                        eGPIO_OUT_TYPE_EXT_DEV_PWR1, eGPIO_OUT_TYPE_MA};
+// The outputs the manager's actuators drive (the last is the electric lock).
+constexpr int kMgmrActuatorOutputs[] = {
+    eGPIO_OUT_TYPE_PROJ_PWR,     eGPIO_OUT_TYPE_SCR_UP, eGPIO_OUT_TYPE_SCR_DOWN, eGPIO_OUT_TYPE_EXT_DEV_PWR0,
+    eGPIO_OUT_TYPE_EXT_DEV_PWR1, eGPIO_OUT_TYPE_MA,     eGPIO_OUT_TYPE_ELE_LOCK};
 
 // Appends the changes of the actuator outputs (projector mains, screen, the
 // outlets, the decoder board) since the last call to calls.
@@ -99,10 +99,6 @@ inline tMgmrProcs mgmr_recording_procs()
     p.SendInfoTolinkagePc = [](int cmd) { mgmr_note("SendInfoTolinkagePc(" + std::to_string(cmd) + ")"); };
     p.proc_rf_dev_linkage = [](int on) { mgmr_note("proc_rf_dev_linkage(" + std::to_string(on) + ")"); };
     p.ProcCntRecActReq = [](int act) { mgmr_note("ProcCntRecActReq(" + std::to_string(act) + ")"); };
-    p.sys_ctrl_timer_handler = [] {
-        mgmr_note("sys_ctrl_timer_handler");
-        return true;
-    };
     p.PubDeviceAllStateToServer = [] { mgmr_note("PubDeviceAllStateToServer"); };
     return p;
 }

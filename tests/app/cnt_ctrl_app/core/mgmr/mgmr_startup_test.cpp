@@ -32,7 +32,6 @@ class MgmrStartupTest : public MgmrTest {
     // Dispatches n ticks with the real tick handler.
     void ticks(int n)
     {
-        cnt_mgmr().procs.sys_ctrl_timer_handler = mgmr_real_procs().sys_ctrl_timer_handler;
         testing::internal::CaptureStdout();
         for (int i = 0; i < n; ++i) {
             OwnedMsg m(eSVC_MSG_TYPE_WATCHDOG_TIME, eMSG_SRC_TYPE_TIMER);
