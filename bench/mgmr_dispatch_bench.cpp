@@ -113,7 +113,10 @@ void BM_PostToDispatchLatency(benchmark::State& state)
 {
     bring_up();
     static bool started = [] {
-        cnt_mgmr().procs.hdbt_proj_ctrl_power_on = [] { g_dispatched.fetch_add(1, std::memory_order_release); };
+        cnt_mgmr().procs.SendMsgToHuaWeiScreen = [](uint16_t, uint16_t, const void*, uint32_t) {
+            g_dispatched.fetch_add(1, std::memory_order_release);
+            return 0;
+        };
         return CntCtrlMgmrModuleInit() == 0;
     }();
     if (!started) {
@@ -123,7 +126,8 @@ void BM_PostToDispatchLatency(benchmark::State& state)
     for (auto _ : state) {
         const uint64_t before = g_dispatched.load(std::memory_order_acquire);
         const auto t0 = Clock::now();
-        sendMsgToMgmt(eSVC_MSG_TYPE_OPEN_HDBT_PRJ, nullptr, 0);
+        const tSvcByteMsg screen{1};
+        PostSvcRecord(eMSG_SRC_TYPE_MQTT, eSVC_MSG_TYPE_OPEN_HUAWEI_SCREEN, screen);
         while (g_dispatched.load(std::memory_order_acquire) == before) {
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());

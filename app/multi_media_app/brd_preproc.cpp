@@ -53,7 +53,7 @@ void gain_rule(const frame_header_t& hdr)
 {
     if (hdr.gain == decoder.gain) return;
     int8_t gain = hdr.gain;
-    SendBrdGinMsg(eSVC_MSG_TYPE_ADJUST_BRD_GAIN, &gain, 1);
+    PostSvcRecord(eMSG_SRC_TYPE_BRD, eSVC_MSG_TYPE_ADJUST_BRD_GAIN, tSvcByteMsg{static_cast<uint8_t>(gain)});
     decoder.gain = gain;
 }
 

@@ -100,7 +100,8 @@ CycleEnd brd_video_receiver(const tBrdReceiverMsg* msg)
     if (open_fwd_socket(video_fwd_socket)) {
         fill_fwd_addr(video_fwd_addr, msg);
         decoder.gain = 0;
-        SendBrdGinMsg(eSVC_MSG_TYPE_ADJUST_BRD_GAIN, &decoder.gain, 1);
+        PostSvcRecord(eMSG_SRC_TYPE_BRD, eSVC_MSG_TYPE_ADJUST_BRD_GAIN,
+                      tSvcByteMsg{static_cast<uint8_t>(decoder.gain)});
         char group[INET_ADDRSTRLEN];
         group_text(msg, group);
         const Clock::time_point start = Clock::now();

@@ -15,6 +15,13 @@ inline std::string source_file(const std::string& rel)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// True when the golden files are to be rewritten from what the tests produce
+// (CC_UPDATE_GOLDEN set, e.g. CC_UPDATE_GOLDEN=1 ctest -R NAME).
+inline bool golden_update_requested()
+{
+    return getenv("CC_UPDATE_GOLDEN") != nullptr;
+}
+
 // A golden text file without its comment lines ('#' first) and with every
 // line ending in "\n".
 inline std::string golden_text(const std::string& rel)

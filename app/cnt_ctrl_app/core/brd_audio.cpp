@@ -201,6 +201,6 @@ void audio_ctrl_brd_stop()
     }
     CntCtrlSetAudio();
     if (GetCntArchType() != CNT_ARCH_TYPE_QM_XX && !room_on() && sys_state_get_extend_dev_power(1) != eOS_FALSE) {
-        cnt_mgmr().procs.ext_pwr2_ctrl_off();
+        ext_pwr2_ctrl_off();
     }
 }

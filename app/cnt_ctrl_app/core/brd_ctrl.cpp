@@ -1,5 +1,7 @@
 #include "app/cnt_ctrl_app/core/brd_ctrl.h"
 
+#include <arpa/inet.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,25 +26,20 @@ struct DgtBrdRequest {
     uint8_t sessionType;
     uint8_t streamType;
     bool forced;
-    char taskName[128];
+    char taskName[sizeof(tSvcDgtBrdStartMsg::taskName)];
 };
 
-uint16_t le16(const uint8_t* p)
+DgtBrdRequest parse_start(const tSvcMsg* msg)
 {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-DgtBrdRequest parse_start(const uint8_t* d)
-{
+    const tSvcDgtBrdStartMsg m = SvcMsgRecord<tSvcDgtBrdStartMsg>(msg);
     DgtBrdRequest r;
-    r.sessionId = le16(d);
-    r.addr =
-        static_cast<uint32_t>(d[2]) << 24 | static_cast<uint32_t>(d[3]) << 16 | static_cast<uint32_t>(d[4]) << 8 | d[5];
-    r.port = le16(d + 6);
-    r.sessionType = d[8];
-    r.streamType = static_cast<uint8_t>(d[9] & 0x7F);
-    r.forced = (d[9] & 0x80) != 0;
-    memcpy(r.taskName, d + 10, sizeof r.taskName);
+    r.sessionId = m.sessionId;
+    r.addr = htonl(m.addr);
+    r.port = m.port;
+    r.sessionType = m.sessionType;
+    r.streamType = static_cast<uint8_t>(m.streamType & 0x7F);
+    r.forced = (m.streamType & 0x80) != 0;
+    memcpy(r.taskName, m.taskName, sizeof r.taskName);
     return r;
 }
 
@@ -131,8 +128,8 @@ int start_decoder()
 
 bool dgt_brd_ctrl_start(const tSvcMsg* msg)
 {
-    if (msg->length < DGT_BRD_START_LEN) return false;
-    const DgtBrdRequest r = parse_start(msg->data);
+    if (msg->length < sizeof(tSvcDgtBrdStartMsg)) return false;
+    const DgtBrdRequest r = parse_start(msg);
     if (r.addr == 0 || r.addr == 0xFFFFFFFFu || r.port == 0 || r.sessionId == 0) return false;
     if (r.sessionId == sys_state_get_brd_ses_id()) return false;
 
@@ -176,8 +173,8 @@ bool dgt_brd_ctrl_start(const tSvcMsg* msg)
 
 int dgt_brd_ctrl_stop(const tSvcMsg* msg)
 {
-    if (msg->length < DGT_BRD_STOP_LEN) return 0;
-    const uint16_t sessionId = le16(msg->data);
+    if (msg->length < sizeof(tSvcDgtBrdStopMsg)) return 0;
+    const uint16_t sessionId = SvcMsgRecord<tSvcDgtBrdStopMsg>(msg).sessionId;
     if (sessionId == 0 || sessionId != sys_state_get_brd_ses_id()) return 0;
 
     if (sys_get_video_brd_state() != eOS_FALSE) {

@@ -4,9 +4,6 @@
 
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 
-// Payload sizes of the start (33) and stop (34) requests.
-constexpr uint32_t DGT_BRD_START_LEN = 138;
-constexpr uint32_t DGT_BRD_STOP_LEN = 2;
 // Broadcast gain while no stream reports one (-64).
 constexpr int8_t BRD_GAIN_RESET = static_cast<int8_t>(192);
 

@@ -16,9 +16,6 @@ struct tMgmrDispatchEntry {
     tMgmrMsgHandler handler;  // null: the type is ignored
 };
 
-// Electric-clock mode command: the mode record (40 bytes), cmdNum, 3 bytes padding.
-constexpr uint32_t MGMR_ELE_CLOCK_MODE_CTRL_LEN = 44;
-
 // Entries 0..eSVC_MSG_TYPE_MAX, entry i for type i.
 extern const tMgmrDispatchEntry g_mgmr_dispatch_table[eSVC_MSG_TYPE_MAX + 1];
 

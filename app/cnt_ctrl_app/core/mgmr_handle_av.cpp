@@ -50,7 +50,7 @@ bool arch_is(std::initializer_list<eCntArchType> set)
 
 bool on_prj_select(const tSvcMsg* msg)
 {
-    const uint8_t input = msg->data[0];
+    const uint8_t input = SvcMsgRecord<tSvcByteMsg>(msg).value;
     const bool remote = msg->msgSrc == eMSG_SRC_TYPE_NET || msg->msgSrc == eMSG_SRC_TYPE_MQTT;
     if (remote && input == ePRJ_INPUT_TYPE_VEDIO) return true;
     if (arch_is({CNT_ARCH_TYPE_ALL_IN_PC, CNT_ARCH_TYPE_ALL_IN_PC_V20}) && input == ePRJ_INPUT_TYPE_VDP) return true;
@@ -247,14 +247,14 @@ bool mgmr_on_av_msg(const tSvcMsg* msg)
     case eSVC_MSG_TYPE_AUDIO_MUTE_OFF:
         return on_mute(msg->msgType == eSVC_MSG_TYPE_AUDIO_MUTE_ON);
     case eSVC_MSG_TYPE_AUDIO_VOL_SET:
-        return on_audio_vol(msg->data[0]);
+        return on_audio_vol(SvcMsgRecord<tSvcByteMsg>(msg).value);
     case eSVC_MSG_TYPE_MIC_VOL_SET:
-        return on_mic_vol(msg->data[0]);
+        return on_mic_vol(SvcMsgRecord<tSvcByteMsg>(msg).value);
     case eSVC_MSG_TYPE_SCR_SCROLL_UP_START:
     case eSVC_MSG_TYPE_SCR_SCROLL_DOWN_START:
         return on_screen_scroll(msg->msgType == eSVC_MSG_TYPE_SCR_SCROLL_UP_START);
     case eSVC_MSG_TYPE_MIC_CTRL:
-        return on_mic_ctrl(msg->data[0]);
+        return on_mic_ctrl(SvcMsgRecord<tSvcByteMsg>(msg).value);
     case eSVC_MSG_TYPE_EXT_AUDIO_SIGNAL_EXIST:
     case eSVC_MSG_TYPE_EXT_AUDIO_SIGNAL_LOST:
         return on_ext_audio_signal(msg->msgType == eSVC_MSG_TYPE_EXT_AUDIO_SIGNAL_EXIST);
@@ -264,7 +264,7 @@ bool mgmr_on_av_msg(const tSvcMsg* msg)
     case eSVC_MSG_TYPE_HDMI_HPD_EVENT:
         return CntProcHdmiHpdStCheck();
     case eSVC_MSG_TYPE_SEC_DISP_SELECT:
-        return on_sec_disp_select(msg->data[0]);
+        return on_sec_disp_select(SvcMsgRecord<tSvcByteMsg>(msg).value);
     case eSVC_MSG_TYPE_MULTI_SCN_SWITCH:
         proc_cnt_multi_scn_witch();
         return false;

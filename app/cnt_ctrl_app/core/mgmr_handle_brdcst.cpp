@@ -22,10 +22,10 @@ void set_brd_volume(uint8_t vol)
 
 bool on_vol_step(const tSvcMsg* msg)
 {
-    if (msg->length < 1 || !brd_volume_adjustable()) return false;
+    if (msg->length < sizeof(tSvcByteMsg) || !brd_volume_adjustable()) return false;
     const uint8_t vol = sys_state_get_cur_brd_vol();
     uint8_t next;
-    if (msg->data[0] != 0) {
+    if (SvcMsgRecord<tSvcByteMsg>(msg).value != 0) {
         next = static_cast<uint8_t>(vol + 2);
         if (next > kBrdVolMax) next = kBrdVolMax;
     } else {
@@ -37,15 +37,16 @@ bool on_vol_step(const tSvcMsg* msg)
 
 bool on_vol_set(const tSvcMsg* msg)
 {
-    if (msg->length < 1 || !brd_volume_adjustable()) return false;
-    set_brd_volume(msg->data[0] > kBrdVolMax ? kBrdVolMax : msg->data[0]);
+    if (msg->length < sizeof(tSvcByteMsg) || !brd_volume_adjustable()) return false;
+    const uint8_t vol = SvcMsgRecord<tSvcByteMsg>(msg).value;
+    set_brd_volume(vol > kBrdVolMax ? kBrdVolMax : vol);
     return true;
 }
 
 bool on_gain(const tSvcMsg* msg)
 {
-    if (msg->length < 1 || sys_state_get_brd_ses_id() == 0) return false;
-    sys_state_set_brd_gain(static_cast<int8_t>(msg->data[0]));
+    if (msg->length < sizeof(tSvcByteMsg) || sys_state_get_brd_ses_id() == 0) return false;
+    sys_state_set_brd_gain(static_cast<int8_t>(SvcMsgRecord<tSvcByteMsg>(msg).value));
     CntCtrlSetAudioVolum();
     return false;
 }

@@ -59,20 +59,6 @@ bool record_len_ok(const tSvcMsg* msg, uint32_t size, const char* text)
     return msg->length > size;
 }
 
-template <typename T>
-T record_of(const tSvcMsg* msg)
-{
-    T rec;
-    memcpy(&rec, msg->data, sizeof rec);
-    return rec;
-}
-
-uint32_t le32_at(const uint8_t* p)
-{
-    return p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
 const char* const ADV_CFG_INVALID = "Tht system advantage config is invalid!!!";
 
 // The advanced-settings record of a message, with an out-of-range microphone
@@ -80,7 +66,7 @@ const char* const ADV_CFG_INVALID = "Tht system advantage config is invalid!!!";
 bool take_adv_cfg(const tSvcMsg* msg, const cnt_sys_adv_cfg& cur, cnt_sys_adv_cfg* out)
 {
     if (!record_len_ok(msg, sizeof(cnt_sys_adv_cfg), ADV_CFG_INVALID)) return false;
-    *out = record_of<cnt_sys_adv_cfg>(msg);
+    *out = SvcMsgRecord<cnt_sys_adv_cfg>(msg);
     if (out->micNum >= MIC_NUM_LIMIT) {
         printf("Error:  ");
         printf("mic number is not valid!!!\n");
@@ -108,7 +94,7 @@ void apply_qm74_mic_setting(int newDisFlag)
     }
     CntMgmr& m = cnt_mgmr();
     sys_state_set_mic_state(want ? eOS_TRUE : eOS_FALSE);
-    m.procs.decoder_mcu_state_set(0);
+    decoder_mcu_state_set(0);
     m.timers.gMicOpenDelayTime = 0;
     m.procs.CntCtrlSetLed(LED_MIC_STATE, want ? 1 : 0);
 }
@@ -154,7 +140,7 @@ bool proc_sys_ele_clock_cfg(const tSvcMsg* msg)
 
 bool set_sys_cfg_msg(const tSvcMsg* msg)
 {
-    const central_ctrl_cfg cfg = record_of<central_ctrl_cfg>(msg);
+    const central_ctrl_cfg cfg = SvcMsgRecord<central_ctrl_cfg>(msg);
     set_sys_cfg(&cfg);
     load_cnt_dsp_cfg();
     CntCtrlSendDspCfgToPanel();
@@ -169,7 +155,7 @@ bool proc_sys_rec_cfg(const tSvcMsg* msg)
 {
     const bool embeddedRec = sys_cfg_get_embeded_rec_dev_flag() != 0;
     if (!record_len_ok(msg, sizeof(cnt_rec_dev_cfg), "Tht system third recoder config is invalid!!!")) return false;
-    cnt_rec_dev_cfg cfg = record_of<cnt_rec_dev_cfg>(msg);
+    cnt_rec_dev_cfg cfg = SvcMsgRecord<cnt_rec_dev_cfg>(msg);
     cfg.syncVal = 0;
     save_sys_third_rec_cfg(&cfg);
     CntCtrlSendPanelAdvCfgToToPanel();
@@ -215,7 +201,7 @@ bool proc_srv_get_common_cfg(const tSvcMsg* msg)
 bool proc_class_type_cfg(const tSvcMsg* msg)
 {
     const int oldType = sys_cfg_get_class_type();
-    const cnt_smart_class_cfg cfg = record_of<cnt_smart_class_cfg>(msg);
+    const cnt_smart_class_cfg cfg = SvcMsgRecord<cnt_smart_class_cfg>(msg);
     save_smart_class_cfg(&cfg);
     if (cfg.clasType != oldType) CntCtrlSendPanelAdvCfgToToPanel();
     if (cfg.clasType != eCLASS_TYPE_MULTI_SCREENS_CLASS) {
@@ -227,7 +213,7 @@ bool proc_class_type_cfg(const tSvcMsg* msg)
 
 bool proc_env_para_cfg(const tSvcMsg* msg)
 {
-    const envpara_table_cfg_Typedef cfg = record_of<envpara_table_cfg_Typedef>(msg);
+    const envpara_table_cfg_Typedef cfg = SvcMsgRecord<envpara_table_cfg_Typedef>(msg);
     save_env_para_cfg(&cfg);
     set_env_para_table(&cfg);
     ParseSrvSensorsCfgToJson(&cfg);
@@ -249,10 +235,10 @@ uint8_t shield_state_of(const cnt_power_interface_cfg& cfg)
 bool proc_power_interface_cfg(const tSvcMsg* msg)
 {
     if (!record_len_ok(msg, sizeof(cnt_power_interface_cfg), "The power interface config is invalid!!!")) return false;
-    const cnt_power_interface_cfg cfg = record_of<cnt_power_interface_cfg>(msg);
+    const cnt_power_interface_cfg cfg = SvcMsgRecord<cnt_power_interface_cfg>(msg);
     const cnt_power_interface_cfg cur = *sys_cfg_get_power_interface_cfg();
     if (cfg.extendPowerInterface != cur.extendPowerInterface) ext_pwr1_ctrl_off();
-    if (cfg.screenPowerInterface != cur.screenPowerInterface) cnt_mgmr().procs.cnt_local_ext_pwr3_ctrl_off();
+    if (cfg.screenPowerInterface != cur.screenPowerInterface) cnt_local_ext_pwr3_ctrl_off();
     if (cfg.mainPowerInterface != cur.mainPowerInterface) dev_set_prj_pwr_ctrl_off();
     save_shield_device_state(shield_state_of(cfg));
     save_power_interface_cfg(&cfg);
@@ -263,7 +249,7 @@ bool proc_power_interface_cfg(const tSvcMsg* msg)
 bool proc_sys_rf_link_cfg(const tSvcMsg* msg)
 {
     if (!record_len_ok(msg, sizeof(cnt_rf_link_cfg), "Tht system rf link config is invalid!!!")) return false;
-    const cnt_rf_link_cfg cfg = record_of<cnt_rf_link_cfg>(msg);
+    const cnt_rf_link_cfg cfg = SvcMsgRecord<cnt_rf_link_cfg>(msg);
     save_rf_link_cfg(&cfg);
     ParseRfLinkCfgToJson(&cfg);
     CntCtrlSendPanelAdvCfgToToPanel();
@@ -273,15 +259,12 @@ bool proc_sys_rf_link_cfg(const tSvcMsg* msg)
 
 bool procEleClockModeCmd(const tSvcMsg* msg)
 {
-    const uint8_t* d = msg->data;
-    const size_t timeAt = offsetof(tEleClockMode, time);
-    const size_t modeAt = offsetof(tEleClockMode, mode);
-    const uint8_t cmdNum = d[sizeof(tEleClockMode)];
-    if (cmdNum == 0) return false;
+    const tSvcEleClockModeMsg cmd = SvcMsgRecord<tSvcEleClockModeMsg>(msg);
+    if (cmd.cmdNum == 0) return false;
     {
         auto mode = sys_state_get_ele_clock_mode();
-        mode->time = le32_at(d + timeAt);
-        mode->mode = d[modeAt];
+        mode->time = cmd.mode.time;
+        mode->mode = cmd.mode.mode;
     }
     PubDeviceStateUpdateToServer(ELE_CLOCK_MODE_REP);
     return false;
@@ -290,7 +273,7 @@ bool procEleClockModeCmd(const tSvcMsg* msg)
 bool proc_sys_5g_mic_cfg(const tSvcMsg* msg)
 {
     if (!record_len_ok(msg, sizeof(cnt_5g_mic_cfg), "Tht 5G mic config is invalid!!!")) return false;
-    const cnt_5g_mic_cfg cfg = record_of<cnt_5g_mic_cfg>(msg);
+    const cnt_5g_mic_cfg cfg = SvcMsgRecord<cnt_5g_mic_cfg>(msg);
     save_sys_5g_mic_cfg(&cfg);
     ParseSrv5gMicCfgToJson(&cfg);
     SendLockCfgToMicChargeStub();
@@ -305,7 +288,7 @@ bool mgmr_on_cfg_msg(const tSvcMsg* msg)
 {
     switch (msg->msgType) {
     case eSVC_MSG_TYPE_LINK_PC_CFG: {
-        const pclink_cfg cfg = record_of<pclink_cfg>(msg);
+        const pclink_cfg cfg = SvcMsgRecord<pclink_cfg>(msg);
         save_linkage_pc_cfg(&cfg);
         return false;
     }
@@ -335,7 +318,7 @@ bool mgmr_on_cfg_msg(const tSvcMsg* msg)
     case eSVC_MSG_TYPE_SET_RF_LINK_CFG:
         return proc_sys_rf_link_cfg(msg);
     case eSVC_MSG_TYPE_SET_VLAN_CFG: {
-        const srv_vlan_config cfg = record_of<srv_vlan_config>(msg);
+        const srv_vlan_config cfg = SvcMsgRecord<srv_vlan_config>(msg);
         ProcSrvSetVlanCfg(&cfg);
         sleep(1);
         return false;
@@ -351,7 +334,7 @@ bool mgmr_on_cfg_msg(const tSvcMsg* msg)
         return false;
     case eSVC_MSG_TYPE_SET_CHANN_NAME_CFG: {
         printf("set chann name cfg...\n");
-        const tChannNameConfig cfg = record_of<tChannNameConfig>(msg);
+        const tChannNameConfig cfg = SvcMsgRecord<tChannNameConfig>(msg);
         save_chann_name_cfg(&cfg);
         PubChannNameCfgToServer();
         return false;

@@ -5,7 +5,9 @@
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
+#include "app/cnt_ctrl_app/core/power_seq.h"
 #include "app/cnt_ctrl_app/core/prj_input.h"
+#include "app/cnt_ctrl_app/core/prj_power.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/server/huawei_screen_queue.h"
@@ -38,17 +40,6 @@ bool room_on()
     return sys_state_get_sys_power() != eOS_FALSE;
 }
 
-uint32_t be16_at(const uint8_t* p)
-{
-    return (static_cast<uint32_t>(p[0]) << 8) | p[1];
-}
-
-uint32_t be32_at(const uint8_t* p)
-{
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-
 // The audio source falls back to the default A/V source unless broadcast plays.
 void audio_to_default_av_unless_brdcst()
 {
@@ -72,7 +63,7 @@ void sys_ctrl_only_open_amp_audio_power_off()
     CntCtrlSetAudio();
     p.SendPowerOffCmd();
     p.SendInfoTolinkagePc(2);
-    if (sys_state_get_cur_audio() != eAUDIO_TYPE_AUDIO_BRDCST) p.ext_pwr2_ctrl_off();
+    if (sys_state_get_cur_audio() != eAUDIO_TYPE_AUDIO_BRDCST) ext_pwr2_ctrl_off();
     save_system_state();
     sys_state_set_sys_power(eOS_FALSE);
     p.SendMsgToFaceAiMgmt(1, nullptr, 0);
@@ -101,7 +92,7 @@ void sys_ctrl_only_open_amp_audio_power_off()
             auto cfg = sys_cfg_get_power_interface_cfg();
             if (cfg) screenIf = cfg->screenPowerInterface;
         }
-        if (screenIf != ePOWER_INTERFACE_SHIELD_DEVICE) p.cnt_local_ext_pwr3_ctrl_off();
+        if (screenIf != ePOWER_INTERFACE_SHIELD_DEVICE) cnt_local_ext_pwr3_ctrl_off();
     }
     p.proc_rf_dev_linkage(0);
     if (sys_cfg_get_embeded_rec_dev_flag()) p.ProcCntRecActReq(1);
@@ -122,7 +113,7 @@ bool mgmr_on_pwr_on(const tSvcMsg* msg)
     if (!sys_enabled()) return false;
     const uint8_t opt = central_ctrl_get_sys_pwr_opt();
     if ((opt == 1 || opt == 2) && msg->msgSrc == eMSG_SRC_TYPE_KEY && !room_on()) return false;
-    procs().sys_ctrl_power_on();
+    sys_ctrl_power_on();
     return true;
 }
 
@@ -134,7 +125,7 @@ bool mgmr_on_pwr_off(const tSvcMsg* msg)
         m.gICcardLeaveFlag == eOS_FALSE) {
         return false;
     }
-    procs().sys_ctrl_power_off();
+    sys_ctrl_power_off();
     return true;
 }
 
@@ -144,9 +135,9 @@ bool mgmr_on_open_prj(const tSvcMsg* msg)
     if (!sys_enabled()) return false;
     if (IsQm74DevType() != eOS_FALSE && !room_on()) {
         log_event("[Sys Pwron Events]: caused by first proj open");
-        procs().sys_ctrl_power_on();
+        sys_ctrl_power_on();
     }
-    procs().proj_ctrl_power_on();
+    proj_ctrl_power_on();
     return true;
 }
 
@@ -156,15 +147,15 @@ bool mgmr_on_close_prj(const tSvcMsg* msg)
     if (IsQm74DevType() != eOS_FALSE && room_on() && sys_get_video_brd_state() == eOS_FALSE &&
         sys_state_get_project_state() == eCNT_CTRL_PRJ_PWR_STAT_WORKING) {
         log_event("[Sys Pwroff Events]: caused by first proj close");
-        procs().sys_ctrl_power_off();
+        sys_ctrl_power_off();
     }
-    procs().proj_ctrl_power_off();
+    proj_ctrl_power_off();
     return true;
 }
 
 bool mgmr_on_reset_prj_time(const tSvcMsg* msg)
 {
-    if (msg->data[0] == 0) {
+    if (SvcMsgRecord<tSvcByteMsg>(msg).value == 0) {
         sys_state_set_proj_time(0);
     } else {
         sys_state_set_proj_lamp_time(0);
@@ -198,21 +189,21 @@ bool mgmr_on_prj_lamp_off(const tSvcMsg* msg)
 
 bool mgmr_on_pwr_st_report(const tSvcMsg* msg)
 {
-    procs().proc_cnt_pwr_st_report(msg->msgType, msg->data, msg->length);
+    procs().proc_cnt_pwr_st_report(msg->msgType, SvcMsgRecord<tSvcCountMsg>(msg).value.get());
     return false;
 }
 
 bool mgmr_on_open_hdbt_prj(const tSvcMsg* msg)
 {
     (void)msg;
-    procs().hdbt_proj_ctrl_power_on();
+    hdbt_proj_ctrl_power_on();
     return true;
 }
 
 bool mgmr_on_close_hdbt_prj(const tSvcMsg* msg)
 {
     (void)msg;
-    procs().hdbt_proj_ctrl_power_off();
+    hdbt_proj_ctrl_power_off();
     return true;
 }
 
@@ -225,12 +216,12 @@ bool mgmr_on_hdbt_prj_st_report(const tSvcMsg* msg)
     }
     if (!configured) return false;
 
-    const uint8_t* d = msg->data;
-    const uint8_t kind = d[2];
-    const eOsBool lamp = d[3] != 0 ? eOS_TRUE : eOS_FALSE;
-    const uint16_t idx = static_cast<uint16_t>(be16_at(d + 5));
-    const uint32_t period = be32_at(d + 7);
-    const uint32_t power = be32_at(d + 15);
+    const tSvcHdbtPrjStMsg st = SvcMsgRecord<tSvcHdbtPrjStMsg>(msg);
+    const uint8_t kind = st.kind;
+    const eOsBool lamp = st.lamp != 0 ? eOS_TRUE : eOS_FALSE;
+    const uint16_t idx = st.powerIdx.get();
+    const uint32_t period = st.period.get();
+    const uint32_t power = st.power.get();
 
     bool changed = false;
     if (kind == 1 && sys_cfg_get_class_type() == 0 && lamp != sys_state_get_hdbt_proj_lamp()) {
@@ -268,7 +259,7 @@ bool mgmr_on_only_audio_amp_on(const tSvcMsg* msg)
         sys_state_set_mic_state(eOS_TRUE);
         p.CntCtrlSetLed(LED_MIC_STATE, 1);
         audio_to_default_av_unless_brdcst();
-        p.decoder_mcu_state_set(1);
+        decoder_mcu_state_set(1);
         m.timers.gMicOpenDelayTime = 8;
     } else {
         sys_ctrl_only_open_amp_audio_power_off();
@@ -284,13 +275,13 @@ bool mgmr_on_only_audio_amp_on(const tSvcMsg* msg)
 bool mgmr_on_smart_class_pwr_on(const tSvcMsg* msg)
 {
     (void)msg;
-    return procs().proc_cnt_smart_class_pwr_on() != eOS_FALSE;
+    return proc_cnt_smart_class_pwr_on() != eOS_FALSE;
 }
 
 bool mgmr_on_open_shield_pwr(const tSvcMsg* msg)
 {
     (void)msg;
-    procs().shield_device_ctrl_power_on();
+    shield_device_ctrl_power_on();
     save_shield_device_state(1);
     return true;
 }
@@ -298,7 +289,7 @@ bool mgmr_on_open_shield_pwr(const tSvcMsg* msg)
 bool mgmr_on_close_shield_pwr(const tSvcMsg* msg)
 {
     (void)msg;
-    procs().shield_device_ctrl_power_off();
+    shield_device_ctrl_power_off();
     save_shield_device_state(0);
     return true;
 }
@@ -320,14 +311,14 @@ bool mgmr_on_ele_clock_off(const tSvcMsg* msg)
 bool mgmr_on_huawei_screen(const tSvcMsg* msg)
 {
     if (!sys_enabled()) return false;
-    uint16_t screenType = eHUAWEI_SCREEN_MSG_TYPE_OPEN;
-    uint32_t len = 1;
-    if (msg->msgType == eSVC_MSG_TYPE_CLOSE_HUAWEI_SCREEN) {
-        screenType = eHUAWEI_SCREEN_MSG_TYPE_CLOSE;
-    } else if (msg->msgType == eSVC_MSG_TYPE_HUAWEI_SCREEN_SWITCH_CHNL) {
-        screenType = eHUAWEI_SCREEN_MSG_TYPE_SWITCH_CHNL;
-        len = 3;
+    if (msg->msgType == eSVC_MSG_TYPE_HUAWEI_SCREEN_SWITCH_CHNL) {
+        const tSvcHuaweiScreenChnlMsg rec = SvcMsgRecord<tSvcHuaweiScreenChnlMsg>(msg);
+        procs().SendMsgToHuaWeiScreen(eHUAWEI_SCREEN_MSG_TYPE_SWITCH_CHNL, HUAWEI_SCREEN_MSG_SRC, &rec, sizeof rec);
+        return false;
     }
-    procs().SendMsgToHuaWeiScreen(screenType, HUAWEI_SCREEN_MSG_SRC, msg->data, len);
+    const uint16_t screenType = msg->msgType == eSVC_MSG_TYPE_CLOSE_HUAWEI_SCREEN ? eHUAWEI_SCREEN_MSG_TYPE_CLOSE
+                                                                                  : eHUAWEI_SCREEN_MSG_TYPE_OPEN;
+    const tSvcByteMsg rec = SvcMsgRecord<tSvcByteMsg>(msg);
+    procs().SendMsgToHuaWeiScreen(screenType, HUAWEI_SCREEN_MSG_SRC, &rec, sizeof rec);
     return false;
 }

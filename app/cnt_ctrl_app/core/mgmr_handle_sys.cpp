@@ -12,7 +12,9 @@
 
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
+#include "app/cnt_ctrl_app/core/power_seq.h"
 #include "app/cnt_ctrl_app/core/srv_settings.h"
+#include "app/cnt_ctrl_app/core/tick_handler.h"
 #include "app/cnt_ctrl_app/devices/cnt_audio.h"
 #include "app/cnt_ctrl_app/devices/cnt_gpio.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
@@ -68,22 +70,10 @@ void log_event(const char* text)
     if (sys_cfg_get_sys_log_enable_flag() != 0) WriteStringInfoToSysLogFile("%s", text);
 }
 
-uint32_t be32_at(const uint8_t* p)
-{
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-
-uint32_t le32_at(const uint8_t* p)
-{
-    return p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
 bool on_sys_disable()
 {
     CntMgmr& m = cnt_mgmr();
-    m.procs.sys_ctrl_power_off();
+    sys_ctrl_power_off();
     central_ctrl_set_sys_enable_stat(0);
     if (m.gIoHighEventCtrlInfo.curEnFlag != 0 || m.gIoLowEventCtrlInfo.curEnFlag != 0) {
         m.gIoHighEventCtrlInfo.ioEventCntPwrActFlag = 0;
@@ -133,8 +123,7 @@ bool proc_cnt_dev_server_offline()
     PubDevStartTypeToLocalServer();
     const uint16_t ses = sys_state_get_brd_ses_id();
     if (ses != 0) {
-        const uint8_t stop[2] = {static_cast<uint8_t>(ses & 0xFF), static_cast<uint8_t>(ses >> 8)};
-        sendMsgToMgmt(eSVC_MSG_TYPE_DGT_BRD_STOP, stop, sizeof stop);
+        PostSvcRecord(eMSG_SRC_TYPE_MQTT, eSVC_MSG_TYPE_DGT_BRD_STOP, tSvcDgtBrdStopMsg{ses});
     }
     log_event("[Sys Offline Events] offline...");
     return false;
@@ -159,10 +148,8 @@ void ReSetIpAddr()
     cfg.ip_addr = 0xC0A8010A;
     cfg.netmask = 0xFFFFFF00;
     cfg.gateway = 0xC0A80101;
-    uint8_t old[sizeof(net_param)] = {};
-    if (record_file_read(NET_CFG_PATH, old, sizeof old) == static_cast<long>(sizeof old)) {
-        cfg.server = le32_at(old + 12);
-    }
+    net_param old{};
+    if (record_file_read(NET_CFG_PATH, &old, sizeof old) == static_cast<long>(sizeof old)) cfg.server = old.server;
     set_net_param_cfg(&cfg);
 }
 
@@ -307,12 +294,11 @@ bool on_offline_schedule(const tSvcMsg* msg)
 bool mgmr_on_watchdog_time(const tSvcMsg* msg)
 {
     (void)msg;
-    return cnt_mgmr().procs.sys_ctrl_timer_handler();
+    return sys_ctrl_timer_handler() != eOS_FALSE;
 }
 
 bool mgmr_on_sys_msg(const tSvcMsg* msg)
 {
-    const uint8_t* d = msg->data;
     switch (msg->msgType) {
     case eSVC_MSG_TYPE_CLEAR_TROUBLE:
         sys_state_set_manual_trouble(eOS_FALSE);
@@ -330,32 +316,37 @@ bool mgmr_on_sys_msg(const tSvcMsg* msg)
     case eSVC_MSG_TYPE_IP_RESET:
         return on_ip_reset();
     case eSVC_MSG_TYPE_USER_FEEDBACK_ACT:
-        if (msg->length == 4) PubDeviceUserFeedbackInfoToServer(d);
+        if (msg->length == sizeof(tSvcUserFeedbackMsg)) {
+            PubDeviceUserFeedbackInfoToServer(SvcMsgRecord<tSvcUserFeedbackMsg>(msg).bytes);
+        }
         return false;
     case eSVC_MSG_TYPE_RTC_TIME_SET:
-        sigma_set_rtc_time(static_cast<time_t>(le32_at(d)));
+        sigma_set_rtc_time(static_cast<time_t>(SvcMsgRecord<tSvcRtcTimeMsg>(msg).seconds));
         return false;
     case eSVC_MSG_TYPE_IP_RESET_TEST:
-        return on_ip_reset_test(be32_at(d));
+        return on_ip_reset_test(SvcMsgRecord<tSvcCountMsg>(msg).value.get());
     case eSVC_MSG_TYPE_SYS_ONLINE:
         return proc_cnt_dev_server_online();
-    case eSVC_MSG_TYPE_SET_INFO_CMD:
-        if (be32_at(d) == SET_INFO_KIND && be32_at(d + 4) == SET_INFO_TROUBLE)
-            proc_srv_cnt_trb_shot_set(be32_at(d + 8));
+    case eSVC_MSG_TYPE_SET_INFO_CMD: {
+        const tSvcSetInfoMsg info = SvcMsgRecord<tSvcSetInfoMsg>(msg);
+        if (info.kind.get() == SET_INFO_KIND && info.item.get() == SET_INFO_TROUBLE) {
+            proc_srv_cnt_trb_shot_set(info.value.get());
+        }
         return false;
+    }
     case eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT:
-        return on_trouble_report(d[0]);
+        return on_trouble_report(SvcMsgRecord<tSvcByteMsg>(msg).value);
     case eSVC_MSG_TYPE_CLEAR_TRB_CMD:
-        proc_srv_cnt_trb_shot_set(be32_at(d));
+        proc_srv_cnt_trb_shot_set(SvcMsgRecord<tSvcTroubleClearMsg>(msg).troubles.get());
         cnt_mgmr().procs.PubDeviceAllStateToServer();
         return false;
     case eSVC_MSG_TYPE_LOGO_PIC_UPGRADE:
-        procLogoPicUpgrade(d, msg->length);
+        procLogoPicUpgrade(SvcMsgRecord<tSvcLogoUpgradeMsg>(msg));
         return false;
     case eSVC_MSG_TYPE_FORCE_CONNECT_SNIFFER:
-        return on_force_connect_sniffer(d[0]);
+        return on_force_connect_sniffer(SvcMsgRecord<tSvcByteMsg>(msg).value);
     case eSVC_MSG_TYPE_RESET_PASSWORD:
-        procResetWebPasswdCmd(d, msg->length);
+        procResetWebPasswdCmd(msg->data, msg->length);
         return false;
     case eSVC_MSG_TYPE_WEB_LOGIN_REQ:
         CntProcWebLoginReq();

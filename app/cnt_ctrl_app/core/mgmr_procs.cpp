@@ -1,12 +1,8 @@
 #include "app/cnt_ctrl_app/core/mgmr_procs.h"
 
-#include "app/cnt_ctrl_app/core/actuators.h"
-#include "app/cnt_ctrl_app/core/power_seq.h"
-#include "app/cnt_ctrl_app/core/prj_power.h"
 #include "app/cnt_ctrl_app/core/pwr_stat.h"
 #include "app/cnt_ctrl_app/core/recorder_ctrl.h"
 #include "app/cnt_ctrl_app/core/rf_linkage.h"
-#include "app/cnt_ctrl_app/core/tick_handler.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/prj_serial.h"
 #include "app/cnt_ctrl_app/lan/srv_reports.h"
@@ -14,32 +10,11 @@
 #include "app/cnt_ctrl_app/server/huawei_screen_queue.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
 
-namespace {
-
-bool run_tick()
-{
-    return sys_ctrl_timer_handler() != 0;
-}
-
-}  // namespace
-
 tMgmrProcs mgmr_real_procs()
 {
     tMgmrProcs p{};
-    p.sys_ctrl_power_on = sys_ctrl_power_on;
-    p.sys_ctrl_power_off = sys_ctrl_power_off;
-    p.proc_cnt_smart_class_pwr_on = proc_cnt_smart_class_pwr_on;
-    p.proj_ctrl_power_on = proj_ctrl_power_on;
-    p.proj_ctrl_power_off = proj_ctrl_power_off;
-    p.hdbt_proj_ctrl_power_on = hdbt_proj_ctrl_power_on;
-    p.hdbt_proj_ctrl_power_off = hdbt_proj_ctrl_power_off;
     p.CntCtrlSendCmdToPrj = CntCtrlSendCmdToPrj;
     p.proc_cnt_pwr_st_report = proc_cnt_pwr_st_report;
-    p.shield_device_ctrl_power_on = shield_device_ctrl_power_on;
-    p.shield_device_ctrl_power_off = shield_device_ctrl_power_off;
-    p.decoder_mcu_state_set = decoder_mcu_state_set;
-    p.ext_pwr2_ctrl_off = ext_pwr2_ctrl_off;
-    p.cnt_local_ext_pwr3_ctrl_off = cnt_local_ext_pwr3_ctrl_off;
     p.CntCtrlSetLed = CntCtrlSetLed;
     p.SendMsgToHuaWeiScreen = SendMsgToHuaWeiScreen;
     p.SendMsgToFaceAiMgmt = SendMsgToFaceAiMgmt;
@@ -47,7 +22,6 @@ tMgmrProcs mgmr_real_procs()
     p.SendInfoTolinkagePc = SendInfoTolinkagePc;
     p.proc_rf_dev_linkage = proc_rf_dev_linkage;
     p.ProcCntRecActReq = ProcCntRecActReq;
-    p.sys_ctrl_timer_handler = run_tick;
     p.PubDeviceAllStateToServer = PubDeviceAllStateToServer;
     return p;
 }

@@ -1,6 +1,9 @@
-// The room procedures and peers that the manager's handlers call, as one
-// table of entry points. The program uses the real functions; tests swap in
-// recorders to see which procedures a message sets off.
+// The calls of the manager's handlers that leave the manager task (the
+// projector's serial link, the panel, other tasks, peers and the server) and
+// the power-statistics procedure that is not built yet, as one table of entry
+// points. The program uses the real functions; tests swap in recorders. Room
+// procedures, actuators and the tick are called directly: tests see them
+// through the simulated board, the calls recorded here and the state.
 #pragma once
 
 #include <cstdint>
@@ -8,24 +11,10 @@
 #include "platform/vos/vos.h"
 
 struct tMgmrProcs {
-    // Power sequences.
-    void (*sys_ctrl_power_on)();
-    void (*sys_ctrl_power_off)();
-    eOsBool (*proc_cnt_smart_class_pwr_on)();
-    // Projectors.
-    void (*proj_ctrl_power_on)();
-    void (*proj_ctrl_power_off)();
-    void (*hdbt_proj_ctrl_power_on)();
-    void (*hdbt_proj_ctrl_power_off)();
+    // The projector's serial link.
     int (*CntCtrlSendCmdToPrj)(int cmd);
     // Power statistics.
-    void (*proc_cnt_pwr_st_report)(uint16_t type, const uint8_t* data, uint32_t length);
-    // Actuators.
-    void (*shield_device_ctrl_power_on)();
-    void (*shield_device_ctrl_power_off)();
-    void (*decoder_mcu_state_set)(int on);
-    void (*ext_pwr2_ctrl_off)();
-    void (*cnt_local_ext_pwr3_ctrl_off)();
+    void (*proc_cnt_pwr_st_report)(uint16_t type, uint32_t count);
     // Panel LEDs.
     void (*CntCtrlSetLed)(int led, uint8_t status);
     // Other tasks and links.
@@ -35,8 +24,6 @@ struct tMgmrProcs {
     void (*SendInfoTolinkagePc)(int cmd);
     void (*proc_rf_dev_linkage)(int on);
     void (*ProcCntRecActReq)(int act);
-    // The one-second tick; true when the whole device state is to be published.
-    bool (*sys_ctrl_timer_handler)();
     // The publisher of the whole device state.
     void (*PubDeviceAllStateToServer)();
 };

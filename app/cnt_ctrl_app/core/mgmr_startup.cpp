@@ -39,7 +39,7 @@ void mgmr_task_startup(bool arm_tick)
     memset(m.RfDevOpenLinkTimer, 0, sizeof m.RfDevOpenLinkTimer);
     memset(m.RfDevCloseLinkTimer, 0, sizeof m.RfDevCloseLinkTimer);
 
-    m.procs.decoder_mcu_state_set(0);
+    decoder_mcu_state_set(0);
 
     if (sys_cfg_get_wdg_enable() == 1) {
         if (cnt_wdg_open() != 0) {
@@ -91,9 +91,9 @@ void mgmr_task_startup(bool arm_tick)
 
     const uint8_t shield = sys_cfg_get_shield_device_state();
     if (shield == 1) {
-        m.procs.shield_device_ctrl_power_on();
+        shield_device_ctrl_power_on();
     } else if (shield == 0) {
-        m.procs.shield_device_ctrl_power_off();
+        shield_device_ctrl_power_off();
     }
 
     sys_cfg_default_ele_clock_state_proc();

@@ -11,6 +11,7 @@
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
 #include "app/cnt_ctrl_app/core/prj_input.h"
+#include "app/cnt_ctrl_app/core/prj_power.h"
 #include "app/cnt_ctrl_app/core/recorder_ctrl.h"
 #include "app/cnt_ctrl_app/core/third_aud_ctrl.h"
 #include "app/cnt_ctrl_app/core/video_route.h"
@@ -160,7 +161,7 @@ void power_on_hdbt_prj(tMgmrProcs& p)
             if (log_enabled()) {
                 WriteStringInfoToSysLogFile("[Hdbt-Proj Open Events] in %s,%d", "sys_ctrl_power_on", SITE_HDBT_SMART);
             }
-            p.hdbt_proj_ctrl_power_on();
+            hdbt_proj_ctrl_power_on();
             sys_state_set_cnt_all_pwr_on_flag(eOS_TRUE);
             p.CntCtrlSetLed(LED_COMMON_CLASS, 0);
             p.CntCtrlSetLed(LED_SMART_CLASS, 1);
@@ -173,7 +174,7 @@ void power_on_hdbt_prj(tMgmrProcs& p)
         if (log_enabled()) {
             WriteStringInfoToSysLogFile("[Hdbt-Proj Open Events] in %s,%d", "sys_ctrl_power_on", SITE_HDBT_LINKAGE);
         }
-        p.hdbt_proj_ctrl_power_on();
+        hdbt_proj_ctrl_power_on();
     }
 }
 
@@ -232,7 +233,7 @@ void power_on_from_off()
 
     load_system_state();
     if (!on(sys_state_get_only_aud_amp_on_flag())) {
-        p.decoder_mcu_state_set(1);
+        decoder_mcu_state_set(1);
         m.timers.gMicOpenDelayTime = MIC_OPEN_DELAY_S;
     }
     if (sys_cfg_get_auto_chnnl_switch_en_flag() != 0) {
@@ -296,7 +297,7 @@ void power_on_from_off()
         if (log_enabled()) {
             WriteStringInfoToSysLogFile("[First-Proj Open Events] in %s,%d", "sys_ctrl_power_on", SITE_FIRST_PRJ);
         }
-        p.proj_ctrl_power_on();
+        proj_ctrl_power_on();
     }
     power_on_hdbt_prj(p);
     power_on_pcs(arch, p);
@@ -335,13 +336,13 @@ void power_off_mics(tMgmrProcs& p)
         on(IsQm74DevType()) && central_ctrl_get_sys_enable_stat() != 0 && sys_cfg_get_pwr_off_qm74_mic_dis_flag() == 0;
     if (!keepMics) {
         sys_state_set_mic_state(eOS_FALSE);
-        p.decoder_mcu_state_set(0);
+        decoder_mcu_state_set(0);
         m.timers.gMicOpenDelayTime = 0;
         p.CntCtrlSetLed(LED_MIC_STATE, 0);
     } else if (!on(sys_state_get_mic_state())) {
         p.CntCtrlSetLed(LED_MIC_STATE, 1);
         sys_state_set_mic_state(eOS_TRUE);
-        p.decoder_mcu_state_set(0);
+        decoder_mcu_state_set(0);
         m.timers.gMicOpenDelayTime = 0;
     }
 }
@@ -379,7 +380,7 @@ void power_off_from_on()
     CntCtrlSetAudio();
     p.SendPowerOffCmd();
     p.SendInfoTolinkagePc(PC_SHUT_DOWN);
-    if (!audio_is_brdcst()) p.ext_pwr2_ctrl_off();
+    if (!audio_is_brdcst()) ext_pwr2_ctrl_off();
     save_system_state();
     sys_state_set_sys_power(eOS_FALSE);
     p.SendMsgToFaceAiMgmt(FACE_AI_MSG_RESET_FACE_DATA, nullptr, 0);
@@ -387,7 +388,7 @@ void power_off_from_on()
     power_off_all_in_pc();
     ic_auth_info_clear();
     if (arch != CNT_ARCH_TYPE_QM_XX && power_interfaces().screenPowerInterface != ePOWER_INTERFACE_SHIELD_DEVICE) {
-        p.cnt_local_ext_pwr3_ctrl_off();
+        cnt_local_ext_pwr3_ctrl_off();
     }
     p.proc_rf_dev_linkage(0);
     if (sys_cfg_get_embeded_rec_dev_flag() != 0) {
@@ -445,7 +446,7 @@ eOsBool proc_cnt_smart_class_pwr_on()
     tMgmrProcs& p = cnt_mgmr().procs;
     sys_state_set_vx63_pwr_key_flag(eOS_TRUE);
     if (log_enabled()) WriteStringInfoToSysLogFile("[Sys Pwron Events] in %s", "proc_cnt_smart_class_pwr_on");
-    p.sys_ctrl_power_on();
+    sys_ctrl_power_on();
     if (!on(sys_state_get_sys_power())) return eOS_TRUE;
 
     eOsBool result = eOS_FALSE;
@@ -456,7 +457,7 @@ eOsBool proc_cnt_smart_class_pwr_on()
             if (log_enabled()) {
                 WriteStringInfoToSysLogFile("[Hdbt-Proj Open Events] in %s", "proc_cnt_smart_class_pwr_on");
             }
-            p.hdbt_proj_ctrl_power_on();
+            hdbt_proj_ctrl_power_on();
             result = eOS_TRUE;
         }
     } else {
@@ -466,7 +467,7 @@ eOsBool proc_cnt_smart_class_pwr_on()
             if (log_enabled()) {
                 WriteStringInfoToSysLogFile("[Hdbt-Proj Close Events] in %s", "proc_cnt_smart_class_pwr_on");
             }
-            p.hdbt_proj_ctrl_power_off();
+            hdbt_proj_ctrl_power_off();
             result = eOS_TRUE;
         }
     }

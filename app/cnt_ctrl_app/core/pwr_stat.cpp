@@ -2,11 +2,10 @@
 
 #include "app/cnt_ctrl_app/store/store_state.h"
 
-void proc_cnt_pwr_st_report(uint16_t type, const uint8_t* data, uint32_t length)
+void proc_cnt_pwr_st_report(uint16_t type, uint32_t count)
 {
     (void)type;
-    (void)data;
-    (void)length;
+    (void)count;
 }
 
 uint8_t cnt_get_random_number()

@@ -11,10 +11,9 @@ void proc_srv_cnt_trb_shot_set(uint32_t mask)
     (void)mask;
 }
 
-void procLogoPicUpgrade(const uint8_t* data, uint32_t length)
+void procLogoPicUpgrade(const tSvcLogoUpgradeMsg& req)
 {
-    (void)data;
-    (void)length;
+    (void)req;
 }
 
 void CntProcWebLoginReq() {}

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 
+#include "app/cnt_ctrl_app/store/svc_msg.h"
+
 // Sets the trouble mask from the server. Not built yet: does nothing.
 void proc_srv_cnt_trb_shot_set(uint32_t mask);
 // A panel picture upgrade request. Not built yet: does nothing.
-void procLogoPicUpgrade(const uint8_t* data, uint32_t length);
+void procLogoPicUpgrade(const tSvcLogoUpgradeMsg& req);
 // A web auto-login request. Not built yet: does nothing.
 void CntProcWebLoginReq();
 // The Huawei-screen record (84 bytes): printed without its password, saved

@@ -57,7 +57,7 @@ int32_t key_post(uint16_t type)
 
 int32_t key_post_byte(uint16_t type, uint8_t b)
 {
-    return SendBntMsg(type, &b, 1);
+    return PostSvcRecord(eMSG_SRC_TYPE_KEY, type, tSvcByteMsg{b});
 }
 
 uint16_t key_brdcst_msg()

@@ -327,7 +327,7 @@ uint8_t PanelCurrentKey()
 
 int sendPcCtrlMsgToMgmt(uint8_t cmd)
 {
-    return SendBntMsg(eSVC_MSG_TYPE_PC_PWR_CTRL, &cmd, 1);
+    return PostSvcRecord(eMSG_SRC_TYPE_KEY, eSVC_MSG_TYPE_PC_PWR_CTRL, tSvcByteMsg{cmd});
 }
 
 void PanelKeysReset()

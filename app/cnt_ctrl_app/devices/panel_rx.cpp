@@ -3,6 +3,7 @@
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/cnt_ctrl_app/devices/charge_stub_link.h"
 #include "app/cnt_ctrl_app/devices/panel_ic_reader.h"
@@ -34,6 +35,15 @@ struct Payload {
 void post_key_msg(uint16_t type, const uint8_t* data, uint32_t len)
 {
     SendBntMsg(type, data, len);
+}
+
+// The data bytes as the message's record; the caller has checked their number.
+template <typename T>
+void post_key_record(uint16_t type, const Payload& pl)
+{
+    T rec;
+    memcpy(&rec, pl.data(), sizeof rec);
+    PostSvcRecord(eMSG_SRC_TYPE_KEY, type, rec);
 }
 
 // data[0] L, then L bytes; false when L runs past what arrived.
@@ -80,7 +90,7 @@ eOsBool type_report(const Payload& pl)
     return eOS_FALSE;
 }
 
-// 0x8B: 24 plain data bytes, or data followed by their CRC (high byte first).
+// 5 GHz stand state: 24 plain data bytes, or data followed by their CRC (high byte first).
 void charge_stub_5g_state(const Payload& pl)
 {
     if (pl.n == CHARGE_5G_PLAIN_N) {
@@ -101,7 +111,7 @@ void charge_stub_lock_req(const Payload& pl)
     if (pl.data()[1] == 1 || (pl.n > 3 && (pl.data()[2] == 1 || pl.data()[2] == 2))) SendLockCfgToMicChargeStub();
 }
 
-// 0xA0: data[0] channel, data[1] S, then S status bytes.
+// RF device status: data[0] channel, data[1] S, then S status bytes.
 void rf_dev_status(const Payload& pl)
 {
     if (pl.data_len() < 2) return;
@@ -111,14 +121,15 @@ void rf_dev_status(const Payload& pl)
     if (s > pl.data_len() - 2) return;
     const uint8_t* status = pl.data() + 2;
     // The messages carry the channel and the S status bytes, without S.
-    uint8_t buf[1 + 255];
-    buf[0] = ch;
-    for (uint32_t i = 0; i < s; ++i) buf[1 + i] = status[i];
-    if (sendMsgToMgmr(eSVC_MSG_TYPE_RF_DEV_STATUS_UPDATE, eMSG_SRC_TYPE_SERIAL, buf, 1u + s) != 0) return;
+    tSvcRfDevStatusMsg rec;
+    rec.channel = ch;
+    memcpy(rec.status, status, s);
+    const uint32_t len = offsetof(tSvcRfDevStatusMsg, status) + s;
+    if (PostSvcRecord(eMSG_SRC_TYPE_SERIAL, eSVC_MSG_TYPE_RF_DEV_STATUS_UPDATE, rec, len) != 0) return;
     Rf_Dev_Timeout_Num[ch] = 0;
     const uint16_t pwrIdx = static_cast<uint16_t>((status[2] << 8) | status[3]);
     if (pwrIdx != sys_state_get_rf_dev_pwr_st_idx(ch)) {
-        sendMsgToMgmr(eSVC_MSG_TYPE_RF_DEV_PWR_ST_REPORT, eMSG_SRC_TYPE_SERIAL, buf, 1u + s);
+        PostSvcRecord(eMSG_SRC_TYPE_SERIAL, eSVC_MSG_TYPE_RF_DEV_PWR_ST_REPORT, rec, len);
     }
 }
 
@@ -167,60 +178,63 @@ eOsBool process_msg(const uint8_t* p_msg, uint32_t pkg_len)
     const uint8_t* block = nullptr;
     uint32_t blockLen = 0;
     switch (pl.cmd()) {
-    case 0x04:
+    case PANEL_RX_HDBT_PRJ_STATUS:
         post_key_msg(eSVC_MSG_TYPE_HDBT_PRJ_ST_REPORT, pl.p, pl.whole_len());
         break;
-    case 0x80:
+    case PANEL_RX_TYPE_REPORT:
         return type_report(pl);
-    case 0x81:
+    case PANEL_RX_KEY_EVENT:
         if (pl.n == 3) PanelKeyReport(pl.data()[0], pl.data()[1] != 0 ? eOS_TRUE : eOS_FALSE);
         break;
-    case 0x83:
+    case PANEL_RX_IP_TALK_AUDIO:
         if (embedded_block(pl, &block, &blockLen)) up::SendIpTalkDataToPeer(block, blockLen);
         break;
-    case 0x84:
+    case PANEL_RX_PN532_REPLY:
         if (embedded_block(pl, &block, &blockLen)) SendPn532RetDataToNfcLib(block, blockLen);
         break;
-    case 0x85:
+    case PANEL_RX_IP_TALK_SUPPORT:
         if (pl.n == 2) SetCntSupportIpTalk(pl.data()[0] == 1 ? eOS_TRUE : eOS_FALSE);
         break;
-    case 0x86:
+    case PANEL_RX_CFG_REQ:
         SendMsgToPanelUpgrade(ePANEL_UPGRADE_MSG_REQ_PANEL_VERSION, nullptr, 0);
         DevPanelConfigSetting();
         break;
-    case 0x87:
+    case PANEL_RX_WIRELESS_MIC_STATE:
         post_key_msg(eSVC_MSG_TYPE_WIRELESS_MIC_ONLINE_ST, pl.data(), pl.data_len());
         break;
-    case 0x89:
+    case PANEL_RX_CHARGE_STUB_STATE:
         post_key_msg(eSVC_MSG_TYPE_CHARGE_STUB_ST_REPORT, pl.data(), pl.data_len());
         break;
-    case 0x8A:
+    case PANEL_RX_QRCODE_SCANNED:
         if (embedded_block(pl, &block, &blockLen)) {
             post_key_msg(eSVC_MSG_TYPE_CAMARE_QRCODE_SCANNING_AUTH_REQ, block, blockLen);
         }
         break;
-    case 0x8B:
+    case PANEL_RX_CHARGE_STUB_5G_STATE:
         charge_stub_5g_state(pl);
         break;
-    case 0x8C:
+    case PANEL_RX_CHARGE_STUB_LOCK_REQ:
         charge_stub_lock_req(pl);
         break;
-    case 0x8D:
+    case PANEL_RX_CHARGE_STUB_EQ_REQ:
         if (pl.n == 3 && pl.data()[0] == 1 && pl.data()[1] <= 1) SendDspEqCfgToMicChargeStub();
         break;
-    case 0x91:
-        if (pl.n == 4) post_key_msg(eSVC_MSG_TYPE_DEV_CTRL_EXT_ACT, pl.data(), 3);
+    case PANEL_RX_DEV_CTRL:
+        if (pl.data_len() == sizeof(tSvcDevCtrlExtMsg))
+            post_key_record<tSvcDevCtrlExtMsg>(eSVC_MSG_TYPE_DEV_CTRL_EXT_ACT, pl);
         break;
-    case 0x92:
-        if (pl.n == 5) post_key_msg(eSVC_MSG_TYPE_USER_FEEDBACK_ACT, pl.data(), 4);
+    case PANEL_RX_USER_FEEDBACK:
+        if (pl.data_len() == sizeof(tSvcUserFeedbackMsg)) {
+            post_key_record<tSvcUserFeedbackMsg>(eSVC_MSG_TYPE_USER_FEEDBACK_ACT, pl);
+        }
         break;
-    case 0xA0:
+    case PANEL_RX_RF_DEV_STATUS:
         rf_dev_status(pl);
         break;
-    case 0xA4:
+    case PANEL_RX_P2P_DATA:
         p2p_data(pl);
         break;
-    case 0xA5:
+    case PANEL_RX_P2P_STATE:
         p2p_state(pl);
         break;
     default:

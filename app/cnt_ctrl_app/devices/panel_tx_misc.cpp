@@ -31,6 +31,11 @@ int send_v31_packet(uint8_t cmd, uint8_t baudRate, uint8_t checkbit, uint8_t sto
     return 0;
 }
 
+void put_ipv4(uint8_t* p, uint32_t ip)
+{
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(ip >> (24 - 8 * i));
+}
+
 }  // namespace
 
 void CntCtrlSendCntLocalInfoCmd()
@@ -39,13 +44,11 @@ void CntCtrlSendCntLocalInfoCmd()
     uint8_t payload[21] = {20, 0x22};
     const char* id = central_ctrl_get_dev_id();
     if (id != nullptr) memcpy(payload + 2, id, strnlen(id, kDevIdLen));
-    // Addresses are held in network order: first octet first in memory.
-    const uint32_t local = sys_state_get_local_ip();
-    memcpy(payload + 12, &local, 4);
+    // The state holds addresses as numbers; the frame wants the first octet first.
+    put_ipv4(payload + 12, sys_state_get_local_ip());
     if (IsDevOnLine() == eOS_TRUE) {
         payload[16] = 1;
-        const uint32_t server = sys_state_get_server_ip();
-        memcpy(payload + 17, &server, 4);
+        put_ipv4(payload + 17, sys_state_get_server_ip());
     }
     panel_tx_send(payload, sizeof payload);
 }

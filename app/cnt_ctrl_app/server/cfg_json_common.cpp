@@ -59,8 +59,7 @@ void set_utc_time(double timeStamp)
     int64_t drift = secs > now ? secs - now : now - secs;
     if (drift < UTC_TIME_MAX_DRIFT) return;
     sys_action_settimeofday(static_cast<time_t>(secs));
-    int32_t value = static_cast<int32_t>(secs);
-    sendMsgToMgmt(eSVC_MSG_TYPE_RTC_TIME_SET, &value, sizeof value);
+    PostSvcRecord(eMSG_SRC_TYPE_MQTT, eSVC_MSG_TYPE_RTC_TIME_SET, tSvcRtcTimeMsg{static_cast<int32_t>(secs)});
 }
 
 }  // namespace

@@ -163,20 +163,20 @@ int procLocalServerToDevCtrlCmd(tMqttDevCtrlCmd devCtrlCmd)
     case eLOCAL_SERVER_CTRL_TYPE_REPORT_TROUBLES:
         for (uint8_t i = 0; i < TROUBLE_COUNT; i++) {
             if ((devCtrlCmd.cmd.troublesData.stCmdMask & (1u << i)) != 0) {
-                sendMsgToMgmt(eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT, &i, sizeof i);
+                PostSvcRecord(eMSG_SRC_TYPE_MQTT, eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT, tSvcByteMsg{i});
             }
         }
         break;
     case eLOCAL_SERVER_CTRL_TYPE_REPORT_USER_FEEDBACK: {
         const tUserFeedback& fb = devCtrlCmd.cmd.userFeedback;
-        const uint8_t data[4] = {fb.prjValue, fb.audValue, fb.pcValue, fb.centValue};
-        sendMsgToMgmt(eSVC_MSG_TYPE_USER_FEEDBACK_ACT, data, sizeof data);
+        const tSvcUserFeedbackMsg rec = {{fb.prjValue, fb.audValue, fb.pcValue, fb.centValue}};
+        PostSvcRecord(eMSG_SRC_TYPE_MQTT, eSVC_MSG_TYPE_USER_FEEDBACK_ACT, rec);
         break;
     }
     case eLOCAL_SERVER_CTRL_TYPE_NOTIFY_ACTION:
         if (devCtrlCmd.cmd.notifyAction.type == NOTIFY_ACTION_CLASS_OVER) {
-            const uint8_t data[3] = {DEV_CTRL_EXT_NOTIFY, 0, devCtrlCmd.cmd.notifyAction.action};
-            sendMsgToMgmt(eSVC_MSG_TYPE_DEV_CTRL_EXT_ACT, data, sizeof data);
+            const tSvcDevCtrlExtMsg rec = {DEV_CTRL_EXT_NOTIFY, 0, devCtrlCmd.cmd.notifyAction.action};
+            PostSvcRecord(eMSG_SRC_TYPE_MQTT, eSVC_MSG_TYPE_DEV_CTRL_EXT_ACT, rec);
         }
         break;
     case eLOCAL_SERVER_CTRL_TYPE_SCREEN_CTRL:

@@ -34,9 +34,15 @@ void post(uint16_t type, const void* data = nullptr, uint32_t length = 0)
     sendMsgToMgmt(type, data, length);
 }
 
+template <typename T>
+void post_record(uint16_t type, const T& rec, uint32_t length = sizeof(T))
+{
+    PostSvcRecord(eMSG_SRC_TYPE_MQTT, type, rec, length);
+}
+
 void post_byte(uint16_t type, uint8_t value)
 {
-    post(type, &value, 1);
+    post_record(type, tSvcByteMsg{value});
 }
 
 // A dotted IPv4 text as a number with the first octet on top; 0 when it is
@@ -46,17 +52,6 @@ uint32_t ipv4_of(const char* text)
     in_addr a{};
     if (inet_pton(AF_INET, text, &a) != 1) return 0;
     return ntohl(a.s_addr);
-}
-
-void put_le16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void put_le32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 void proc_dev_state(const tMqttDevStCtrl& s)
@@ -139,9 +134,9 @@ void proc_volume(const tMqttDevVolCtrl& s)
 
 void proc_auth_result(const tMqttDevIcAuthResult& s)
 {
-    uint8_t buf[128] = {0};
-    buf[31] = s.authType;
-    buf[32] = s.result;
+    tSvcIcAuthResultMsg rec{};
+    rec.authType = s.authType;
+    rec.result = s.result;
     // The card id or user id in front, the other text behind, 31 bytes each.
     const char* front = nullptr;
     const char* back = nullptr;
@@ -154,15 +149,15 @@ void proc_auth_result(const tMqttDevIcAuthResult& s)
     } else {
         return;
     }
-    uint32_t length = 33;
+    uint32_t length = SVC_IC_AUTH_RESULT_SHORT_LEN;
     if (front[0] != '\0') {
-        memcpy(buf, front, strnlen(front, 31));
-        memcpy(buf + 33, back, strnlen(back, 31));
-        length = 65;
+        memcpy(rec.front, front, strnlen(front, sizeof rec.front));
+        memcpy(rec.back, back, strnlen(back, sizeof rec.front));
+        length = sizeof rec;
     }
     log_event("[Authentication Result Events]: result:%d, authType:%d, authInfo:%s, userIdInfo:%s", s.result,
               s.authType, s.authInfo, s.userIdInfo);
-    post(eSVC_MSG_TYPE_IC_AUTH_RESULT, buf, length);
+    post_record(eSVC_MSG_TYPE_IC_AUTH_RESULT, rec, length);
 }
 
 // Address and port of a broadcast URL: the host after "//" up to the next
@@ -213,24 +208,23 @@ void proc_broadcast(const tDevBrdCtrl& s)
     }
     switch (s.actType) {
     case eMQTT_SRV_BRD_ACT_TYPE_START: {
-        uint8_t data[138] = {0};
-        put_le16(data, s.sessId);
-        put_le32(data + 2, addr);
-        put_le16(data + 6, port);
-        data[8] = video ? 9 : 2;
-        data[9] = 0x01;
-        if (video || picture) data[9] |= 0x02;
-        if (s.brdType & 0x100) data[9] |= 0x80;
-        memcpy(data + 10, s.taskName, sizeof s.taskName);
+        tSvcDgtBrdStartMsg rec{};
+        rec.sessionId = s.sessId;
+        rec.addr = addr;
+        rec.port = port;
+        rec.sessionType = video ? 9 : 2;
+        rec.streamType = 0x01;
+        if (video || picture) rec.streamType |= 0x02;
+        if (s.brdType & 0x100) rec.streamType |= 0x80;
+        static_assert(sizeof rec.taskName == sizeof s.taskName, "task name");
+        memcpy(rec.taskName, s.taskName, sizeof rec.taskName);
         printf("Rcv brd start command\n");
-        post(eSVC_MSG_TYPE_DGT_BRD_START, data, sizeof data);
+        post_record(eSVC_MSG_TYPE_DGT_BRD_START, rec);
         break;
     }
     case eMQTT_SRV_BRD_ACT_TYPE_STOP: {
         printf("Rcv brd stop command\n");
-        uint8_t data[2];
-        put_le16(data, s.sessId);
-        post(eSVC_MSG_TYPE_DGT_BRD_STOP, data, sizeof data);
+        post_record(eSVC_MSG_TYPE_DGT_BRD_STOP, tSvcDgtBrdStopMsg{s.sessId});
         break;
     }
     case eMQTT_SRV_BRD_ACT_TYPE_PAUSE:
@@ -250,24 +244,20 @@ void proc_ip_call(const tDevIpTalkCtrl& s)
 {
     char ip[sizeof s.peerIp + 1] = {0};
     memcpy(ip, s.peerIp, sizeof s.peerIp);
-    uint32_t peer = ipv4_of(ip);
-    const uint8_t data[7] = {s.action,
-                             static_cast<uint8_t>(peer >> 24),
-                             static_cast<uint8_t>(peer >> 16),
-                             static_cast<uint8_t>(peer >> 8),
-                             static_cast<uint8_t>(peer),
-                             static_cast<uint8_t>(s.port >> 8),
-                             static_cast<uint8_t>(s.port)};
-    post(eSVC_MSG_TYPE_IP_TALK_REQ_RESULT, data, sizeof data);
+    tSvcIpTalkReqMsg rec{};
+    rec.action = s.action;
+    rec.peer.set(ipv4_of(ip));
+    rec.port.set(static_cast<uint16_t>(s.port));
+    post_record(eSVC_MSG_TYPE_IP_TALK_REQ_RESULT, rec);
 }
 
 void proc_rf(const tRfDevCtrl& s)
 {
-    uint8_t data[32] = {0};
-    for (unsigned id = 2; id < 32; ++id) {
-        if (s.idMask & (1u << id)) data[id] = s.cmd[id];
+    tSvcRfDevCtrlMsg rec{};
+    for (unsigned id = 2; id < sizeof rec.cmd; ++id) {
+        if (s.idMask & (1u << id)) rec.cmd[id] = s.cmd[id];
     }
-    post(eSVC_MSG_TYPE_RF_DEV_CTRL, data, sizeof data);
+    post_record(eSVC_MSG_TYPE_RF_DEV_CTRL, rec);
 }
 
 void proc_get_config(int32_t configType)
@@ -283,35 +273,27 @@ void proc_get_config(int32_t configType)
     PubThirdAudCfgToServer();
 }
 
-// The wire forms of the records the manager reads byte for byte.
 void proc_logo_upgrade(const tMqttLogoPicUpgrade& s)
 {
-    uint8_t data[264] = {0};
-    memcpy(data, s.logoUpgradeInfo, sizeof s.logoUpgradeInfo);
-    put_le32(data + 256, s.syncVal);
-    put_le32(data + 260, s.type);
-    post(eSVC_MSG_TYPE_LOGO_PIC_UPGRADE, data, sizeof data);
+    tSvcLogoUpgradeMsg rec{};
+    static_assert(sizeof rec.info == sizeof s.logoUpgradeInfo, "logo upgrade text");
+    memcpy(rec.info, s.logoUpgradeInfo, sizeof rec.info);
+    rec.syncVal = s.syncVal;
+    rec.type = s.type;
+    post_record(eSVC_MSG_TYPE_LOGO_PIC_UPGRADE, rec);
 }
 
 void proc_serial_trans(const tTransparentTransmissionCmd& s)
 {
-    uint8_t data[265] = {0};
-    data[0] = s.id;
-    put_le32(data + 1, s.resIndex);
-    put_le32(data + 5, s.len);
-    memcpy(data + 9, s.cmd, sizeof s.cmd);
-    post(eSVC_MSG_TYPE_SET_SERIAL_DATA_TRANSPARENT_TRANSMISSION_CMD, data, sizeof data);
+    post_record(eSVC_MSG_TYPE_SET_SERIAL_DATA_TRANSPARENT_TRANSMISSION_CMD, s);
 }
 
 void proc_ele_clock_mode(const tEleClockModeCtrl& s)
 {
-    uint8_t data[44] = {0};
-    memcpy(data, s.eleClockMode.devId, sizeof s.eleClockMode.devId);
-    put_le32(data + 32, s.eleClockMode.time);
-    data[36] = s.eleClockMode.mode;
-    memcpy(data + 37, s.eleClockMode.resv, sizeof s.eleClockMode.resv);
-    data[40] = s.cmdNum;
-    post(eSVC_MSG_TYPE_SET_ELE_CLOCK_MODE, data, sizeof data);
+    tSvcEleClockModeMsg rec{};
+    rec.mode = s.eleClockMode;
+    rec.cmdNum = s.cmdNum;
+    post_record(eSVC_MSG_TYPE_SET_ELE_CLOCK_MODE, rec);
 }
 
 }  // namespace
@@ -362,10 +344,9 @@ int procSrvToDevCtrlCmd(tMqttDevCtrlCmd devCtrlCmd)
         proc_logo_upgrade(c.logoPicUpgradeInfo);
         break;
     case eTMQTT_DEV_CTRL_TYPE_CLEAR_TROUBLE: {
-        const uint32_t t = c.trbClear.trouble;
-        const uint8_t data[4] = {static_cast<uint8_t>(t >> 24), static_cast<uint8_t>(t >> 16),
-                                 static_cast<uint8_t>(t >> 8), static_cast<uint8_t>(t)};
-        post(eSVC_MSG_TYPE_CLEAR_TRB_CMD, data, sizeof data);
+        tSvcTroubleClearMsg rec{};
+        rec.troubles.set(c.trbClear.trouble);
+        post_record(eSVC_MSG_TYPE_CLEAR_TRB_CMD, rec);
         break;
     }
     case eTMQTT_DEV_CTRL_TYPE_GET_DEV_CONFIG:

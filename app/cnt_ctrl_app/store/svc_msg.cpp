@@ -74,9 +74,9 @@ int SendGpioMsg(uint16_t type)
 
 int SendPwrReportMsg(uint16_t type, uint32_t value)
 {
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                              static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-    return post_copy(eMSG_SRC_TYPE_GPIO, type, bytes, sizeof bytes);
+    tSvcCountMsg rec{};
+    rec.value.set(value);
+    return post_copy(eMSG_SRC_TYPE_GPIO, type, &rec, sizeof rec);
 }
 
 int SendCtrlMsg(uint16_t type, const void* data, uint32_t length)

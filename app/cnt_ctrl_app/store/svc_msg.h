@@ -3,7 +3,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
+#include "app/cnt_ctrl_app/store/state_types.h"
+#include "app/cnt_ctrl_app/store/transparent_cmd.h"
 #include "platform/vos/vos.h"
 
 // Sending module of a manager message.
@@ -195,6 +199,189 @@ void FreeSvcMsg(tSvcMsg* msg);
 // caller still owns it). Prints nothing.
 int SendMsgToCntCtrlMgmr(tSvcMsg* msg);
 
+// ---- Payload records ----------------------------------------------------------
+// One record per manager message that carries data, shared by the poster and
+// the handler. Packed; plain integers are little-endian (the board's order),
+// tBe16/tBe32 hold a value high byte first.
+#pragma pack(push, 1)
+struct tBe16 {
+    uint8_t b[2];
+    uint16_t get() const { return static_cast<uint16_t>(b[0] << 8 | b[1]); }
+    void set(uint16_t v)
+    {
+        b[0] = static_cast<uint8_t>(v >> 8);
+        b[1] = static_cast<uint8_t>(v);
+    }
+};
+struct tBe32 {
+    uint8_t b[4];
+    uint32_t get() const
+    {
+        return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+               static_cast<uint32_t>(b[2]) << 8 | b[3];
+    }
+    void set(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    }
+};
+
+// One value byte: inputs, volumes, switches, actions, ids (types 5, 11, 12,
+// 21, 32, 37, 44, 45, 79, 80, 81, 89, 115, 118, 119, 127, 128, 137, 138).
+struct tSvcByteMsg {
+    uint8_t value;
+};
+
+// Pulse counts (47, 48) and the IP-reset key test (72).
+struct tSvcCountMsg {
+    tBe32 value;
+};
+
+// RTC_TIME_SET (71): seconds since 1970.
+struct tSvcRtcTimeMsg {
+    int32_t seconds;
+};
+
+// SET_INFO_CMD (82).
+struct tSvcSetInfoMsg {
+    tBe32 kind;
+    tBe32 item;
+    tBe32 value;
+};
+
+// CLEAR_TRB_CMD (90): the trouble bits to clear.
+struct tSvcTroubleClearMsg {
+    tBe32 troubles;
+};
+
+// HDBT_PRJ_ST_REPORT (83): the whole panel payload of the HDBaseT receiver.
+struct tSvcHdbtPrjStMsg {
+    uint8_t n;
+    uint8_t cmd;
+    uint8_t kind;
+    uint8_t lamp;
+    uint8_t resv1;
+    tBe16 powerIdx;
+    tBe32 period;
+    uint8_t resv2[4];
+    tBe32 power;
+};
+
+// HUAWEI_SCREEN_SWITCH_CHNL (129): screen (0 all), command, input channel.
+struct tSvcHuaweiScreenChnlMsg {
+    uint8_t scrId;
+    uint8_t cmd;
+    uint8_t chnl;
+};
+
+// USER_FEEDBACK_ACT (59): the four feedback bytes as the panel sends them.
+struct tSvcUserFeedbackMsg {
+    uint8_t bytes[4];
+};
+
+// DEV_CTRL_EXT_ACT (58).
+struct tSvcDevCtrlExtMsg {
+    uint8_t type;
+    uint8_t resv;
+    uint8_t action;
+};
+
+// RF_DEV_STATUS_UPDATE (49) and RF_DEV_PWR_ST_REPORT (46): the channel and
+// the S status bytes the panel reported (1 + S bytes are posted).
+struct tSvcRfDevStatusMsg {
+    uint8_t channel;
+    uint8_t status[255];
+};
+
+// DGT_BRD_START (33). addr is the address as a number (first octet on top).
+struct tSvcDgtBrdStartMsg {
+    uint16_t sessionId;
+    uint32_t addr;
+    uint16_t port;
+    uint8_t sessionType;
+    uint8_t streamType;  // bit 7: forced
+    char taskName[128];
+};
+
+// DGT_BRD_STOP (34).
+struct tSvcDgtBrdStopMsg {
+    uint16_t sessionId;
+};
+
+// IC_AUTH_RESULT (56): without a card or user id only the first 33 bytes
+// (up to `back`) are posted.
+struct tSvcIcAuthResultMsg {
+    char front[31];  // card id (type 1) or user id (type 3)
+    uint8_t authType;
+    uint8_t result;
+    char back[32];
+};
+constexpr uint32_t SVC_IC_AUTH_RESULT_SHORT_LEN = 33;
+
+// IP_TALK_REQ_RESULT (62).
+struct tSvcIpTalkReqMsg {
+    uint8_t action;
+    tBe32 peer;
+    tBe16 port;
+};
+
+// RF_DEV_CTRL (43): one command byte per RF channel.
+struct tSvcRfDevCtrlMsg {
+    uint8_t cmd[32];
+};
+
+// SET_SERIAL_DATA_TRANSPARENT_TRANSMISSION_CMD (122): tTransparentTransmissionCmd.
+
+// LOGO_PIC_UPGRADE (107).
+struct tSvcLogoUpgradeMsg {
+    char info[256];
+    uint32_t syncVal;
+    uint32_t type;
+};
+
+// SET_ELE_CLOCK_MODE (125).
+struct tSvcEleClockModeMsg {
+    tEleClockMode mode;
+    uint8_t cmdNum;
+    uint8_t resv[3];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(tSvcCountMsg) == 4 && sizeof(tSvcRtcTimeMsg) == 4 && sizeof(tSvcSetInfoMsg) == 12 &&
+                  sizeof(tSvcTroubleClearMsg) == 4 && sizeof(tSvcUserFeedbackMsg) == 4 &&
+                  sizeof(tSvcDevCtrlExtMsg) == 3 && sizeof(tSvcHuaweiScreenChnlMsg) == 3 &&
+                  sizeof(tSvcDgtBrdStopMsg) == 2,
+              "manager message records");
+static_assert(sizeof(tSvcHdbtPrjStMsg) == 19 && offsetof(tSvcHdbtPrjStMsg, powerIdx) == 5 &&
+                  offsetof(tSvcHdbtPrjStMsg, period) == 7 && offsetof(tSvcHdbtPrjStMsg, power) == 15,
+              "the HDBaseT receiver's status payload");
+static_assert(sizeof(tSvcDgtBrdStartMsg) == 138 && offsetof(tSvcDgtBrdStartMsg, addr) == 2 &&
+                  offsetof(tSvcDgtBrdStartMsg, port) == 6 && offsetof(tSvcDgtBrdStartMsg, taskName) == 10,
+              "broadcast start request");
+static_assert(sizeof(tSvcIcAuthResultMsg) == 65 && offsetof(tSvcIcAuthResultMsg, back) == SVC_IC_AUTH_RESULT_SHORT_LEN,
+              "authentication result");
+static_assert(sizeof(tSvcIpTalkReqMsg) == 7 && sizeof(tSvcRfDevCtrlMsg) == 32 && sizeof(tSvcRfDevStatusMsg) == 256,
+              "intercom and RF control");
+static_assert(sizeof(tSvcLogoUpgradeMsg) == 264 && offsetof(tSvcLogoUpgradeMsg, syncVal) == 256,
+              "logo upgrade request");
+static_assert(offsetof(tTransparentTransmissionCmd, len) == 5 && offsetof(tTransparentTransmissionCmd, cmd) == 9,
+              "serial pass-through command (122)");
+static_assert(sizeof(tEleClockMode) == 40 && offsetof(tEleClockMode, time) == 32 && offsetof(tEleClockMode, mode) == 36,
+              "electric-clock mode");
+static_assert(sizeof(tSvcEleClockModeMsg) == 44 && offsetof(tSvcEleClockModeMsg, cmdNum) == 40,
+              "electric-clock mode command");
+
+// The record of a message whose length the dispatch table (or the handler)
+// has checked against sizeof(T).
+template <typename T>
+T SvcMsgRecord(const tSvcMsg* msg)
+{
+    static_assert(std::is_trivially_copyable<T>::value, "a record is plain bytes");
+    T rec;
+    memcpy(&rec, msg->data, sizeof rec);
+    return rec;
+}
+
 // Posting functions of the modules: copy the payload into a new message and
 // post it; on failure print the error and free the message. 0 or -1.
 int SendIcDataToMgrCtrl(uint16_t type, const void* data, uint32_t length);
@@ -207,3 +394,11 @@ int SendBrdGinMsg(uint16_t type, const void* data, uint32_t length);
 int sendMsgToMgmt(uint16_t type, const void* data, uint32_t length);
 int sendMsgToMgmr(uint16_t type, uint16_t src, const void* data, uint32_t length);
 int SendMsgToMainCtrlMgmt(uint16_t type, const void* data, uint32_t length);
+
+// Posts one record from src; 0 or -1 as above.
+template <typename T>
+int PostSvcRecord(uint16_t src, uint16_t type, const T& rec, uint32_t length = sizeof(T))
+{
+    static_assert(std::is_trivially_copyable<T>::value, "a record is plain bytes");
+    return sendMsgToMgmr(type, src, &rec, length < sizeof(T) ? length : sizeof(T));
+}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lib/records/record_file.h"
+#include "tests/support/source_files.h"
 #include "tests/support/temp_board_root.h"
 #include "tests/web/cgi/cgi_support.h"
 #include "tests/web/cgi/system_form_model.h"
@@ -23,7 +24,7 @@ std::string golden_path(const std::string& name)
 // The program's answer against a golden file; CC_UPDATE_GOLDEN=1 rewrites it.
 void expect_golden(const std::string& out, const std::string& name)
 {
-    if (std::getenv("CC_UPDATE_GOLDEN") != nullptr) std::ofstream(golden_path(name), std::ios::binary) << out;
+    if (golden_update_requested()) std::ofstream(golden_path(name), std::ios::binary) << out;
     std::ifstream in(golden_path(name), std::ios::binary);
     ASSERT_TRUE(in.good()) << golden_path(name);
     std::stringstream want;

@@ -68,8 +68,10 @@ TEST_F(MgmrCfgTest, AdvancedSettingsKeepTheStoredMicNumberAndRefuseAShortRecord)
 TEST_F(MgmrCfgTest, Qm74MicrophoneFollowsItsPowerOffSetting)
 {
     constexpr uint8_t kQm74Board = 8;
-    const std::string micOn = "decoder_mcu_state_set(0),CntCtrlSetLed(" + std::to_string(LED_MIC_STATE) + ",1)";
-    const std::string micOff = "decoder_mcu_state_set(0),CntCtrlSetLed(" + std::to_string(LED_MIC_STATE) + ",0)";
+    // The decoder board's power goes off (output MA), then the LED follows.
+    const std::string decoderOff = out(eGPIO_OUT_TYPE_MA, 0);
+    const std::string micOn = decoderOff + ",CntCtrlSetLed(" + std::to_string(LED_MIC_STATE) + ",1)";
+    const std::string micOff = decoderOff + ",CntCtrlSetLed(" + std::to_string(LED_MIC_STATE) + ",0)";
     struct Case {
         uint8_t board;
         uint8_t oldFlag, newFlag;
@@ -93,6 +95,7 @@ TEST_F(MgmrCfgTest, Qm74MicrophoneFollowsItsPowerOffSetting)
         adv.qm74PwrOffMicDis = c.oldFlag;
         save_sys_adv_cfg(&adv);
         cnt_mgmr().timers.gMicOpenDelayTime = 5;
+        SetCntGpioOut(eGPIO_OUT_TYPE_MA, 1);
         mgmr_calls().clear();
 
         adv.qm74PwrOffMicDis = c.newFlag;
@@ -182,20 +185,25 @@ TEST_F(MgmrCfgTest, PowerInterfaceSwitchesOffOnlyTheOutputsWhoseTypeChanges)
     const cnt_power_interface_cfg cur = {1, 1, 1};
     save_power_interface_cfg(&cur);
     for (uint8_t i = 0; i < 3; ++i) sys_state_set_extend_dev_power(i, eOS_TRUE);
+    SetCntGpioOut(eGPIO_OUT_TYPE_SCR_UP, 1);
+    mgmr_calls().clear();
     const cnt_power_interface_cfg next = {1, 3, 1};  // a shield device on the screen interface
     EXPECT_EQ(dispatch(eSVC_MSG_TYPE_POWER_INTERFACE_CFG, bytes_of(next)), eMGMR_DISPATCH_PUBLISHED);
-    EXPECT_EQ(mgmr_calls_joined(), "cnt_local_ext_pwr3_ctrl_off,PubDeviceAllStateToServer");
+    // Extended power 2 (the screen interface) goes off.
+    const std::string screenOff = out(eGPIO_OUT_TYPE_SCR_UP, 0) + ",PubDeviceAllStateToServer";
+    EXPECT_EQ(mgmr_calls_joined(), screenOff);
     EXPECT_EQ(sys_state_get_extend_dev_power(0), eOS_TRUE);
     EXPECT_EQ(sys_state_get_extend_dev_power(1), eOS_TRUE);
     EXPECT_EQ(sys_cfg_get_power_interface_cfg()->screenPowerInterface, 3);
-    // The shield state follows extended power 2 (left on by the recorder).
-    EXPECT_EQ(sys_cfg_get_shield_device_state(), 1);
+    // The shield state follows extended power 2, switched off just before.
+    EXPECT_EQ(sys_cfg_get_shield_device_state(), 0);
 
     // Back to no shield device: the main interface changes, state 2.
     const cnt_power_interface_cfg none = {1, 1, 2};
+    SetCntGpioOut(eGPIO_OUT_TYPE_SCR_UP, 1);
     mgmr_calls().clear();
     EXPECT_EQ(dispatch(eSVC_MSG_TYPE_POWER_INTERFACE_CFG, bytes_of(none)), eMGMR_DISPATCH_PUBLISHED);
-    EXPECT_EQ(mgmr_calls_joined(), "cnt_local_ext_pwr3_ctrl_off,PubDeviceAllStateToServer");
+    EXPECT_EQ(mgmr_calls_joined(), screenOff);
     EXPECT_EQ(sys_state_get_extend_dev_power(1), eOS_FALSE);
     EXPECT_EQ(sys_cfg_get_shield_device_state(), 2);
 }
@@ -215,7 +223,7 @@ TEST_F(MgmrCfgTest, ClassTypeOtherThanMultiScreenClearsTheSameDisplayMode)
 
 TEST_F(MgmrCfgTest, ElectricClockModeWithoutCommandChangesNothing)
 {
-    std::vector<uint8_t> d(MGMR_ELE_CLOCK_MODE_CTRL_LEN, 0);
+    std::vector<uint8_t> d(sizeof(tSvcEleClockModeMsg), 0);
     d[32] = 0x10;  // time 0x2010 little-endian
     d[33] = 0x20;
     d[36] = 3;  // mode

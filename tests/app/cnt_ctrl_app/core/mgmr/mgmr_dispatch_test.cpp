@@ -1,8 +1,10 @@
-// The dispatch table, and the power, projector and display handlers: which
-// procedures a message sets off and whether the whole state is published.
+// The dispatch table, and the power, projector and display handlers: what a
+// message sets off (outputs, calls that leave the manager, state) and whether
+// the whole state is published.
 #include <algorithm>
 #include <functional>
 
+#include "app/cnt_ctrl_app/devices/prj_serial.h"
 #include "tests/app/cnt_ctrl_app/core/mgmr/mgmr_fixture.h"
 
 namespace {
@@ -15,7 +17,7 @@ struct DispatchCase {
     uint16_t src;
     std::vector<uint8_t> data;
     Step setup;
-    const char* calls;  // recorded calls, publication included
+    std::string calls;  // recorded calls and output changes, publication included
     eMgmrDispatchResult result;
     Step check;  // state effects (may be empty)
 };
@@ -53,12 +55,77 @@ std::vector<uint8_t> hdbt_report(uint8_t kind, uint8_t lamp, uint16_t idx, uint3
     return d;
 }
 
+// The shield device on the screen interface: output SCR_UP switches it.
+void shield_on_screen_interface(int level)
+{
+    const cnt_power_interface_cfg ifs = {1, ePOWER_INTERFACE_SHIELD_DEVICE, 1};
+    save_power_interface_cfg(&ifs);
+    SetCntGpioOut(eGPIO_OUT_TYPE_SCR_UP, level);
+}
+
 void configure_hdbt_prj()
 {
     cnt_projector_cfg cfg{};
     snprintf(cfg.projector_type, sizeof cfg.projector_type, "%s", "hdbt-prj");
     save_hdbt_prj_cfg(&cfg);
 }
+
+// The HDBaseT projector on its serial link, or none.
+void hdbt_prj_on_serial_link(bool configured)
+{
+    cnt_projector_cfg cfg{};
+    if (configured) snprintf(cfg.projector_type, sizeof cfg.projector_type, "%s", "hdbt-prj");
+    save_hdbt_prj_cfg(&cfg);
+    cnt_sys_adv_cfg adv = sys_cfg_get_adv_cfg_copy();
+    adv.prj2CtrlIntfType = configured ? ePRJ2_CTRL_INTF_TYPE_COM : ePRJ2_CTRL_INTF_TYPE_DVT842;
+    save_sys_adv_cfg(&adv);
+}
+
+Step room_is(bool on)
+{
+    return [on] { EXPECT_EQ(sys_state_get_sys_power(), on ? eOS_TRUE : eOS_FALSE); };
+}
+
+// A room that is on, its outlets and the decoder board included.
+void room_on_with_outputs()
+{
+    room(true);
+    for (int o : {eGPIO_OUT_TYPE_MA, eGPIO_OUT_TYPE_EXT_DEV_PWR0, eGPIO_OUT_TYPE_EXT_DEV_PWR1, eGPIO_OUT_TYPE_SCR_UP}) {
+        SetCntGpioOut(o, 1);
+    }
+}
+
+// What the room procedures show of themselves: the outputs they switch and
+// the calls that leave the manager (panel LEDs, peers, the RF linkage).
+const std::string kPub = "PubDeviceAllStateToServer";
+// Power-on of the old board (the electric lock opens: output 17); ledVx63 is
+// the smart-class power key's LED.
+std::string power_on(int ledVx63)
+{
+    return "out 14=1,CntCtrlSetLed(11,1),CntCtrlSetLed(52," + std::to_string(ledVx63) +
+           "),out 11=1,out 12=1,out "
+           "17=1,CntCtrlSetLed(34,1),CntCtrlSetLed(51,0),CntCtrlSetLed(54,1),CntCtrlSetLed(0,1),"
+           "CntCtrlSetLed(55,0),out 9=1,proc_rf_dev_linkage(1),";
+}
+const std::string kPowerOn = power_on(0);
+// Power-off: the microphones (decoder board and LED), then the outlets
+// where the board has them.
+std::string power_off(const std::string& mics, const std::string& outlet, const std::string& screen)
+{
+    return "CntCtrlSetLed(11,0),CntCtrlSetLed(14,0),CntCtrlSetLed(13,0),CntCtrlSetLed(52,0),CntCtrlSetLed(53,0),"
+           "CntCtrlSetLed(54,0),CntCtrlSetLed(55,1),CntCtrlSetLed(51,0),CntCtrlSetLed(54,0)," +
+           mics + "CntCtrlSetLed(9,0),SendPowerOffCmd,SendInfoTolinkagePc(2)," + outlet +
+           "SendMsgToFaceAiMgmt(1),CntCtrlSetLed(0,3)," + screen + "proc_rf_dev_linkage(0),";
+}
+const std::string kPowerOff = power_off("out 14=0,CntCtrlSetLed(10,0),", "out 12=0,", "out 9=0,");
+const std::string kQm74PowerOnOpen =
+    "out 14=1,CntCtrlSetLed(11,1),CntCtrlSetLed(52,0),CntCtrlSetLed(34,1),out 12=1,CntCtrlSetLed(51,0),"
+    "CntCtrlSetLed(54,1),CntCtrlSetLed(0,1),CntCtrlSetLed(55,0),CntCtrlSetLed(10,1),proc_rf_dev_linkage(1),";
+// The qm74 box keeps its microphone on and has no such outlets.
+const std::string kQm74PowerOffClose = power_off("CntCtrlSetLed(10,1),out 14=0,", "", "");
+const std::string kProjectorOpen = "out 8=1,";  // the projector's mains relay
+const std::string kSmartClassOn = power_on(1) + "CntCtrlSetLed(53,1),CntCtrlSetLed(54,0),CntCtrlSetLed(55,0)";
+const std::string kSmartClassOnHdbt = power_on(1) + "CntCtrlSetLed(53,0),CntCtrlSetLed(54,1),CntCtrlSetLed(55,0),";
 
 class MgmrDispatchTest : public MgmrTest {
    protected:
@@ -137,9 +204,9 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
          eMSG_SRC_TYPE_KEY,
          {},
          none,
-         "sys_ctrl_power_on,PubDeviceAllStateToServer",
+         kPowerOn + kPub,
          eMGMR_DISPATCH_PUBLISHED,
-         none},
+         room_is(true)},
         {"system disabled", 1, eMSG_SRC_TYPE_MQTT, {}, [] { enabled(false); }, "", eMGMR_DISPATCH_DONE, none},
         {"panel key, card option, room off",
          1,
@@ -154,9 +221,9 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
          eMSG_SRC_TYPE_MQTT,
          {},
          [] { MgmrTest::set_pwr_opt(1); },
-         "sys_ctrl_power_on,PubDeviceAllStateToServer",
+         kPowerOn + kPub,
          eMGMR_DISPATCH_PUBLISHED,
-         none},
+         room_is(true)},
         {"panel key, inserted-card option, room on",
          1,
          eMSG_SRC_TYPE_KEY,
@@ -164,10 +231,12 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
          [] {
              MgmrTest::set_pwr_opt(2);
              room(true);
+             sys_state_set_server_alarm_extend_time_value_sec(300);
          },
-         "sys_ctrl_power_on,PubDeviceAllStateToServer",
+         "PubDeviceAllStateToServer",
          eMGMR_DISPATCH_PUBLISHED,
-         none},
+         // Power-on of a room that is on drops the server's class extension.
+         [] { EXPECT_EQ(sys_state_get_server_alarm_extend_time_value_sec(), 0u); }},
         // Power off.
         {"inserted authenticated card keeps the room on",
          2,
@@ -187,23 +256,23 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
          {},
          [] {
              MgmrTest::set_pwr_opt(2);
-             room(true);
+             room_on_with_outputs();
              authenticated_card(true);
          },
-         "sys_ctrl_power_off,PubDeviceAllStateToServer",
+         kPowerOff + kPub,
          eMGMR_DISPATCH_PUBLISHED,
-         none},
+         room_is(false)},
         {"disabled system still powers off",
          2,
          eMSG_SRC_TYPE_MQTT,
          {},
          [] {
              enabled(false);
-             room(true);
+             room_on_with_outputs();
          },
-         "sys_ctrl_power_off,PubDeviceAllStateToServer",
+         kPowerOff + kPub,
          eMGMR_DISPATCH_PUBLISHED,
-         none},
+         room_is(false)},
         // First projector.
         {"open, disabled", 3, eMSG_SRC_TYPE_KEY, {}, [] { enabled(false); }, "", eMGMR_DISPATCH_DONE, none},
         {"open on qm74 with the room off",
@@ -211,29 +280,35 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
          eMSG_SRC_TYPE_KEY,
          {},
          [] { CntSetBoardVersion(kQm74Board); },
-         "sys_ctrl_power_on,proj_ctrl_power_on,PubDeviceAllStateToServer",
+         kQm74PowerOnOpen + kPub,
          eMGMR_DISPATCH_PUBLISHED,
-         none},
+         [] {
+             EXPECT_EQ(sys_state_get_sys_power(), eOS_TRUE);
+             EXPECT_EQ(sys_state_get_project_state(), eCNT_CTRL_PRJ_PWR_STAT_OPENING);
+         }},
         {"open, other box",
          3,
          eMSG_SRC_TYPE_KEY,
          {},
-         none,
-         "proj_ctrl_power_on,PubDeviceAllStateToServer",
+         [] { room(true); },
+         kProjectorOpen + kPub,
          eMGMR_DISPATCH_PUBLISHED,
-         none},
+         [] { EXPECT_EQ(sys_state_get_project_state(), eCNT_CTRL_PRJ_PWR_STAT_OPENING); }},
         {"close on qm74, room on, projector working",
          4,
          eMSG_SRC_TYPE_KEY,
          {},
          [] {
              CntSetBoardVersion(kQm74Board);
-             room(true);
+             room_on_with_outputs();
              sys_state_set_project_state(eCNT_CTRL_PRJ_PWR_STAT_WORKING);
          },
-         "sys_ctrl_power_off,proj_ctrl_power_off,PubDeviceAllStateToServer",
+         kQm74PowerOffClose + kPub,
          eMGMR_DISPATCH_PUBLISHED,
-         none},
+         [] {
+             EXPECT_EQ(sys_state_get_sys_power(), eOS_FALSE);
+             EXPECT_EQ(sys_state_get_project_state(), eCNT_CTRL_PRJ_PWR_STAT_CLOSING);
+         }},
         {"close on qm74, projector opening",
          4,
          eMSG_SRC_TYPE_KEY,
@@ -243,9 +318,13 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
              room(true);
              sys_state_set_project_state(eCNT_CTRL_PRJ_PWR_STAT_OPENING);
          },
-         "proj_ctrl_power_off,PubDeviceAllStateToServer",
+         // The room stays on; a projector on its way up is not closed.
+         "PubDeviceAllStateToServer",
          eMGMR_DISPATCH_PUBLISHED,
-         none},
+         [] {
+             EXPECT_EQ(sys_state_get_sys_power(), eOS_TRUE);
+             EXPECT_EQ(sys_state_get_project_state(), eCNT_CTRL_PRJ_PWR_STAT_OPENING);
+         }},
         // Run times.
         {"reset run time",
          21,
@@ -324,7 +403,7 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
          eMSG_SRC_TYPE_GPIO,
          {0, 0, 0, 9},
          none,
-         "proc_cnt_pwr_st_report(47,4)",
+         "proc_cnt_pwr_st_report(47,9)",
          eMGMR_DISPATCH_DONE,
          none},
         {"box pulses",
@@ -332,7 +411,7 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
          eMSG_SRC_TYPE_GPIO,
          {0, 0, 1, 0},
          none,
-         "proc_cnt_pwr_st_report(48,4)",
+         "proc_cnt_pwr_st_report(48,256)",
          eMGMR_DISPATCH_DONE,
          none},
         // HDBaseT projector.
@@ -340,18 +419,25 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
          77,
          eMSG_SRC_TYPE_KEY,
          {},
-         none,
-         "hdbt_proj_ctrl_power_on,PubDeviceAllStateToServer",
+         [] {
+             hdbt_prj_on_serial_link(true);
+             room(true);
+         },
+         kPub,
          eMGMR_DISPATCH_PUBLISHED,
-         none},
+         [] { EXPECT_EQ(sys_state_get_hdbt_project_state(), eCNT_CTRL_PRJ_PWR_STAT_OPENING); }},
         {"close HDBaseT",
          78,
          eMSG_SRC_TYPE_KEY,
          {},
-         none,
-         "hdbt_proj_ctrl_power_off,PubDeviceAllStateToServer",
+         [] {
+             hdbt_prj_on_serial_link(true);
+             room(true);
+             sys_state_set_hdbt_project_state(eCNT_CTRL_PRJ_PWR_STAT_WORKING);
+         },
+         kPub,
          eMGMR_DISPATCH_PUBLISHED,
-         none},
+         [] { EXPECT_EQ(sys_state_get_hdbt_project_state(), eCNT_CTRL_PRJ_PWR_STAT_CLOSING); }},
         {"HDBaseT report without a configured projector", 83, eMSG_SRC_TYPE_KEY, hdbt_report(1, 1, 7, 300, 40), none,
          "", eMGMR_DISPATCH_DONE,
          [] {
@@ -403,37 +489,45 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
              EXPECT_EQ(sys_state_get_dev_cur_pwr_st_val(32), 40u);
          }},
         // Smart-class power key.
+        // The room comes on; nothing more to publish when the HDBaseT projector
+        // is left as it is.
         {"smart-class key, no change",
          104,
          eMSG_SRC_TYPE_KEY,
          {},
          none,
-         "proc_cnt_smart_class_pwr_on",
+         kSmartClassOn,
          eMGMR_DISPATCH_DONE,
-         none},
-        {"smart-class key powers on",
+         room_is(true)},
+        {"smart-class key opens the HDBaseT projector",
          104,
          eMSG_SRC_TYPE_KEY,
          {},
-         [] { mgmr_smart_class_result() = eOS_TRUE; },
-         "proc_cnt_smart_class_pwr_on,PubDeviceAllStateToServer",
+         [] {
+             hdbt_prj_on_serial_link(true);
+             sys_state_set_cnt_all_pwr_on_flag(eOS_TRUE);
+         },
+         kSmartClassOnHdbt + kPub,
          eMGMR_DISPATCH_PUBLISHED,
-         none},
+         [] { EXPECT_EQ(sys_state_get_hdbt_project_state(), eCNT_CTRL_PRJ_PWR_STAT_OPENING); }},
         // Shield device and electric clock.
         {"shield on",
          111,
          eMSG_SRC_TYPE_MQTT,
          {},
-         none,
-         "shield_device_ctrl_power_on,PubDeviceAllStateToServer",
+         [] { shield_on_screen_interface(0); },
+         "out 9=1,PubDeviceAllStateToServer",
          eMGMR_DISPATCH_PUBLISHED,
          [] { EXPECT_EQ(sys_cfg_get_shield_device_state(), 1); }},
         {"shield off",
          112,
          eMSG_SRC_TYPE_MQTT,
          {},
-         [] { save_shield_device_state(1); },
-         "shield_device_ctrl_power_off,PubDeviceAllStateToServer",
+         [] {
+             shield_on_screen_interface(1);
+             save_shield_device_state(1);
+         },
+         "out 9=0,PubDeviceAllStateToServer",
          eMGMR_DISPATCH_PUBLISHED,
          [] { EXPECT_EQ(sys_cfg_get_shield_device_state(), 0); }},
         {"clock on",
@@ -478,15 +572,20 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
          eMGMR_DISPATCH_DONE,
          none},
         {"screen, disabled", 127, eMSG_SRC_TYPE_MQTT, {4}, [] { enabled(false); }, "", eMGMR_DISPATCH_DONE, none},
-        // The tick.
-        {"tick",
+        // The tick: published only when it changed something.
+        {"tick with nothing due", 31, eMSG_SRC_TYPE_TIMER, {}, none, "", eMGMR_DISPATCH_DONE, none},
+        {"tick closes the electric lock",
          31,
          eMSG_SRC_TYPE_TIMER,
          {},
-         none,
-         "sys_ctrl_timer_handler,PubDeviceAllStateToServer",
+         [] {
+             sys_state_set_lock_state(eOS_TRUE);
+             SetCntGpioOut(eGPIO_OUT_TYPE_ELE_LOCK, 1);
+             cnt_mgmr().timers.ExtLockPwrTimer = 1;
+         },
+         "out 17=0,PubDeviceAllStateToServer",
          eMGMR_DISPATCH_PUBLISHED,
-         none},
+         [] { EXPECT_EQ(sys_state_get_lock_state(), eOS_FALSE); }},
     };
     for (const DispatchCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -501,6 +600,7 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
         EXPECT_EQ(r, c.result);
         EXPECT_EQ(mgmr_calls_joined(), c.calls);
         if (c.check) c.check();
+        hdbt_prj_on_serial_link(false);
     }
 }
 
@@ -525,7 +625,7 @@ TEST_F(MgmrDispatchTest, AmplifierOnlyWithTheRoomOff)
     OwnedMsg m(98, eMSG_SRC_TYPE_KEY);
     EXPECT_EQ(CntCtrlRcvMsgProc(m.msg), eMGMR_DISPATCH_PUBLISHED);
     EXPECT_EQ(mgmr_calls_joined(),
-              "CntCtrlSetLed(10,1),decoder_mcu_state_set(1),CntCtrlSetLed(55,0),CntCtrlSetLed(54,0),"
+              "CntCtrlSetLed(10,1),out 14=1,CntCtrlSetLed(55,0),CntCtrlSetLed(54,0),"
               "CntCtrlSetLed(51,1),PubDeviceAllStateToServer");
     EXPECT_EQ(sys_state_get_only_aud_amp_on_flag(), eOS_TRUE);
     EXPECT_EQ(sys_state_get_mic_state(), eOS_TRUE);
@@ -541,12 +641,16 @@ TEST_F(MgmrDispatchTest, AmplifierOnlyWithTheRoomOnSwitchesAllButMicrophoneAndAm
     sys_state_set_cur_audio(eAUDIO_TYPE_AUDIO_PC);
     sys_state_set_vx63_pwr_key_flag(eOS_TRUE);
     cnt_mgmr().gIcCardCtrlInfo.authSt = eAUTH_STATUS_SUCC;
+    // The outlets that go off: extended power 1 and the screen interface.
+    SetCntGpioOut(eGPIO_OUT_TYPE_EXT_DEV_PWR1, 1);
+    SetCntGpioOut(eGPIO_OUT_TYPE_SCR_UP, 1);
+    mgmr_calls().clear();
     OwnedMsg m(98, eMSG_SRC_TYPE_KEY);
     EXPECT_EQ(CntCtrlRcvMsgProc(m.msg), eMGMR_DISPATCH_PUBLISHED);
     EXPECT_EQ(mgmr_calls_joined(),
               "CntCtrlSetLed(11,0),CntCtrlSetLed(14,0),CntCtrlSetLed(13,0),CntCtrlSetLed(52,0),"
-              "CntCtrlSetLed(9,0),SendPowerOffCmd,SendInfoTolinkagePc(2),ext_pwr2_ctrl_off,"
-              "SendMsgToFaceAiMgmt(1),CntCtrlSetLed(0,3),cnt_local_ext_pwr3_ctrl_off,proc_rf_dev_linkage(0),"
+              "CntCtrlSetLed(9,0),SendPowerOffCmd,SendInfoTolinkagePc(2),out 12=0,"
+              "SendMsgToFaceAiMgmt(1),CntCtrlSetLed(0,3),out 9=0,proc_rf_dev_linkage(0),"
               "CntCtrlSetLed(10,1),CntCtrlSetLed(55,0),CntCtrlSetLed(54,0),CntCtrlSetLed(51,1),"
               "PubDeviceAllStateToServer");
     EXPECT_EQ(sys_state_get_sys_power(), eOS_FALSE);

@@ -1,9 +1,11 @@
 // A manager on a fresh simulated board and store, with its procedures
-// replaced by recorders that note each call.
+// replaced by recorders that note each call; the board's output changes are
+// noted in between, in the order they happened.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,10 +14,50 @@
 #include "app/cnt_ctrl_app/core/mgmr_watchdog.h"
 #include "tests/app/cnt_ctrl_app/devices/devices_fixture.h"
 
-// Calls seen by the recorders, in order, e.g. "SendMsgToHuaWeiScreen(1,10,1)".
+// An output change as noted: "out <GPIO index>=<level>".
+inline std::string out(int index, int level)
+{
+    return "out " + std::to_string(index) + "=" + std::to_string(level);
+}
+
+// The outputs the manager's actuators drive (the last is the electric lock).
+constexpr int kMgmrActuatorOutputs[] = {
+    eGPIO_OUT_TYPE_PROJ_PWR,     eGPIO_OUT_TYPE_SCR_UP, eGPIO_OUT_TYPE_SCR_DOWN, eGPIO_OUT_TYPE_EXT_DEV_PWR0,
+    eGPIO_OUT_TYPE_EXT_DEV_PWR1, eGPIO_OUT_TYPE_MA,     eGPIO_OUT_TYPE_ELE_LOCK};
+
+// Appends the changes of the actuator outputs (projector mains, screen, the
+// outlets, the decoder board) since the last call to calls.
+inline void mgmr_note_outputs(std::vector<std::string>& calls)
+{
+    static uint64_t seen = 0;
+    struct Change {
+        uint64_t seq;
+        std::string text;
+    };
+    std::vector<Change> changes;
+    uint64_t last = seen;
+    for (int i : kMgmrActuatorOutputs) {
+        for (const SimPinChange& c : sim_board().pin_history(sim_gpio_pin(i))) {
+            if (c.seq > seen) changes.push_back({c.seq, out(i, c.level)});
+            last = std::max(last, c.seq);
+        }
+    }
+    // The board's log starts again from 1 after a reset.
+    if (last < seen) {
+        seen = 0;
+        return mgmr_note_outputs(calls);
+    }
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.seq < b.seq; });
+    for (const Change& c : changes) calls.push_back(c.text);
+    seen = last;
+}
+
+// Calls seen by the recorders and output changes, in order, e.g.
+// "SendMsgToHuaWeiScreen(1,10,1)", "out 5=1".
 inline std::vector<std::string>& mgmr_calls()
 {
     static std::vector<std::string> calls;
+    mgmr_note_outputs(calls);
     return calls;
 }
 
@@ -26,13 +68,6 @@ inline std::string mgmr_calls_joined()
     return s;
 }
 
-// What the smart-class power key reports back.
-inline eOsBool& mgmr_smart_class_result()
-{
-    static eOsBool r = eOS_FALSE;
-    return r;
-}
-
 inline void mgmr_note(const std::string& call)
 {
     mgmr_calls().push_back(call);
@@ -41,28 +76,13 @@ inline void mgmr_note(const std::string& call)
 inline tMgmrProcs mgmr_recording_procs()
 {
     tMgmrProcs p{};
-    p.sys_ctrl_power_on = [] { mgmr_note("sys_ctrl_power_on"); };
-    p.sys_ctrl_power_off = [] { mgmr_note("sys_ctrl_power_off"); };
-    p.proc_cnt_smart_class_pwr_on = [] {
-        mgmr_note("proc_cnt_smart_class_pwr_on");
-        return mgmr_smart_class_result();
-    };
-    p.proj_ctrl_power_on = [] { mgmr_note("proj_ctrl_power_on"); };
-    p.proj_ctrl_power_off = [] { mgmr_note("proj_ctrl_power_off"); };
-    p.hdbt_proj_ctrl_power_on = [] { mgmr_note("hdbt_proj_ctrl_power_on"); };
-    p.hdbt_proj_ctrl_power_off = [] { mgmr_note("hdbt_proj_ctrl_power_off"); };
     p.CntCtrlSendCmdToPrj = [](int) {
         mgmr_note("CntCtrlSendCmdToPrj");
         return 0;
     };
-    p.proc_cnt_pwr_st_report = [](uint16_t type, const uint8_t*, uint32_t len) {
-        mgmr_note("proc_cnt_pwr_st_report(" + std::to_string(type) + "," + std::to_string(len) + ")");
+    p.proc_cnt_pwr_st_report = [](uint16_t type, uint32_t count) {
+        mgmr_note("proc_cnt_pwr_st_report(" + std::to_string(type) + "," + std::to_string(count) + ")");
     };
-    p.shield_device_ctrl_power_on = [] { mgmr_note("shield_device_ctrl_power_on"); };
-    p.shield_device_ctrl_power_off = [] { mgmr_note("shield_device_ctrl_power_off"); };
-    p.decoder_mcu_state_set = [](int on) { mgmr_note("decoder_mcu_state_set(" + std::to_string(on) + ")"); };
-    p.ext_pwr2_ctrl_off = [] { mgmr_note("ext_pwr2_ctrl_off"); };
-    p.cnt_local_ext_pwr3_ctrl_off = [] { mgmr_note("cnt_local_ext_pwr3_ctrl_off"); };
     p.CntCtrlSetLed = [](int led, uint8_t v) {
         mgmr_note("CntCtrlSetLed(" + std::to_string(led) + "," + std::to_string(v) + ")");
     };
@@ -79,10 +99,6 @@ inline tMgmrProcs mgmr_recording_procs()
     p.SendInfoTolinkagePc = [](int cmd) { mgmr_note("SendInfoTolinkagePc(" + std::to_string(cmd) + ")"); };
     p.proc_rf_dev_linkage = [](int on) { mgmr_note("proc_rf_dev_linkage(" + std::to_string(on) + ")"); };
     p.ProcCntRecActReq = [](int act) { mgmr_note("ProcCntRecActReq(" + std::to_string(act) + ")"); };
-    p.sys_ctrl_timer_handler = [] {
-        mgmr_note("sys_ctrl_timer_handler");
-        return true;
-    };
     p.PubDeviceAllStateToServer = [] { mgmr_note("PubDeviceAllStateToServer"); };
     return p;
 }
@@ -111,7 +127,8 @@ class MgmrTest : public ::testing::Test {
             bring_up_board(root_);
             boardUp = true;
         }
-        SetCntGpioOut(eGPIO_OUT_TYPE_PROJ_PWR, 0);
+        // Every test starts with the actuator outputs off.
+        for (int o : kMgmrActuatorOutputs) SetCntGpioOut(o, 0);
         SetCntGpioOut(eGPIO_OUT_TYPE_MON_VGA_OUT_CTRL, 0);
         root_.write("/opt/smp86xx/devid", "2812345678");
         testing::internal::CaptureStdout();
@@ -121,7 +138,6 @@ class MgmrTest : public ::testing::Test {
         cnt_mgmr_reset();
         cnt_mgmr().procs = mgmr_recording_procs();
         mgmr_calls().clear();
-        mgmr_smart_class_result() = eOS_FALSE;
     }
     void TearDown() override
     {

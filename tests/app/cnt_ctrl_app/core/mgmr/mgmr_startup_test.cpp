@@ -32,7 +32,6 @@ class MgmrStartupTest : public MgmrTest {
     // Dispatches n ticks with the real tick handler.
     void ticks(int n)
     {
-        cnt_mgmr().procs.sys_ctrl_timer_handler = mgmr_real_procs().sys_ctrl_timer_handler;
         testing::internal::CaptureStdout();
         for (int i = 0; i < n; ++i) {
             OwnedMsg m(eSVC_MSG_TYPE_WATCHDOG_TIME, eMSG_SRC_TYPE_TIMER);
@@ -125,6 +124,8 @@ TEST_F(MgmrStartupTest, OutputsAndStateAcrossBoards)
         sys_state_set_qrcode("https://qr", 10);
         cnt_mgmr().RfDevCloseLinkTimer[31] = 9;
         cnt_mgmr().gIoHighEventCtrlInfo.curEnFlag = 1;
+        SetCntGpioOut(eGPIO_OUT_TYPE_MA, 1);
+        mgmr_calls().clear();
         startup();
         EXPECT_EQ(sim_board().gpio_level(eGPIO_OUT_TYPE_SYSTEM_RUN_LED), 0);
         EXPECT_EQ(sim_board().gpio_level(eGPIO_OUT_TYPE_PROJ_PWR), c.projPwr);
@@ -136,7 +137,10 @@ TEST_F(MgmrStartupTest, OutputsAndStateAcrossBoards)
         EXPECT_GE(cnt_mgmr().cntReportPwrStCount, 60u);
         EXPECT_LE(cnt_mgmr().cntReportPwrStCount, 69u);
         EXPECT_EQ(sys_state_get_sys_ready_state(), 1);
-        EXPECT_EQ(mgmr_calls().front(), "decoder_mcu_state_set(0)");
+        // The decoder board's power goes off first; the all-in-one PC has none.
+        const std::vector<std::string> calls = mgmr_calls();
+        const bool decoderOff = !calls.empty() && calls.front() == out(eGPIO_OUT_TYPE_MA, 0);
+        EXPECT_EQ(decoderOff, c.boardVersion != 5) << mgmr_calls_joined();
         const bool qm74 = c.boardVersion == 8;
         EXPECT_EQ(mgmr_calls_joined().find("CntCtrlSetLed(10,1)") != std::string::npos, qm74);
         if (qm74) {
@@ -148,18 +152,23 @@ TEST_F(MgmrStartupTest, OutputsAndStateAcrossBoards)
 TEST_F(MgmrStartupTest, StoredShieldStateAndLockPolarity)
 {
     set_wdg_setting("0");
+    // The shield device on the screen interface (output SCR_UP).
+    const cnt_power_interface_cfg ifs = {1, ePOWER_INTERFACE_SHIELD_DEVICE, 1};
+    save_power_interface_cfg(&ifs);
     struct Case {
         uint8_t shield;
-        const char* call;
-    } cases[] = {{1, "shield_device_ctrl_power_on"}, {0, "shield_device_ctrl_power_off"}, {2, nullptr}};
+        int before;
+        const char* change;  // null: the output is left
+    } cases[] = {{1, 0, "out 9=1"}, {0, 1, "out 9=0"}, {2, 1, nullptr}};
     for (const Case& c : cases) {
         save_shield_device_state(c.shield);
+        SetCntGpioOut(eGPIO_OUT_TYPE_SCR_UP, c.before);
         mgmr_calls().clear();
         startup();
         const std::string calls = mgmr_calls_joined();
-        EXPECT_EQ(calls.find("shield_device_ctrl_power_o") != std::string::npos, c.call != nullptr) << calls;
-        if (c.call != nullptr) {
-            EXPECT_NE(calls.find(c.call), std::string::npos) << calls;
+        EXPECT_EQ(calls.find("out 9=") != std::string::npos, c.change != nullptr) << calls;
+        if (c.change != nullptr) {
+            EXPECT_NE(calls.find(c.change), std::string::npos) << calls;
         }
     }
 

@@ -8,6 +8,7 @@
 
 #include "app/cnt_ctrl_app/core/actuators.h"
 #include "tests/app/cnt_ctrl_app/core/power/power_room_fixture.h"
+#include "tests/support/source_files.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ std::string read_text(const std::string& path)
     return ss.str();
 }
 
-// Compares a log with its golden file; POWER_GOLDEN_UPDATE=1 rewrites it.
+// Compares a log with its golden file; CC_UPDATE_GOLDEN=1 rewrites it.
 void expect_golden(const std::string& name, const std::string& log)
 {
     const std::string path = std::string(POWER_GOLDEN_DIR) + "/" + name;
-    if (getenv("POWER_GOLDEN_UPDATE") != nullptr) {
+    if (golden_update_requested()) {
         std::ofstream(path) << log;
         return;
     }

@@ -2,6 +2,7 @@
 // configuration push, read back from the panel's pseudo-terminal.
 #include <cstring>
 
+#include "app/cnt_ctrl_app/store/dev_online.h"
 #include "tests/app/cnt_ctrl_app/devices/panel_tx/panel_tx_fixture.h"
 
 namespace {
@@ -232,17 +233,34 @@ TEST_F(PanelTxTest, LegacyLinkSendsOnlyUnconditionalCommands)
     EXPECT_EQ(frames(), std::vector<Bytes>{Bytes({2, 0x34})});
 }
 
-TEST_F(PanelTxTest, IdentityAndProjectorTypes)
+TEST_F(PanelTxTest, IdentityWritesAddressesFirstOctetFirst)
 {
-    const uint8_t local[4] = {192, 168, 1, 20};
-    uint32_t ip;
-    memcpy(&ip, local, 4);  // network order
-    sys_state_set_local_ip(ip);
-    CntCtrlSendCntLocalInfoCmd();
-    EXPECT_EQ(frames(), std::vector<Bytes>{Bytes({20,  0x22, '2', '8', '1', '2', '3', '4', '5', '6', '7',
-                                                  '8', 192,  168, 1,   20,  0,   0,   0,   0,   0})});
+    struct Case {
+        uint32_t local;
+        bool online;
+        uint32_t server;
+        Bytes tail;  // bytes 12..20: box address, online flag, server address
+    };
+    const Case cases[] = {
+        {0x0A000005, true, 0x0A000001, {0x0A, 0x00, 0x00, 0x05, 0x01, 0x0A, 0x00, 0x00, 0x01}},
+        {0xC0A80114, false, 0x0A000001, {192, 168, 1, 20, 0, 0, 0, 0, 0}},
+        {0, true, 0xC0000202, {0, 0, 0, 0, 1, 192, 0, 2, 2}},
+    };
+    const Bytes head = {20, 0x22, '2', '8', '1', '2', '3', '4', '5', '6', '7', '8'};
+    for (const Case& c : cases) {
+        sys_state_set_local_ip(c.local);
+        sys_state_set_server_ip(c.server);
+        SetDevOnLineFlag(c.online ? eOS_TRUE : eOS_FALSE);
+        CntCtrlSendCntLocalInfoCmd();
+        EXPECT_EQ(frames(), std::vector<Bytes>{concat(head, c.tail)}) << std::hex << c.local;
+    }
+    SetDevOnLineFlag(eOS_FALSE);
+    sys_state_set_server_ip(0);
     sys_state_set_local_ip(0);
+}
 
+TEST_F(PanelTxTest, ProjectorTypes)
+{
     adv([](cnt_sys_adv_cfg& c) {
         c.input1Type = 1;
         c.input2Type = 2;
