@@ -1,6 +1,10 @@
 // ts_demux FILE OUTDIR [PIECE_BYTES]: feeds a transport-stream file through
 // RUASendData in pieces (1484 bytes unless given), prints the PAT and PMT it
 // finds and writes each elementary stream into OUTDIR/<pid>.es.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +16,10 @@
 #include "platform/media_sdk/media_sdk.h"
 
 namespace {
+
+// Reads and writes go through buffers of about this size, so a stream of
+// tens of megabytes takes tens of system calls, not tens of thousands.
+constexpr size_t kIoBytes = 1u << 20;
 
 struct Stream {
     FILE* file = nullptr;
@@ -49,8 +57,8 @@ const char* kind_name(DCCStreamKind k)
 RMstatus write_es(RMuint8* p1, RMuint32 n1, RMuint8* p2, RMuint32 n2, void* ctx)
 {
     auto* s = static_cast<Stream*>(ctx);
-    if (n1 > 0 && fwrite(p1, 1, n1, s->file) != n1) return RM_ERROR;
-    if (n2 > 0 && fwrite(p2, 1, n2, s->file) != n2) return RM_ERROR;
+    if (n1 > 0 && fwrite_unlocked(p1, 1, n1, s->file) != n1) return RM_ERROR;
+    if (n2 > 0 && fwrite_unlocked(p2, 1, n2, s->file) != n2) return RM_ERROR;
     return RM_OK;
 }
 
@@ -110,6 +118,7 @@ RMstatus on_pmt(RMuint8* p, RMuint32 n, RMuint8*, RMuint32, void* ctx)
             d->failed = true;
             return RM_ERROR;
         }
+        setvbuf(s->file, nullptr, _IOFBF, kIoBytes);
         DCCDemuxOutputProfile op = {};
         op.kind = DCCDemuxOutput_data;
         op.data_type = EMhwlibDataType_VideoPayloadWithPTS;
@@ -165,8 +174,8 @@ int main(int argc, char** argv)
         }
         piece = static_cast<RMuint32>(v);
     }
-    FILE* in = fopen(argv[1], "rb");
-    if (in == nullptr) {
+    int in = open(argv[1], O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
         fprintf(stderr, "Error:  cannot read %s\n", argv[1]);
         return 1;
     }
@@ -179,7 +188,7 @@ int main(int argc, char** argv)
     if (RUACreateInstance(&rua, 0) != RM_OK || DCCOpenDemuxTask(rua, &d.task) != RM_OK ||
         RUAOpenPool(rua, DCCGetDemuxTaskModuleId(d.task), 1, log2, RUA_POOL_DIRECTION_SEND, &pool) != RM_OK) {
         fprintf(stderr, "Error:  cannot open the demultiplexer\n");
-        fclose(in);
+        close(in);
         return 1;
     }
     DCCDemuxOutput* patOut = open_section_output(&d, 0x00, on_pat);
@@ -187,24 +196,41 @@ int main(int argc, char** argv)
     if (patOut == nullptr || patEntry == nullptr) return 1;
     DCCConnectOutputToPIDEntry(patOut, patEntry);
 
+    // Whole pieces per read, so the demultiplexer sees the same pieces as
+    // with one read per piece.
+    std::vector<RMuint8> buf(kIoBytes < piece ? piece : kIoBytes / piece * piece);
+    posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     int rc = 0;
-    RMuint8* buf = nullptr;
-    RUAGetBuffer(pool, &buf, 0);
-    size_t n;
-    while (!d.failed && (n = fread(buf, 1, piece, in)) > 0) {
-        if (RUASendData(rua, DCCGetDemuxTaskModuleId(d.task), pool, buf, static_cast<RMuint32>(n), nullptr, 0) !=
-            RM_OK) {
-            fprintf(stderr, "Error:  the demultiplexer refused data\n");
-            rc = 1;
-            break;
+    bool eof = false;
+    while (!d.failed && !eof && rc == 0) {
+        size_t have = 0;
+        while (have < buf.size()) {
+            ssize_t r = read(in, buf.data() + have, buf.size() - have);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) {
+                fprintf(stderr, "Error:  cannot read %s\n", argv[1]);
+                rc = 1;
+            }
+            if (r <= 0) {
+                eof = true;
+                break;
+            }
+            have += static_cast<size_t>(r);
+        }
+        for (size_t off = 0; off < have && !d.failed; off += piece) {
+            RMuint32 n = static_cast<RMuint32>(have - off < piece ? have - off : piece);
+            if (RUASendData(rua, DCCGetDemuxTaskModuleId(d.task), pool, buf.data() + off, n, nullptr, 0) != RM_OK) {
+                fprintf(stderr, "Error:  the demultiplexer refused data\n");
+                rc = 1;
+                break;
+            }
         }
     }
     if (d.failed) rc = 1;
-    fclose(in);
+    close(in);
     for (auto& s : d.streams) {
         if (fclose(s.second->file) != 0) rc = 1;
     }
-    RUAReleaseBuffer(pool, buf);
     RUAClosePool(pool);
     DCCCloseDemuxTask(d.task);
     RUADestroyInstance(rua);
