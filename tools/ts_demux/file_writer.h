@@ -45,10 +45,10 @@ class FileWriter {
     std::vector<File> files_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Job> jobs_;                        // guarded by mutex_
+    std::deque<Job> jobs_;                           // guarded by mutex_
     std::vector<std::vector<unsigned char>> spare_;  // guarded by mutex_
-    bool stopping_ = false;                       // guarded by mutex_
-    bool failed_ = false;                         // guarded by mutex_
+    bool stopping_ = false;                          // guarded by mutex_
+    bool failed_ = false;                            // guarded by mutex_
     bool finished_ = false;
     std::thread thread_;
 };
