@@ -17,10 +17,13 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
 # One run of one side: lines "side benchmark/senders items_per_second p99_ns".
+# (The CSV report wants one set of counters, so each kind runs alone.)
 run_side() {
-  taskset -c "$CORES" "$BENCH" --benchmark_filter="<$1" --benchmark_format=csv 2>/dev/null |
+  for kind in Throughput Latency; do
+    taskset -c "$CORES" "$BENCH" --benchmark_filter="$kind<$1" --benchmark_format=csv 2>/dev/null
+  done |
     awk -F, -v side="$1" '
-      NR == 1 { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); col[$i] = i }; next }
+      /^name,/ { delete col; for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); col[$i] = i }; next }
       {
         gsub(/"/, "", $1); split($1, part, "/"); sub(/<.*/, "", part[1]); sub(/^BM_/, "", part[1])
         p99 = ("latency_p99_ns" in col) ? $col["latency_p99_ns"] : ""

@@ -43,12 +43,13 @@ struct alignas(64) tQcb {
     std::atomic<int> qUseFlag;
     tOdSemId semId;  // count == number of queued messages
     pthread_mutex_t qMutex;
-    // Written by every send and receive: kept off the line that lookups read.
+    // The receiving end and the sending end each on a line of their own,
+    // apart from the line that lookups read.
     alignas(64) tMsgChunk* firstP;  // nullptr until the first send
-    tMsgChunk* lastP;
-    tMsgChunk* spareP;   // one emptied chunk kept for the next
-    uint32_t headIndex;  // next message to take in firstP
+    uint32_t headIndex;             // next message to take in firstP
+    alignas(64) tMsgChunk* lastP;
     uint32_t tailIndex;  // next free slot in lastP
+    tMsgChunk* spareP;   // one emptied chunk kept for the next
 };
 
 struct alignas(64) tScb {
