@@ -42,24 +42,29 @@ bool MakeRoom(tQcb* q)
     return true;
 }
 
-// Takes the oldest message of q (there is one). Returns an emptied chunk
-// for the caller to free after unlocking, or nullptr. The caller holds the
-// queue's semMutex.
-tMsgChunk* TakeOldest(tQcb* q, tOdMsg* msgP)
+// Takes the oldest message of q; false when q is empty. *spentP is a chunk
+// emptied on the way, for the caller to free after unlocking, or nullptr.
+// The caller holds the queue's semMutex.
+bool TakeOldest(tQcb* q, tOdMsg* msgP, tMsgChunk** spentP)
 {
+    *spentP = nullptr;
+    if (q->firstP == nullptr || (q->firstP == q->lastP && q->headIndex == q->tailIndex)) return false;
     *msgP = q->firstP->msg[q->headIndex++];
     if (q->firstP == q->lastP) {
         // Empty again: the chunk is used from its start.
         if (q->headIndex == q->tailIndex) q->headIndex = q->tailIndex = 0;
-        return nullptr;
+        return true;
     }
-    if (q->headIndex < OD_QUEUE_CHUNK_SLOTS) return nullptr;
+    if (q->headIndex < OD_QUEUE_CHUNK_SLOTS) return true;
     tMsgChunk* spent = q->firstP;
     q->firstP = spent->nextP;
     q->headIndex = 0;
-    if (q->spareP != nullptr) return spent;
-    q->spareP = spent;
-    return nullptr;
+    if (q->spareP == nullptr) {
+        q->spareP = spent;
+    } else {
+        *spentP = spent;
+    }
+    return true;
 }
 
 }  // namespace
@@ -147,10 +152,11 @@ eOdRet OdWrap__QueueRcv(tOdQueueId qid, int32_t timeout, tOdMsg* msgP)
     }
 
     // The count is the number of queued messages, so a unit taken finds one.
-    tMsgChunk* spent = TakeOldest(q, msgP);
+    tMsgChunk* spent = nullptr;
+    bool taken = TakeOldest(q, msgP, &spent);
     MutexUnlock(&s->semMutex);
     OdWrap__Free(spent);
-    return eOD_RET_SUCCESS;
+    return taken ? eOD_RET_SUCCESS : eOD_RET_FAILURE;
 }
 
 eOdRet VosNewQueue(uint32_t count, uint32_t flags, tVosQid* qid)

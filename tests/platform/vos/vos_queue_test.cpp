@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/vos/vos.h"
+#include "platform/vos/vos_internal.h"
 
 namespace {
 
@@ -147,6 +148,29 @@ TEST_F(VosQueueTest, ManySendersOneReceiverExactlyOnceInSenderOrder)
     for (int s = 0; s < kSenders; s++) EXPECT_EQ(kPerSender, last[s]) << "sender " << s;
     tOdMsg msg = nullptr;
     EXPECT_EQ(eOD_RET_AGAIN, VosRxQueue(qid_, VOS_RX_NO_WAIT, 0, &msg));
+}
+
+// A unit of the queue's semaphore that stands for no message (released by
+// someone else) gives a failed receive, not a message, and the queue goes on.
+TEST_F(VosQueueTest, StrayUnitOfTheQueueSemaphoreGivesFailure)
+{
+    for (int filled : {0, 1}) {
+        SCOPED_TRACE(filled);
+        tVosQid q = VOS_INVALID_QID;
+        ASSERT_EQ(eOD_RET_SUCCESS, VosNewQueue(200, 8, &q));
+        if (filled == 1) {
+            tOdMsg msg = nullptr;
+            ASSERT_EQ(eOD_RET_SUCCESS, VosTxQueue(q, Tag(1)));
+            ASSERT_EQ(eOD_RET_SUCCESS, VosRxQueue(q, VOS_RX_NO_WAIT, 0, &msg));
+        }
+        ASSERT_EQ(eOD_RET_SUCCESS, OdWrap__SemRelease(g_osWrap.qcbArray[q].semId));
+        tOdMsg msg = Tag(9);
+        EXPECT_EQ(eOD_RET_FAILURE, VosRxQueue(q, VOS_RX_NO_WAIT, 0, &msg));
+        EXPECT_EQ(nullptr, msg);
+        EXPECT_EQ(eOD_RET_SUCCESS, VosTxQueue(q, Tag(2)));
+        EXPECT_EQ(eOD_RET_SUCCESS, VosRxQueue(q, VOS_RX_NO_WAIT, 0, &msg));
+        EXPECT_EQ(Tag(2), msg);
+    }
 }
 
 // Bursts that end just before, at and after the end of the queue's storage
