@@ -31,6 +31,8 @@ class OutputsSnapshot {
             p_ = heap_.data();
         }
     }
+    OutputsSnapshot(const OutputsSnapshot&) = delete;
+    OutputsSnapshot& operator=(const OutputsSnapshot&) = delete;
     DCCDemuxOutput* const* begin() const { return p_; }
     DCCDemuxOutput* const* end() const { return p_ + n_; }
 
