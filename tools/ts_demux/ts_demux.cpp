@@ -33,7 +33,7 @@ struct Stream {
 };
 
 struct Demux {
-    FileWriter writer{kIoBytes, 8};
+    FileWriter writer{kIoBytes, 64};  // up to 16 MiB ahead of the disk writes
     DCCDemuxTask* task = nullptr;
     std::string outdir;
     DCCDemuxOutput* pmtOutput = nullptr;
