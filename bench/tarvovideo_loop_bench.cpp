@@ -1,11 +1,14 @@
 // The video plug-in's main loop fed over loopback multicast by the broadcast
-// sender at 5, 10, 20 and 40 Mbit/s (1484-byte payloads). Reports datagram
-// loss, elementary-stream completeness (video sink against ffmpeg's own
-// copy) and the loop thread's CPU time per datagram. Needs root (a network
-// namespace of its own) and ffmpeg; not run by ctest.
+// sender at 20, 40 and 80 Mbit/s (1484-byte payloads), ten runs of ten
+// seconds each (the test stream sent over and over). Reports, over the runs,
+// how many lost data, the largest and mean payload loss, and the loop
+// thread's CPU time as a share of one core and per datagram. Needs root (a
+// network namespace of its own) and ffmpeg; not run by ctest.
+//   taskset -c 4-7 build/bench/tarvovideo_loop_bench
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -98,6 +101,8 @@ struct Run {
     }
 };
 
+constexpr double kRunSeconds = 10;
+
 void BM_LoopAtRate(benchmark::State& state)
 {
     static const bool netns =
@@ -105,8 +110,7 @@ void BM_LoopAtRate(benchmark::State& state)
     static TempBoardRoot root;
     static const bool stream = system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -t 10 "
                                        "-c:v mpeg2video -b:v 4M -f mpegts '" +
-                                       root.path() + "/test.ts' && ffmpeg -nostdin -v error -y -i '" + root.path() +
-                                       "/test.ts' -map 0:v -c copy -f mpeg2video '" + root.path() + "/v.ref'")
+                                       root.path() + "/test.ts'")
                                           .c_str()) == 0;
     if (!netns || !stream) {
         state.SkipWithError("needs root and ffmpeg");
@@ -114,8 +118,10 @@ void BM_LoopAtRate(benchmark::State& state)
     }
     std::string tsText = ts_test::read_file(root.path() + "/test.ts");
     std::vector<uint8_t> ts(tsText.begin(), tsText.end());
-    size_t reference = ts_test::read_file(root.path() + "/v.ref").size();
-    double loss = 0, completeness = 0, cpuPerDatagram = 0;
+    const uint64_t bitRate = static_cast<uint64_t>(state.range(0)) * 1000000;
+    const auto passes = static_cast<int>(std::max(1.0, bitRate / 8.0 * kRunSeconds / static_cast<double>(ts.size())));
+    int runs = 0, lossyRuns = 0;
+    double lossMax = 0, lossSum = 0, cpuShareSum = 0, cpuShareMax = 0, cpuPerDatagramSum = 0;
     for (auto _ : state) {
         media_sdk_sim::reset();
         Run run;
@@ -134,34 +140,39 @@ void BM_LoopAtRate(benchmark::State& state)
         o.group = "239.10.0.2";
         o.port = 5006;
         o.payload = 1484;
-        o.bitRate = static_cast<uint64_t>(state.range(0)) * 1000000;
+        o.bitRate = bitRate;
         ts_sender::Sender sender(o);
-        ts_sender::Stats sent;
-        if (sender.open()) sent = sender.send(ts);
+        uint64_t sentBytes = 0;
+        auto t0 = std::chrono::steady_clock::now();
+        if (sender.open()) {
+            for (int p = 0; p < passes; p++) sentBytes += sender.send(ts).payloadBytes;
+        }
+        double sendSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the last part buffer flushes
         gQuit = true;
         loop.join();
-        double received = static_cast<double>(run.demuxed()) / 1484.0;
-        loss = sent.payloadBytes == 0
-                   ? 1.0
-                   : 1.0 - static_cast<double>(run.demuxed()) / static_cast<double>(sent.payloadBytes);
-        completeness = static_cast<double>(ts_test::read_file(root.at("/run/demux0_pid256.es")).size()) /
-                       static_cast<double>(reference);
-        cpuPerDatagram = received > 0 ? cpu * 1e6 / received : 0;
+        double loss = sentBytes == 0 ? 1.0 : 1.0 - static_cast<double>(run.demuxed()) / static_cast<double>(sentBytes);
+        // The loop's CPU over the whole run, as a share of the sending time.
+        double share = sendSeconds > 0 ? cpu / sendSeconds * 100 : 0;
+        runs++;
+        lossyRuns += loss > 0 ? 1 : 0;
+        lossMax = std::max(lossMax, loss);
+        lossSum += loss;
+        cpuShareSum += share;
+        cpuShareMax = std::max(cpuShareMax, share);
+        cpuPerDatagramSum += run.demuxed() > 0 ? cpu * 1e6 / (static_cast<double>(run.demuxed()) / 1484.0) : 0;
     }
-    state.counters["datagram_loss"] = loss;
-    state.counters["es_completeness"] = completeness;
-    state.counters["cpu_us_per_datagram"] = cpuPerDatagram;
+    if (runs == 0) return;
+    state.counters["runs"] = runs;
+    state.counters["runs_with_loss"] = lossyRuns;
+    state.counters["loss_max"] = lossMax;
+    state.counters["loss_mean"] = lossSum / runs;
+    state.counters["cpu_pct_mean"] = cpuShareSum / runs;
+    state.counters["cpu_pct_max"] = cpuShareMax;
+    state.counters["cpu_us_per_datagram"] = cpuPerDatagramSum / runs;
 }
 
-BENCHMARK(BM_LoopAtRate)
-    ->Arg(5)
-    ->Arg(10)
-    ->Arg(20)
-    ->Arg(40)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_LoopAtRate)->Arg(20)->Arg(40)->Arg(80)->Iterations(10)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

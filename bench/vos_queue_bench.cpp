@@ -1,10 +1,14 @@
-// Runtime-layer queues: throughput and post-to-receive latency with one and
-// with eight senders to one receiver.
+// Runtime-layer queues against a plain mutex and condition-variable queue:
+// throughput and post-to-receive latency (mean, p99, max) with one and with
+// eight senders to one receiver. Compare the Vos and Plain rows of a run.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,22 +21,66 @@ using Clock = std::chrono::steady_clock;
 constexpr int kMaxSenders = 8;
 
 // Queues are never deleted, so the benchmarks share a fixed set.
-struct BenchQueues {
+struct VosQueues {
     tVosQid in = VOS_INVALID_QID;
     tVosQid reply[kMaxSenders];
+
+    static VosQueues& Get()
+    {
+        static VosQueues q = [] {
+            VosQueues b;
+            VosInit();
+            VosNewQueue(400, 8, &b.in);
+            for (tVosQid& r : b.reply) VosNewQueue(400, 8, &r);
+            return b;
+        }();
+        return q;
+    }
+    void Send(int to, tOdMsg m) { VosTxQueue(to < 0 ? in : reply[to], m); }
+    tOdMsg Receive(int from)
+    {
+        tOdMsg m = nullptr;
+        VosRxQueue(from < 0 ? in : reply[from], 0, 0, &m);
+        return m;
+    }
 };
 
-const BenchQueues& Queues()
-{
-    static const BenchQueues q = [] {
-        BenchQueues b;
-        VosInit();
-        VosNewQueue(400, 8, &b.in);
-        for (tVosQid& r : b.reply) VosNewQueue(400, 8, &r);
-        return b;
-    }();
-    return q;
-}
+// The peer: one mutex and one condition variable per queue.
+struct PlainQueue {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<tOdMsg> items;
+
+    void Push(tOdMsg m)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            items.push_back(m);
+        }
+        ready.notify_one();
+    }
+    tOdMsg Pop()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ready.wait(lock, [this] { return !items.empty(); });
+        tOdMsg m = items.front();
+        items.pop_front();
+        return m;
+    }
+};
+
+struct PlainQueues {
+    PlainQueue in;
+    PlainQueue reply[kMaxSenders];
+
+    static PlainQueues& Get()
+    {
+        static PlainQueues q;
+        return q;
+    }
+    void Send(int to, tOdMsg m) { (to < 0 ? in : reply[to]).Push(m); }
+    tOdMsg Receive(int from) { return (from < 0 ? in : reply[from]).Pop(); }
+};
 
 tOdMsg Tag(uintptr_t n)
 {
@@ -40,28 +88,26 @@ tOdMsg Tag(uintptr_t n)
 }
 
 // Senders post as fast as they can; the benchmark thread receives them all.
-void BM_QueueThroughput(benchmark::State& state)
+template <class Queues>
+void BM_Throughput(benchmark::State& state)
 {
     const int senders = static_cast<int>(state.range(0));
     constexpr int kPerSender = 20000;
-    const BenchQueues& q = Queues();
+    Queues& q = Queues::Get();
     for (auto _ : state) {
         std::vector<std::thread> threads;
         for (int s = 0; s < senders; s++) {
             threads.emplace_back([&q] {
-                for (uintptr_t i = 1; i <= kPerSender; i++) VosTxQueue(q.in, Tag(i));
+                for (uintptr_t i = 1; i <= kPerSender; i++) q.Send(-1, Tag(i));
             });
         }
-        for (int n = 0; n < senders * kPerSender; n++) {
-            tOdMsg msg = nullptr;
-            VosRxQueue(q.in, 0, 0, &msg);
-            benchmark::DoNotOptimize(msg);
-        }
+        for (int n = 0; n < senders * kPerSender; n++) benchmark::DoNotOptimize(q.Receive(-1));
         for (auto& t : threads) t.join();
     }
     state.SetItemsProcessed(state.iterations() * senders * kPerSender);
 }
-BENCHMARK(BM_QueueThroughput)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Throughput, VosQueues)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Throughput, PlainQueues)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 struct Stamp {
     int sender;
@@ -70,14 +116,13 @@ struct Stamp {
 
 // Each sender posts one stamped message, then waits for the receiver's reply
 // before the next; the receiver measures post-to-receive time.
-void BM_QueueLatency(benchmark::State& state)
+template <class Queues>
+void BM_Latency(benchmark::State& state)
 {
     const int senders = static_cast<int>(state.range(0));
     constexpr int kRounds = 2000;
-    const BenchQueues& q = Queues();
-    double totalNs = 0;
-    double maxNs = 0;
-    long samples = 0;
+    Queues& q = Queues::Get();
+    std::vector<double> samples;
     for (auto _ : state) {
         std::vector<Stamp> stamps(senders);
         std::vector<std::thread> threads;
@@ -86,29 +131,29 @@ void BM_QueueLatency(benchmark::State& state)
                 for (int r = 0; r < kRounds; r++) {
                     stamps[s].sender = s;
                     stamps[s].sent = Clock::now();
-                    VosTxQueue(q.in, &stamps[s]);
-                    tOdMsg ack = nullptr;
-                    VosRxQueue(q.reply[s], 0, 0, &ack);
+                    q.Send(-1, &stamps[s]);
+                    q.Receive(s);
                 }
             });
         }
         for (int n = 0; n < senders * kRounds; n++) {
-            tOdMsg msg = nullptr;
-            VosRxQueue(q.in, 0, 0, &msg);
-            auto* st = static_cast<Stamp*>(msg);
-            double ns = std::chrono::duration<double, std::nano>(Clock::now() - st->sent).count();
-            totalNs += ns;
-            if (ns > maxNs) maxNs = ns;
-            samples++;
-            VosTxQueue(q.reply[st->sender], Tag(1));
+            auto* st = static_cast<Stamp*>(q.Receive(-1));
+            samples.push_back(std::chrono::duration<double, std::nano>(Clock::now() - st->sent).count());
+            q.Send(st->sender, Tag(1));
         }
         for (auto& t : threads) t.join();
     }
-    state.SetItemsProcessed(samples);
-    state.counters["latency_ns"] = samples > 0 ? totalNs / samples : 0;
-    state.counters["latency_max_ns"] = maxNs;
+    state.SetItemsProcessed(static_cast<int64_t>(samples.size()));
+    if (samples.empty()) return;
+    double total = 0;
+    for (double ns : samples) total += ns;
+    std::sort(samples.begin(), samples.end());
+    state.counters["latency_ns"] = total / static_cast<double>(samples.size());
+    state.counters["latency_p99_ns"] = samples[samples.size() * 99 / 100];
+    state.counters["latency_max_ns"] = samples.back();
 }
-BENCHMARK(BM_QueueLatency)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Latency, VosQueues)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Latency, PlainQueues)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@ PACKAGES=(
   libssl-dev
   clang llvm libclang-rt-14-dev
   ffmpeg
+  hyperfine
   libc6 libc-bin
   libjson-c-dev libpaho-mqtt-dev libcrypt-dev libcgicc-dev
   iproute2 mosquitto mosquitto-clients lighttpd curl

@@ -32,6 +32,11 @@ const RMuint32 kFifoReadyBit = 1u << 8;
 const RMuint32 kRecoverAfterPendings = 100;
 const RMuint32 kAudioLostLimit = 3000;
 const time_t kDataGapSeconds = 15;
+// Receive buffer asked for the multicast socket. The kernel doubles it for
+// its bookkeeping: 2 MiB of kernel memory at most, about 900 datagrams of
+// 1500 bytes or 0.13 s at 80 Mbit/s, ride out a loop held up by the
+// decoders or the scheduler (the system default holds 92, about 13 ms).
+const int kReceiveBufferBytes = 1 << 20;
 
 time_t now_seconds()
 {
@@ -388,6 +393,14 @@ RMstatus open_multicast(struct RMLibPlayHandle* pHandle)
     RMint32 i = t->multicast_index;
     if (i < 0 || i >= RMFP_MAX_MULTICAST) return RM_ERROR;
     t->multicast_socket = RMSocketOpenDgram(0, pHandle->demux_options.multicast_port[i]);
+    if (t->multicast_socket != RM_INVALID_SOCKET) {
+        // Past the system's limit only with the network administration
+        // capability (the player runs as root); otherwise up to the limit.
+        int size = kReceiveBufferBytes;
+        if (setsockopt(t->multicast_socket, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0) {
+            setsockopt(t->multicast_socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        }
+    }
     return RMSocketJoinMulticastSession(t->multicast_socket, pHandle->demux_options.multicast_address[i], 0);
 }
 

@@ -16,6 +16,34 @@ bool still_connected(DCCDemuxTaskPidEntry* e, DCCDemuxOutput* o)
     return std::find(e->outputs.begin(), e->outputs.end(), o) != e->outputs.end();
 }
 
+// The outputs of an entry as they were when a delivery began: a callback may
+// connect or disconnect outputs while the copy is walked. The usual few are
+// copied without the heap (this runs for every packet).
+class OutputsSnapshot {
+   public:
+    explicit OutputsSnapshot(const std::vector<DCCDemuxOutput*>& outputs) : n_(outputs.size())
+    {
+        if (n_ <= kInline) {
+            std::copy(outputs.begin(), outputs.end(), inline_);
+            p_ = inline_;
+        } else {
+            heap_ = outputs;
+            p_ = heap_.data();
+        }
+    }
+    OutputsSnapshot(const OutputsSnapshot&) = delete;
+    OutputsSnapshot& operator=(const OutputsSnapshot&) = delete;
+    DCCDemuxOutput* const* begin() const { return p_; }
+    DCCDemuxOutput* const* end() const { return p_ + n_; }
+
+   private:
+    static constexpr size_t kInline = 8;
+    size_t n_;
+    DCCDemuxOutput* inline_[kInline];
+    std::vector<DCCDemuxOutput*> heap_;
+    DCCDemuxOutput** p_;
+};
+
 void deliver(DCCDemuxOutput* o, const RMuint8* a, RMuint32 na, const RMuint8* b = nullptr, RMuint32 nb = 0)
 {
     if (o->profile.pCallback != nullptr) {
@@ -29,7 +57,7 @@ void emit_section(DCCDemuxTaskPidEntry* e, std::vector<RMuint8> sec)
         sdk::trace("demux section crc error", std::to_string(e->profile.pid));
         return;
     }
-    std::vector<DCCDemuxOutput*> outs = e->outputs;
+    OutputsSnapshot outs(e->outputs);
     for (auto* o : outs) {
         if (!still_connected(e, o) || !o->enabled) continue;
         if (o->profile.data_type != EMhwlibDataType_PSI && o->profile.data_type != EMhwlibDataType_DMBOD) continue;
@@ -146,7 +174,7 @@ void pes_out(DCCDemuxTaskPidEntry* e, bool pusi, const RMuint8* payload, RMuint3
     bool hasPts;
     RMuint64 pts = 0;
     pes_payload(e, pusi, payload, n, &es, &esSize, &hasPts, &pts);
-    std::vector<DCCDemuxOutput*> outs = e->outputs;
+    OutputsSnapshot outs(e->outputs);
     for (auto* o : outs) {
         if (!still_connected(e, o) || !o->enabled) continue;
         RMuint32 t = o->profile.data_type;
@@ -225,7 +253,7 @@ void demux_packet(DCCDemuxTask* task, const RMuint8* pkt)
     if (pcr) {
         task->lastPcr = pcrValue;
         task->hasPcr = true;
-        std::vector<DCCDemuxOutput*> outs = e->outputs;
+        OutputsSnapshot outs(e->outputs);
         for (auto* o : outs) {
             if (still_connected(e, o) && o->enabled && o->profile.data_type == EMhwlibDataType_PCR) {
                 deliver(o, reinterpret_cast<const RMuint8*>(&pcrValue), sizeof pcrValue);
@@ -233,7 +261,7 @@ void demux_packet(DCCDemuxTask* task, const RMuint8* pkt)
         }
     }
     {
-        std::vector<DCCDemuxOutput*> outs = e->outputs;
+        OutputsSnapshot outs(e->outputs);
         static const RMuint8 kAts[4] = {0, 0, 0, 0};
         for (auto* o : outs) {
             if (!still_connected(e, o) || !o->enabled) continue;

@@ -7,25 +7,6 @@ namespace {
 
 tOdSemId NextSemId = 0;  // guarded by gsMutex
 
-// The slot of a semaphore in use, or nullptr. Slots are taken in order and
-// never freed, so the search ends at the first free slot and the pointer
-// stays valid after gsMutex is released.
-tScb* FindSem(tOdSemId semId)
-{
-    tScb* found = nullptr;
-    MutexLock(&g_osWrap.gsMutex);
-    for (int i = 0; i < OD_MAX_SEMS; i++) {
-        tScb* s = &g_osWrap.scbArray[i];
-        if (s->smUseFlag == 0) break;
-        if (s->semId == semId) {
-            found = s;
-            break;
-        }
-    }
-    MutexUnlock(&g_osWrap.gsMutex);
-    return found;
-}
-
 int InitMonotonicCond(pthread_cond_t* cond)
 {
     pthread_condattr_t attr;
@@ -37,6 +18,17 @@ int InitMonotonicCond(pthread_cond_t* cond)
 }
 
 }  // namespace
+
+// Slots are taken in order and never freed, and an id is drawn only when a
+// slot is taken, so a semaphore's id is its slot's index: no search and no
+// table lock.
+tScb* OdWrap__FindSem(tOdSemId semId)
+{
+    if (semId >= static_cast<tOdSemId>(OD_MAX_SEMS)) return nullptr;
+    tScb* s = &g_osWrap.scbArray[semId];
+    if (s->smUseFlag.load(std::memory_order_acquire) == 0 || s->semId != semId) return nullptr;
+    return s;
+}
 
 eOdRet OdWrap__SemCreate(uint16_t initialCount, tOdSemId* semIdP)
 {
@@ -64,10 +56,10 @@ eOdRet OdWrap__SemCreate(uint16_t initialCount, tOdSemId* semIdP)
         OdWrap__Print("OdWrap__SemCreate(): pthread_cond_init() failed.");
         return eOD_RET_FAILURE;
     }
-    s->smUseFlag = 1;
     s->busy = true;
     s->semId = NextSemId++;
     s->semCount = initialCount;
+    s->smUseFlag.store(1, std::memory_order_release);
     g_osWrap.numOfSems++;
     if (semIdP != nullptr) *semIdP = s->semId;
     MutexUnlock(&g_osWrap.gsMutex);
@@ -76,26 +68,33 @@ eOdRet OdWrap__SemCreate(uint16_t initialCount, tOdSemId* semIdP)
 
 eOdRet OdWrap__SemRelease(tOdSemId semId)
 {
-    tScb* s = FindSem(semId);
+    tScb* s = OdWrap__FindSem(semId);
     if (s == nullptr) {
         OdWrap__Print("OdWrap__SemRelease(): No such semaphore: S%u.\n", semId);
         return eOD_RET_FAILURE;
     }
     MutexLock(&s->semMutex);
     s->semCount++;
-    pthread_cond_signal(&s->condVar);
     MutexUnlock(&s->semMutex);
+    // Woken after the unlock, the waiter does not block again on semMutex.
+    pthread_cond_signal(&s->condVar);
     return eOD_RET_SUCCESS;
 }
 
 eOdRet OdWrap__SemWait(tOdSemId semId, int32_t timeout)
 {
-    tScb* s = FindSem(semId);
+    tScb* s = OdWrap__FindSem(semId);
     if (s == nullptr) {
         OdWrap__Print("OdWrap__SemWait(): No such semaphore: S%u.\n", semId);
         return eOD_RET_FAILURE;
     }
+    eOdRet rc = OdWrap__SemTakeLocked(s, timeout);
+    if (rc == eOD_RET_SUCCESS) MutexUnlock(&s->semMutex);
+    return rc;
+}
 
+eOdRet OdWrap__SemTakeLocked(tScb* s, int32_t timeout)
+{
     struct timespec deadline = {};
     if (timeout > 0) {
         clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -129,6 +128,5 @@ eOdRet OdWrap__SemWait(tOdSemId semId, int32_t timeout)
         }
     }
     s->semCount--;
-    MutexUnlock(&s->semMutex);
     return eOD_RET_SUCCESS;
 }

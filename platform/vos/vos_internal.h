@@ -25,28 +25,42 @@ struct tTcb {
     int schedParam;      // recorded only; threads keep the default policy
 };
 
-struct tMsgBlock {
-    tMsgBlock* nextP;
-    tOdMsg msg;
+// Queued messages wait in chunks of this many, linked oldest first.
+constexpr uint32_t OD_QUEUE_CHUNK_SLOTS = 128;
+struct tMsgChunk {
+    tMsgChunk* nextP;
+    tOdMsg msg[OD_QUEUE_CHUNK_SLOTS];
 };
 
-struct tQcb {
+// A slot's use flag is set last, after the slot is filled, and slots are
+// never freed: lookups read it without the table mutex.
+// The chunks are guarded by the semaphore's semMutex, so that a send or a
+// receive takes one lock and the count moves with the messages; qMutex is
+// created with the queue and otherwise unused.
+struct alignas(64) tQcb {
     bool busy;
     tOdQueueId qid;
-    int qUseFlag;
-    tOdSemId semId;  // count == number of queued blocks
+    std::atomic<int> qUseFlag;
+    tOdSemId semId;  // count == number of queued messages
     pthread_mutex_t qMutex;
-    tMsgBlock* firstP;
-    tMsgBlock* lastP;
+    // The receiving end and the sending end each on a line of their own,
+    // apart from the line that lookups read.
+    alignas(64) tMsgChunk* firstP;  // nullptr until the first send
+    uint32_t headIndex;             // next message to take in firstP
+    alignas(64) tMsgChunk* lastP;
+    uint32_t tailIndex;  // next free slot in lastP
+    tMsgChunk* spareP;   // one emptied chunk kept for the next
 };
 
-struct tScb {
+struct alignas(64) tScb {
     bool busy;
-    int smUseFlag;
+    std::atomic<int> smUseFlag;
     tOdSemId semId;
-    pthread_cond_t condVar;  // monotonic clock
-    pthread_mutex_t semMutex;
+    // Written by every release and wait: kept off the line that lookups
+    // read, the mutex and the count on one line.
+    alignas(64) pthread_mutex_t semMutex;
     int32_t semCount;
+    pthread_cond_t condVar;  // monotonic clock
 };
 
 // Zero at load: on this C library a zeroed mutex is an unlocked default mutex,
@@ -75,6 +89,12 @@ eOdRet OdWrap__TaskDelete(tOdTaskId tid);
 eOdRet OdWrap__QueueCreate(tOdQueueId* qidP);
 eOdRet OdWrap__QueueSend(tOdQueueId qid, tOdMsg msg);
 eOdRet OdWrap__QueueRcv(tOdQueueId qid, int32_t timeout, tOdMsg* msgP);
+
+// The slot of a semaphore in use, or nullptr.
+tScb* OdWrap__FindSem(tOdSemId semId);
+// OdWrap__SemWait on a found semaphore, except that success returns with
+// semMutex still held.
+eOdRet OdWrap__SemTakeLocked(tScb* s, int32_t timeout);
 
 // Monotonic clock in microseconds.
 int64_t OdWrap__MonoUs();

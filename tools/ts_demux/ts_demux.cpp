@@ -1,6 +1,12 @@
 // ts_demux FILE OUTDIR [PIECE_BYTES]: feeds a transport-stream file through
 // RUASendData in pieces (1484 bytes unless given), prints the PAT and PMT it
 // finds and writes each elementary stream into OUTDIR/<pid>.es.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,16 +16,24 @@
 #include <vector>
 
 #include "platform/media_sdk/media_sdk.h"
+#include "tools/ts_demux/file_writer.h"
 
 namespace {
 
+// Writes (and reads where the input cannot be mapped) go through buffers of
+// this size, so a stream of tens of megabytes takes hundreds of system calls,
+// not tens of thousands.
+constexpr size_t kIoBytes = 256u << 10;
+
 struct Stream {
-    FILE* file = nullptr;
+    FileWriter* writer = nullptr;
+    int file = -1;
     DCCDemuxTaskPidEntry* entry = nullptr;
     DCCDemuxOutput* output = nullptr;
 };
 
 struct Demux {
+    FileWriter writer{kIoBytes, 64};  // up to 16 MiB ahead of the disk writes
     DCCDemuxTask* task = nullptr;
     std::string outdir;
     DCCDemuxOutput* pmtOutput = nullptr;
@@ -49,8 +63,8 @@ const char* kind_name(DCCStreamKind k)
 RMstatus write_es(RMuint8* p1, RMuint32 n1, RMuint8* p2, RMuint32 n2, void* ctx)
 {
     auto* s = static_cast<Stream*>(ctx);
-    if (n1 > 0 && fwrite(p1, 1, n1, s->file) != n1) return RM_ERROR;
-    if (n2 > 0 && fwrite(p2, 1, n2, s->file) != n2) return RM_ERROR;
+    s->writer->append(s->file, p1, n1);
+    s->writer->append(s->file, p2, n2);
     return RM_OK;
 }
 
@@ -104,8 +118,9 @@ RMstatus on_pmt(RMuint8* p, RMuint32 n, RMuint8*, RMuint32, void* ctx)
         if (d->streams.count(si.elementary_pid) != 0) continue;
         auto s = std::make_unique<Stream>();
         std::string path = d->outdir + "/" + std::to_string(si.elementary_pid) + ".es";
-        s->file = fopen(path.c_str(), "wb");
-        if (s->file == nullptr) {
+        s->writer = &d->writer;
+        s->file = d->writer.open(path);
+        if (s->file < 0) {
             fprintf(stderr, "Error:  cannot write %s\n", path.c_str());
             d->failed = true;
             return RM_ERROR;
@@ -118,7 +133,6 @@ RMstatus on_pmt(RMuint8* p, RMuint32 n, RMuint8*, RMuint32, void* ctx)
         s->entry = open_pid(d, si.elementary_pid);
         if (s->entry == nullptr || DCCOpenDemuxOutput(d->task, &op, &s->output) != RM_OK ||
             DCCConnectOutputToPIDEntry(s->output, s->entry) != RM_OK) {
-            fclose(s->file);
             return RM_ERROR;
         }
         d->streams[si.elementary_pid] = std::move(s);
@@ -165,8 +179,8 @@ int main(int argc, char** argv)
         }
         piece = static_cast<RMuint32>(v);
     }
-    FILE* in = fopen(argv[1], "rb");
-    if (in == nullptr) {
+    int in = open(argv[1], O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
         fprintf(stderr, "Error:  cannot read %s\n", argv[1]);
         return 1;
     }
@@ -179,7 +193,7 @@ int main(int argc, char** argv)
     if (RUACreateInstance(&rua, 0) != RM_OK || DCCOpenDemuxTask(rua, &d.task) != RM_OK ||
         RUAOpenPool(rua, DCCGetDemuxTaskModuleId(d.task), 1, log2, RUA_POOL_DIRECTION_SEND, &pool) != RM_OK) {
         fprintf(stderr, "Error:  cannot open the demultiplexer\n");
-        fclose(in);
+        close(in);
         return 1;
     }
     DCCDemuxOutput* patOut = open_section_output(&d, 0x00, on_pat);
@@ -188,23 +202,54 @@ int main(int argc, char** argv)
     DCCConnectOutputToPIDEntry(patOut, patEntry);
 
     int rc = 0;
-    RMuint8* buf = nullptr;
-    RUAGetBuffer(pool, &buf, 0);
-    size_t n;
-    while (!d.failed && (n = fread(buf, 1, piece, in)) > 0) {
-        if (RUASendData(rua, DCCGetDemuxTaskModuleId(d.task), pool, buf, static_cast<RMuint32>(n), nullptr, 0) !=
-            RM_OK) {
-            fprintf(stderr, "Error:  the demultiplexer refused data\n");
-            rc = 1;
-            break;
+    // Sends data in pieces; false when the demultiplexer refused one.
+    auto feed = [&](const RMuint8* data, size_t size) {
+        for (size_t off = 0; off < size && !d.failed; off += piece) {
+            RMuint32 n = static_cast<RMuint32>(size - off < piece ? size - off : piece);
+            if (RUASendData(rua, DCCGetDemuxTaskModuleId(d.task), pool, const_cast<RMuint8*>(data + off), n, nullptr,
+                            0) != RM_OK) {
+                fprintf(stderr, "Error:  the demultiplexer refused data\n");
+                rc = 1;
+                return false;
+            }
+        }
+        return true;
+    };
+    // A regular file is mapped whole (no copy into a buffer); anything else,
+    // or a file that cannot be mapped, is read in whole pieces.
+    struct stat st = {};
+    void* map = MAP_FAILED;
+    if (fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, in, 0);
+    }
+    if (map != MAP_FAILED) {
+        madvise(map, static_cast<size_t>(st.st_size), MADV_SEQUENTIAL);
+        feed(static_cast<const RMuint8*>(map), static_cast<size_t>(st.st_size));
+        munmap(map, static_cast<size_t>(st.st_size));
+    } else {
+        std::vector<RMuint8> buf(kIoBytes < piece ? piece : kIoBytes / piece * piece);
+        bool eof = false;
+        while (!d.failed && !eof && rc == 0) {
+            size_t have = 0;
+            while (have < buf.size()) {
+                ssize_t r = read(in, buf.data() + have, buf.size() - have);
+                if (r < 0 && errno == EINTR) continue;
+                if (r < 0) {
+                    fprintf(stderr, "Error:  cannot read %s\n", argv[1]);
+                    rc = 1;
+                }
+                if (r <= 0) {
+                    eof = true;
+                    break;
+                }
+                have += static_cast<size_t>(r);
+            }
+            if (!feed(buf.data(), have)) break;
         }
     }
     if (d.failed) rc = 1;
-    fclose(in);
-    for (auto& s : d.streams) {
-        if (fclose(s.second->file) != 0) rc = 1;
-    }
-    RUAReleaseBuffer(pool, buf);
+    close(in);
+    if (!d.writer.finish()) rc = 1;
     RUAClosePool(pool);
     DCCCloseDemuxTask(d.task);
     RUADestroyInstance(rua);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/vos/vos.h"
+#include "platform/vos/vos_internal.h"
 
 namespace {
 
@@ -146,6 +148,86 @@ TEST_F(VosQueueTest, ManySendersOneReceiverExactlyOnceInSenderOrder)
     for (int s = 0; s < kSenders; s++) EXPECT_EQ(kPerSender, last[s]) << "sender " << s;
     tOdMsg msg = nullptr;
     EXPECT_EQ(eOD_RET_AGAIN, VosRxQueue(qid_, VOS_RX_NO_WAIT, 0, &msg));
+}
+
+// A unit of the queue's semaphore that stands for no message (released by
+// someone else) gives a failed receive, not a message, and the queue goes on.
+TEST_F(VosQueueTest, StrayUnitOfTheQueueSemaphoreGivesFailure)
+{
+    for (int filled : {0, 1}) {
+        SCOPED_TRACE(filled);
+        tVosQid q = VOS_INVALID_QID;
+        ASSERT_EQ(eOD_RET_SUCCESS, VosNewQueue(200, 8, &q));
+        if (filled == 1) {
+            tOdMsg msg = nullptr;
+            ASSERT_EQ(eOD_RET_SUCCESS, VosTxQueue(q, Tag(1)));
+            ASSERT_EQ(eOD_RET_SUCCESS, VosRxQueue(q, VOS_RX_NO_WAIT, 0, &msg));
+        }
+        ASSERT_EQ(eOD_RET_SUCCESS, OdWrap__SemRelease(g_osWrap.qcbArray[q].semId));
+        tOdMsg msg = Tag(9);
+        EXPECT_EQ(eOD_RET_FAILURE, VosRxQueue(q, VOS_RX_NO_WAIT, 0, &msg));
+        EXPECT_EQ(nullptr, msg);
+        EXPECT_EQ(eOD_RET_SUCCESS, VosTxQueue(q, Tag(2)));
+        EXPECT_EQ(eOD_RET_SUCCESS, VosRxQueue(q, VOS_RX_NO_WAIT, 0, &msg));
+        EXPECT_EQ(Tag(2), msg);
+    }
+}
+
+// Bursts that end just before, at and after the end of the queue's storage
+// chunks, each drained by a waiting receiver while the next is sent.
+TEST_F(VosQueueTest, BurstsAcrossStorageEndsArriveWholeAndInOrder)
+{
+    const std::vector<uintptr_t> bursts = {1, 127, 128, 129, 255, 256, 257, 1, 1000, 3};
+    uintptr_t total = 0;
+    for (uintptr_t b : bursts) total += b;
+    std::thread sender([&] {
+        uintptr_t next = 1;
+        for (uintptr_t b : bursts) {
+            for (uintptr_t i = 0; i < b; i++) ASSERT_EQ(eOD_RET_SUCCESS, VosTxQueue(qid_, Tag(next++)));
+            std::this_thread::yield();
+        }
+    });
+    uintptr_t received = 0;
+    for (uintptr_t i = 1; i <= total; i++) {
+        tOdMsg msg = nullptr;
+        if (VosRxQueue(qid_, 0, 10000, &msg) != eOD_RET_SUCCESS || msg != Tag(i)) break;
+        received = i;
+    }
+    sender.join();
+    ASSERT_EQ(total, received);
+    tOdMsg msg = nullptr;
+    EXPECT_EQ(eOD_RET_AGAIN, VosRxQueue(qid_, VOS_RX_NO_WAIT, 0, &msg));
+}
+
+// Queues are looked up without the table lock: a queue made on one thread
+// takes a send on another as soon as its id is known there.
+TEST_F(VosQueueTest, QueueMadeOnOneThreadServesAnotherAtOnce)
+{
+    constexpr int kQueues = 20;
+    std::atomic<tVosQid> made{VOS_INVALID_QID};
+    std::thread maker([&] {
+        for (int i = 0; i < kQueues; i++) {
+            tVosQid q = VOS_INVALID_QID;
+            ASSERT_EQ(eOD_RET_SUCCESS, VosNewQueue(200, 8, &q));
+            made.store(q);
+            while (made.load() != VOS_INVALID_QID) std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < kQueues; i++) {
+        tVosQid q;
+        auto t0 = Clock::now();
+        while ((q = made.load()) == VOS_INVALID_QID && MsSince(t0) < 10000) std::this_thread::yield();
+        if (q == VOS_INVALID_QID) {
+            ADD_FAILURE() << "no queue " << i;
+            break;
+        }
+        EXPECT_EQ(eOD_RET_SUCCESS, VosTxQueue(q, Tag(7)));
+        tOdMsg msg = nullptr;
+        EXPECT_EQ(eOD_RET_SUCCESS, VosRxQueue(q, VOS_RX_NO_WAIT, 0, &msg));
+        EXPECT_EQ(Tag(7), msg);
+        made.store(VOS_INVALID_QID);
+    }
+    maker.join();
 }
 
 }  // namespace

@@ -48,6 +48,18 @@ TEST(TsDemuxTool, WritesEachElementaryStreamAndPrintsTheTables)
     }
 }
 
+// Writes run on a thread of their own; a failed one still fails the run.
+TEST(TsDemuxTool, FailedWriteGivesStatusOne)
+{
+    TempBoardRoot dir;
+    ASSERT_TRUE(ts_test::make_stream(dir.path(), 3));
+    std::string outdir = dir.path() + "/out";
+    ASSERT_EQ(system(("mkdir -p '" + outdir + "' && ln -s /dev/full '" + outdir + "/256.es'").c_str()), 0);
+    std::string out;
+    EXPECT_EQ(run(tool() + " '" + dir.path() + "/test.ts' '" + outdir + "'", &out), 1) << out;
+    EXPECT_TRUE(ts_test::read_file(outdir + "/257.es") == ts_test::read_file(dir.path() + "/a.ref"));
+}
+
 TEST(TsDemuxTool, BadArguments)
 {
     std::string out;
