@@ -13,6 +13,7 @@
 #include "app/cnt_ctrl_app/server/mqtt_client.h"
 #include "app/cnt_ctrl_app/server/mqtt_cmd.h"
 #include "app/cnt_ctrl_app/server/mqtt_ctrl_msg.h"
+#include "app/cnt_ctrl_app/server/mqtt_inbox.h"
 #include "app/cnt_ctrl_app/server/mqtt_pub.h"
 #include "app/cnt_ctrl_app/server/msg_token.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
@@ -21,11 +22,11 @@
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "platform/sys/sys.h"
 
-std::mutex gMqttClientLock;
-MQTTAsync gMqttClient = nullptr;
-std::atomic<int> isClientConnected{0};
-
 namespace {
+
+// The MQTT task's own handle of the client it created (mqtt_client.h lends it
+// to the others).
+MQTTAsync gMqttClient = nullptr;
 
 // How long stopMqttClient waits for the broker to confirm the disconnection.
 constexpr uint32_t kDisconnectWaitMs = 3000;
@@ -96,9 +97,7 @@ int sub_topic(MQTTAsync client, const char* topic)
     return 0;
 }
 
-// Runs with the library's lock held: taking gMqttClientLock here would invert
-// the order publishers take (ours, then the library's), so it subscribes
-// through the handle it was given.
+// Runs on the library's thread: it subscribes through the handle it was given.
 void onConnect(void* context, MQTTAsync_successData*)
 {
     printf("Successful connection\n");
@@ -152,15 +151,15 @@ void connlost(void*, char* cause)
     }
 }
 
+// Runs on the library's receive thread: the message is handled on the
+// handler task (mqtt_inbox.h), so that nothing here waits.
 int msgarrvd(void*, char* topicName, int topicLen, MQTTAsync_message* message)
 {
-    // The payload is not terminated: copy it with its length.
     if (message->payloadlen < 0 || message->payloadlen > kMaxPayloadLen) {
         printf("Error:  ");
         printf("MQTT message of %d bytes dropped\n", message->payloadlen);
     } else {
-        std::string payload(static_cast<const char*>(message->payload), static_cast<size_t>(message->payloadlen));
-        procRcvMessage(topicName, topicLen, payload.c_str());
+        MqttInboxPut(topicName, topicLen, message->payload, message->payloadlen);
     }
     MQTTAsync_freeMessage(&message);
     MQTTAsync_free(topicName);
@@ -235,6 +234,7 @@ int MqttModuleInit()
         return -1;
     }
     MqttReceiverQid = qid;
+    if (MqttInboxInit() != 0) return -1;
     if (VosNewTask(mqttProcTask, nullptr, eOD_PRIO_HIGH, 2 * 1024 * 1024, &MqttTaskId) != eOD_RET_SUCCESS) {
         printf("Error:  ");
         printf("Start mqttProcTask fail!\n");
@@ -245,8 +245,8 @@ int MqttModuleInit()
 
 int mqttSubTopic(const char* topic)
 {
-    std::lock_guard<std::mutex> lock(gMqttClientLock);
-    return sub_topic(gMqttClient, topic);
+    MqttClientBorrow client;
+    return sub_topic(client.get(), topic);
 }
 
 int stopMqttClient()
@@ -273,8 +273,9 @@ int stopMqttClient()
             }
         }
         isClientConnected = 0;
-        std::lock_guard<std::mutex> lock(gMqttClientLock);
-        MQTTAsync_destroy(&gMqttClient);
+        // No publisher holds the client once it is withdrawn.
+        MQTTAsync withdrawn = mqtt_client_withdraw();
+        MQTTAsync_destroy(&withdrawn);
         gMqttClient = nullptr;
     }
     gBrokerIp = 0;
@@ -314,10 +315,8 @@ void procMqttClientStartAction(const uint8_t* dataP, uint16_t dataLen)
     }
     MQTTAsync_setCallbacks(client, client, connlost, msgarrvd, nullptr);
     MQTTAsync_setConnected(client, client, onConnected);
-    {
-        std::lock_guard<std::mutex> lock(gMqttClientLock);
-        gMqttClient = client;
-    }
+    gMqttClient = client;
+    mqtt_client_install(client);
 
     mqtt_dev_state_topic(gWillTopic, sizeof gWillTopic);
     MQTTAsync_willOptions will = MQTTAsync_willOptions_initializer;
