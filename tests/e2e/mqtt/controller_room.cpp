@@ -91,10 +91,10 @@ void ControllerRoom::SetUp()
     bin_ = std::string(getenv("CC_BINARY_DIR") != nullptr ? getenv("CC_BINARY_DIR") : ".") + "/bin/central_controller";
     ASSERT_EQ(system(("bash " + src + "/scripts/make_board_root.sh " + root_.path() + " >/dev/null").c_str()), 0);
     root_.write("/opt/smp86xx/devid", kDevId);
-    root_.write("/opt/smp86xx/config/secrets",
-                std::string("md5_salt=") + kSalt + "\nmqtt_user=" + kBrokerUser + "\nmqtt_password=" +
-                    kBrokerPassword + "\n",
-                0600);
+    root_.write(
+        "/opt/smp86xx/config/secrets",
+        std::string("md5_salt=") + kSalt + "\nmqtt_user=" + kBrokerUser + "\nmqtt_password=" + kBrokerPassword + "\n",
+        0600);
     root_.write("/opt/smp86xx/netcfg", netcfg({0x0A000005, 0xFFFFFF00, 0x0A0000FE, 0x7F000001}));
     root_.write("/sys/class/net/eth0/address", "02:00:5e:10:00:05\n");
     broker_ = std::make_unique<Broker>(root_.path());
