@@ -5,8 +5,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include "app/cnt_ctrl_app/core/actuators.h"
 #include "app/cnt_ctrl_app/core/class_over.h"
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
@@ -51,17 +49,6 @@ void panel_take_sys_cfg()
     CntCtrlSendPanelAdvCfgToToPanel();
 }
 
-// The signed-in user's card id, copied out for the state report.
-bool ic_auth_card_id(char* cardId, size_t len)
-{
-    const icReadCtrlInfo* info = GetIcAuthInfo();
-    if (info == nullptr || len == 0) return false;
-    size_t n = strnlen(info->icId, sizeof info->icId);
-    if (n >= len) n = len - 1;
-    memcpy(cardId, info->icId, n);
-    cardId[n] = '\0';
-    return true;
-}
 }  // namespace
 
 void RegisterModuleHooks()
@@ -107,7 +94,7 @@ void RegisterModuleHooks()
     report.IsCntSupportIpTalk = IsCntSupportIpTalk;
     report.sys_state_get_third_party_env_para_rep_info = sys_state_get_third_party_env_para_rep_info;
     report.GetQrcodeBuf = GetQrcodeBuf;
-    report.GetIcAuthInfo = ic_auth_card_id;
+    report.GetIcAuthInfo = ic_auth_copy_card_id;
     report_set_hooks(report);
 
     PlayerHooks player = {};

@@ -64,3 +64,8 @@ int cnt_send_wol_to_pc();
 // The authentication record when a user is signed in (state SUCC and a card
 // number of 1 to 31 characters), else null. Manager task only.
 icReadCtrlInfo* GetIcAuthInfo();
+// Clears the record (no one signed in). Manager task only.
+void ic_auth_clear();
+// Any task: a copy of the signed-in user's card number (cut to len - 1
+// characters), false when no one is signed in.
+bool ic_auth_copy_card_id(char* cardId, size_t len);

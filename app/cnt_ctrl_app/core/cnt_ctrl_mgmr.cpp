@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/cnt_ctrl_app/core/actuators.h"
 #include "app/cnt_ctrl_app/core/cnt_ctrl_core.h"
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
 #include "app/cnt_ctrl_app/core/mgmr_ic_reader.h"
@@ -44,7 +45,7 @@ int CntCtrlMgmrModuleInit()
         return -1;
     }
     // Cleared before the manager task starts, so the task sees it cleared.
-    cnt_mgmr().gIcCardCtrlInfo = icReadCtrlInfo{};
+    ic_auth_clear();
     CntrCtrlQid = qid;
 
     tVosTid tid = 0;

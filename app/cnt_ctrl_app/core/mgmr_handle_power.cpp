@@ -1,6 +1,7 @@
 // Dispatch of power, projector and display messages.
 #include <cstdio>
 
+#include "app/cnt_ctrl_app/core/actuators.h"
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
@@ -93,7 +94,7 @@ void sys_ctrl_only_open_amp_audio_power_off()
         VosEventTimer(PC_POWER_PULSE_MS, &m.PcPowerTimerId, PcPowerTimerProc, nullptr, 0, VOS_TIMER_ONE_SHOT);
         sys_state_set_pc_link_try_open_pwr_flag(0);
     }
-    m.gIcCardCtrlInfo = icReadCtrlInfo{};
+    ic_auth_clear();
     if (arch != CNT_ARCH_TYPE_QM_XX) {
         uint8_t screenIf = 0;
         {

@@ -385,7 +385,7 @@ void power_off_from_on()
     p.SendMsgToFaceAiMgmt(FACE_AI_MSG_RESET_FACE_DATA, nullptr, 0);
     p.CntCtrlSetLed(LED_POWER, sys_state_get_manual_trouble() == 1 ? 4 : 3);
     power_off_all_in_pc();
-    m.gIcCardCtrlInfo = icReadCtrlInfo{};
+    ic_auth_clear();
     if (arch != CNT_ARCH_TYPE_QM_XX && power_interfaces().screenPowerInterface != ePOWER_INTERFACE_SHIELD_DEVICE) {
         p.cnt_local_ext_pwr3_ctrl_off();
     }

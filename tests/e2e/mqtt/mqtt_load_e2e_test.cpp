@@ -75,6 +75,8 @@ TEST_F(MqttLoad, EveryGetStatusIsAnsweredWhileTheRoomIsPoweredOnAndOff)
     EXPECT_TRUE(wait_for(kReportTopic, "Config", 2000)) << "no Config within 2 s after the load";
 
     EXPECT_EQ(root_.read("/broker.log").find("exceeded timeout"), std::string::npos) << root_.read("/broker.log");
+    // Under ThreadSanitizer, the controller's threads met no race.
+    EXPECT_EQ(root_.read("/controller.out").find("WARNING: ThreadSanitizer"), std::string::npos);
 }
 
 int main(int argc, char** argv)
