@@ -11,16 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
-#include "app/cnt_ctrl_app/server/cfg_json_common.h"
-#include "app/cnt_ctrl_app/server/cfg_json_config.h"
 #include "app/cnt_ctrl_app/server/cnt_server.h"
-#include "app/cnt_ctrl_app/server/local_ctrl_msg.h"
+#include "app/cnt_ctrl_app/server/json_read.h"
 #include "app/cnt_ctrl_app/server/local_server_internal.h"
 #include "app/cnt_ctrl_app/server/local_server_link.h"
-#include "app/cnt_ctrl_app/server/mqtt_ctrl_msg.h"
+#include "app/cnt_ctrl_app/server/srv_json_kinds.h"
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
 #include "lib/frame_codec/frame_codec.h"
 #include "lib/sys_services/sys_services.h"
@@ -55,41 +52,15 @@ void log_event(const char* text)
     if (sys_cfg_get_sys_log_enable_flag() != 0) WriteStringInfoToSysLogFile("%s", text);
 }
 
-// Offers a JSON text to the parsers in turn; the first that accepts it runs
-// its handler. false when none did.
+// Parses a JSON text once and offers it to the parsers in turn; the first
+// that accepts it runs its handler. false when none did.
 bool dispatch_json(const char* text)
 {
-    {
-        auto cmd = std::make_unique<tMqttDevCtrlCmd>();
-        if (ParseSrvDevCtrlMsg(text, cmd.get()) == 0) {
-            procSrvToDevCtrlCmd(*cmd);
-            return true;
-        }
-    }
-    {
-        auto cfg = std::make_unique<tMqttDevCommCfg>();
-        if (ParseSrvDevCommCfgJson(text, cfg.get()) == 0) {
-            procSrvToDevCommCfgCmd(*cfg);
-            return true;
-        }
-    }
-    {
-        auto cfg = std::make_unique<tMqttDevCfgCmd>();
-        if (ParseSrvDevCfgJson(text, cfg.get()) == 0) {
-            procSrvToDevSpecialCfgCmd(*cfg);
-            return true;
-        }
-    }
-    if (ParseSrvDevCommCmdJson(text) == 0) {
-        procSrvToDevCommCommandCmd();
-        return true;
-    }
-    auto cmd = std::make_unique<tMqttDevCtrlCmd>();
-    if (ParseLocalServerCtrlMsg(text, cmd.get()) == 0) {
-        procLocalServerToDevCtrlCmd(*cmd);
-        return true;
-    }
-    return false;
+    json_object* obj = json_parse_text(text);
+    if (obj == nullptr) return false;
+    const bool taken = SrvJsonRunFirst(obj);
+    json_object_put(obj);
+    return taken;
 }
 
 }  // namespace

@@ -3,19 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
-#include "app/cnt_ctrl_app/server/cfg_json_common.h"
-#include "app/cnt_ctrl_app/server/cfg_json_config.h"
 #include "app/cnt_ctrl_app/server/cnt_server.h"
 #include "app/cnt_ctrl_app/server/json_read.h"
 #include "app/cnt_ctrl_app/server/mqtt_client.h"
 #include "app/cnt_ctrl_app/server/mqtt_cmd.h"
-#include "app/cnt_ctrl_app/server/mqtt_ctrl_msg.h"
 #include "app/cnt_ctrl_app/server/mqtt_inbox.h"
 #include "app/cnt_ctrl_app/server/mqtt_pub.h"
 #include "app/cnt_ctrl_app/server/msg_token.h"
+#include "app/cnt_ctrl_app/server/srv_json_kinds.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
 #include "app/cnt_ctrl_app/store/state_identity.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
@@ -55,6 +52,19 @@ const char kCtrlPrefix[] = "/tarvo/device/control";
 const char kCommCfgPrefix[] = "/tarvo/device/common/config";
 const char kSpecCfgPrefix[] = "/tarvo/device/config";
 const char kCommCmdPrefix[] = "/tarvo/device/common/command";
+
+// The token-checked topics, by prefix, and the kind of message each carries;
+// the first match wins.
+struct TokenRoute {
+    const char* prefix;
+    eSrvJsonKind kind;
+};
+const TokenRoute kTokenRoutes[] = {
+    {kCtrlPrefix, eSRV_JSON_KIND_CTRL},
+    {kCommCfgPrefix, eSRV_JSON_KIND_COMM_CFG},
+    {kSpecCfgPrefix, eSRV_JSON_KIND_DEV_CFG},
+    {kCommCmdPrefix, eSRV_JSON_KIND_COMM_CMD},
+};
 
 bool starts_with(const std::string& s, const char* prefix)
 {
@@ -173,29 +183,6 @@ void route_server_state(const char* message)
     if (ParseSrvState(message, &online) != 0) return;
     SetDevOnLineFlag(online);
     sendMsgToMgmt(online ? eSVC_MSG_TYPE_SYS_ONLINE : eSVC_MSG_TYPE_SYS_OFFLINE, nullptr, 0);
-}
-
-void route_ctrl(const char* message)
-{
-    tMqttDevCtrlCmd cmd;
-    if (ParseSrvDevCtrlMsg(message, &cmd) == 0) procSrvToDevCtrlCmd(cmd);
-}
-
-void route_comm_cfg(const char* message)
-{
-    auto cfg = std::make_unique<tMqttDevCommCfg>();
-    if (ParseSrvDevCommCfgJson(message, cfg.get()) == 0) procSrvToDevCommCfgCmd(*cfg);
-}
-
-void route_spec_cfg(const char* message)
-{
-    auto cfg = std::make_unique<tMqttDevCfgCmd>();
-    if (ParseSrvDevCfgJson(message, cfg.get()) == 0) procSrvToDevSpecialCfgCmd(*cfg);
-}
-
-void route_comm_cmd(const char* message)
-{
-    if (ParseSrvDevCommCmdJson(message) == 0) procSrvToDevCommCommandCmd();
 }
 
 void* mqttProcTask(void*)
@@ -351,15 +338,21 @@ int procRcvMessage(const char* topicName, int topicLen, const char* message)
     std::string topic = topicLen > 0 ? std::string(topicName, static_cast<size_t>(topicLen)) : std::string(topicName);
     if (topic == kSrvStTopic) {
         route_server_state(message);
-    } else if (starts_with(topic, kCtrlPrefix)) {
-        if (AssertMsgToken(topic.c_str(), message) == 1) route_ctrl(message);
-    } else if (starts_with(topic, kCommCfgPrefix)) {
-        if (AssertMsgToken(topic.c_str(), message) == 1) route_comm_cfg(message);
-    } else if (starts_with(topic, kSpecCfgPrefix)) {
-        if (AssertMsgToken(topic.c_str(), message) == 1) route_spec_cfg(message);
-    } else if (starts_with(topic, kCommCmdPrefix)) {
-        if (AssertMsgToken(topic.c_str(), message) == 1) route_comm_cmd(message);
+        return 0;
     }
+    const TokenRoute* route = nullptr;
+    for (const TokenRoute& r : kTokenRoutes) {
+        if (starts_with(topic, r.prefix)) {
+            route = &r;
+            break;
+        }
+    }
+    if (route == nullptr) return 0;
+    // One parse serves the token check and the parser.
+    json_object* obj = json_parse_text(message);
+    if (obj == nullptr) return 0;
+    if (AssertMsgTokenObj(topic.c_str(), obj) == 1) SrvJsonRunKind(route->kind, obj);
+    json_object_put(obj);
     return 0;
 }
 
