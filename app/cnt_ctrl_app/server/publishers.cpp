@@ -45,11 +45,14 @@ void to_report(json_object* msg)
 
 void PubDeviceStateUpdateToServer(uint32_t stMask)
 {
+    // Built for most manager messages: not built when the sends would drop it.
+    if (!PubHasDestination()) return;
     to_both(GenDevStateJson(stMask));
 }
 
 void PubDeviceAllStateToServer()
 {
+    if (!PubHasDestination()) return;
     to_both(GenDevStKeepAliveToSrvJson());
 }
 

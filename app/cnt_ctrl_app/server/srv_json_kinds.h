@@ -7,11 +7,11 @@
 struct json_object;
 
 typedef enum {
-    eSRV_JSON_KIND_CTRL = 0,     // control messages
-    eSRV_JSON_KIND_COMM_CFG,     // common configuration
-    eSRV_JSON_KIND_DEV_CFG,      // this device's configuration
-    eSRV_JSON_KIND_COMM_CMD,     // common commands
-    eSRV_JSON_KIND_LOCAL_CTRL,   // local-link control messages
+    eSRV_JSON_KIND_CTRL = 0,    // control messages
+    eSRV_JSON_KIND_COMM_CFG,    // common configuration
+    eSRV_JSON_KIND_DEV_CFG,     // this device's configuration
+    eSRV_JSON_KIND_COMM_CMD,    // common commands
+    eSRV_JSON_KIND_LOCAL_CTRL,  // local-link control messages
     eSRV_JSON_KIND_COUNT,
 } eSrvJsonKind;
 
