@@ -47,13 +47,15 @@ void PubDeviceStateUpdateToServer(uint32_t stMask)
 {
     // Built for most manager messages: not built when the sends would drop it.
     if (!PubHasDestination()) return;
-    to_both(GenDevStateJson(stMask));
+    const std::string text = GenDevStateText(stMask);
+    pub_send_text(text.data(), text.size(), true, pub_report_topic().c_str());
 }
 
 void PubDeviceAllStateToServer()
 {
     if (!PubHasDestination()) return;
-    to_both(GenDevStKeepAliveToSrvJson());
+    const std::string text = GenDevStKeepAliveToSrvText();
+    pub_send_text(text.data(), text.size(), true, pub_report_topic().c_str());
 }
 
 void PubDevOnlineToLocalServer()
