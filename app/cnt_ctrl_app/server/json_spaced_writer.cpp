@@ -1,7 +1,6 @@
 #include "app/cnt_ctrl_app/server/json_spaced_writer.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 void JsonSpacedWriter::lead(const char* key)
@@ -36,8 +35,8 @@ void JsonSpacedWriter::put_int(const char* key, int64_t v)
 {
     lead(key);
     char buf[24];
-    const int n = snprintf(buf, sizeof buf, "%" PRId64, v);
-    out_.append(buf, static_cast<size_t>(n));
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out_.append(buf, static_cast<size_t>(end - buf));
 }
 
 void JsonSpacedWriter::put_str(const char* key, const char* s)
@@ -49,29 +48,47 @@ void JsonSpacedWriter::put_str(const char* key, const char* s)
 }
 
 // The library's escapes: the two-character forms, "\/" for the slash, and
-// \u00xx (lower-case hex) for the other control characters.
+// \u00xx (lower-case hex) for the other control characters. Runs of bytes
+// that need none go in whole.
 void JsonSpacedWriter::put_escaped(const char* s, size_t n)
 {
     static const char kHex[] = "0123456789abcdef";
+    size_t run = 0;
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= ' ' && c != '"' && c != '\\' && c != '/') continue;
+        out_.append(s + run, i - run);
+        run = i + 1;
         switch (c) {
-        case '\b': out_ += "\\b"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
-        case '\f': out_ += "\\f"; break;
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '/': out_ += "\\/"; break;
-        default:
-            if (c < ' ') {
-                out_ += "\\u00";
-                out_ += kHex[c >> 4];
-                out_ += kHex[c & 0xF];
-            } else {
-                out_ += static_cast<char>(c);
-            }
+        case '\b':
+            out_ += "\\b";
+            break;
+        case '\n':
+            out_ += "\\n";
+            break;
+        case '\r':
+            out_ += "\\r";
+            break;
+        case '\t':
+            out_ += "\\t";
+            break;
+        case '\f':
+            out_ += "\\f";
+            break;
+        case '"':
+            out_ += "\\\"";
+            break;
+        case '\\':
+            out_ += "\\\\";
+            break;
+        case '/':
+            out_ += "\\/";
+            break;
+        default: {
+            const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+            out_.append(u, sizeof u);
+        }
         }
     }
+    out_.append(s + run, n - run);
 }

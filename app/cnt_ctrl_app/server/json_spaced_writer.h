@@ -10,6 +10,8 @@
 
 class JsonSpacedWriter {
    public:
+    // Room for a whole device state without growing.
+    JsonSpacedWriter() { out_.reserve(4096); }
     // key: the member's name inside an object; nullptr for the root and for
     // the elements of an array.
     void begin_object(const char* key = nullptr) { open(key, '{'); }
