@@ -1,5 +1,5 @@
-// Building and printing the full device-state message ("DevStatusUpdate"), as
-// every manager action and every "GetStatus" does.
+// Writing the full device-state message ("DevStatusUpdate"), as every manager
+// action and every "GetStatus" does, and its object form.
 #include <benchmark/benchmark.h>
 #include <json-c/json.h>
 #include <stdlib.h>
@@ -65,7 +65,22 @@ void bring_up()
     (void)done;
 }
 
+// The text the publishers send, written directly.
 void BM_FullDevStatusUpdate(benchmark::State& state)
+{
+    bring_up();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = GenDevStKeepAliveToSrvText();
+        benchmark::DoNotOptimize(text.data());
+        bytes = text.size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FullDevStatusUpdate);
+
+// The message as an object (that text parsed), printed again.
+void BM_FullDevStatusUpdateObject(benchmark::State& state)
 {
     bring_up();
     size_t bytes = 0;
@@ -79,7 +94,7 @@ void BM_FullDevStatusUpdate(benchmark::State& state)
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_FullDevStatusUpdate);
+BENCHMARK(BM_FullDevStatusUpdateObject);
 
 }  // namespace
 

@@ -1,20 +1,27 @@
-// Manager dispatch: throughput of the dispatcher, post-to-dispatch latency
-// through the running manager task, and the one-second tick's duration with
-// every feature of the room switched on.
+// Manager dispatch: throughput of the dispatcher (with no one to send the
+// device state to, and with an open-API client on the local link),
+// post-to-dispatch latency through the running manager task, and the
+// one-second tick's duration with every feature of the room switched on.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "app/cnt_ctrl_app/core/cnt_ctrl_core.h"
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
 #include "app/cnt_ctrl_app/core/mgmr_watchdog.h"
 #include "app/cnt_ctrl_app/core/tick_handler.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
+#include "app/cnt_ctrl_app/server/local_server.h"
 #include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/multi_media_app/multi_media.h"
 #include "platform/sys/sys.h"
@@ -88,10 +95,46 @@ void BM_TickHandler(benchmark::State& state)
 }
 BENCHMARK(BM_TickHandler)->Unit(benchmark::kMicrosecond);
 
+// An open-API client on the local link: the local server's loop on an
+// ephemeral loopback port and a client that reads and drops everything.
+// Started once; stays connected for the rest of the process.
+bool connect_local_client()
+{
+    static bool connected = [] {
+        const int server = LocalServerListen(0);
+        if (server < 0) return false;
+        sockaddr_in addr{};
+        socklen_t len = sizeof addr;
+        getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len);
+        std::thread([server] {
+            for (;;) LocalServerServeOne(server);
+        }).detach();
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return false;
+        std::thread([fd] {
+            static char buf[1 << 16];
+            while (recv(fd, buf, sizeof buf, 0) > 0) {
+            }
+        }).detach();
+        for (int i = 0; i < 1000 && LocalServerClientSock() < 0; ++i) usleep(1000);
+        return LocalServerClientSock() >= 0;
+    }();
+    return connected;
+}
+
 // The dispatcher alone, on a mix of types: allocation, dispatch, free.
+// Argument 0: no one to send the device state to; 1: a local-link client.
 void BM_DispatchThroughput(benchmark::State& state)
 {
     bring_up();
+    if (state.range(0) == 1 && !connect_local_client()) {
+        state.SkipWithError("no local-link client");
+        return;
+    }
+    if (state.range(0) == 0 && LocalServerClientSock() >= 0) {
+        state.SkipWithError("a local-link client is connected: run the case without one first");
+        return;
+    }
     const uint16_t types[] = {77, 78, 113, 114, 104, 47, 127, 19, 83, 140};
     uint8_t payload[19] = {0, 0, 1, 1, 0, 0, 5, 0, 0, 1, 44, 0, 0, 0, 0, 0, 0, 0, 9};
     size_t i = 0;
@@ -104,7 +147,7 @@ void BM_DispatchThroughput(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DispatchThroughput);
+BENCHMARK(BM_DispatchThroughput)->ArgName("local_client")->Arg(0)->Arg(1);
 
 std::atomic<uint64_t> g_dispatched{0};
 

@@ -8,6 +8,7 @@
 
 #include "app/cnt_ctrl_app/server/cfg_json_config.h"
 #include "app/cnt_ctrl_app/server/cfg_json_rf.h"
+#include "app/cnt_ctrl_app/server/json_read.h"
 #include "app/cnt_ctrl_app/store/json_fields.h"
 #include "app/cnt_ctrl_app/store/srv_rf_cfg_json.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
@@ -67,8 +68,13 @@ void set_utc_time(double timeStamp)
 int ParseSrvDevCommCfgJson(const char* dataP, tMqttDevCommCfg* cfgP)
 {
     if (dataP == nullptr || cfgP == nullptr) return -1;
+    return json_with_parsed_text(dataP, [&](json_object* root) { return ParseSrvDevCommCfgObj(root, cfgP); });
+}
+
+int ParseSrvDevCommCfgObj(json_object* root, tMqttDevCommCfg* cfgP)
+{
+    if (cfgP == nullptr) return -1;
     memset(cfgP, 0, sizeof *cfgP);
-    json_object* root = json_tokener_parse(dataP);
     if (root == nullptr) return -1;
     int rc = -1;
     const char* kind = json_text_member(root, "primative");
@@ -81,7 +87,6 @@ int ParseSrvDevCommCfgJson(const char* dataP, tMqttDevCommCfg* cfgP)
     } else {
         printf("Error:  unspported command cfg:%s\n", kind);
     }
-    json_object_put(root);
     return rc;
 }
 

@@ -6,6 +6,8 @@
 
 #include "app/cnt_ctrl_app/store/state_rf_names.h"
 
+struct json_object;
+
 struct tUtcTimeCfg {
     double timeStamp;  // seconds since 1970-01-01 UTC
 };
@@ -32,5 +34,7 @@ constexpr int64_t UTC_TIME_MAX_DRIFT = 3;
 
 // Clears cfgP and reads the message text into it; 0 accepted, -1 rejected.
 int ParseSrvDevCommCfgJson(const char* dataP, tMqttDevCommCfg* cfgP);
+// The same for a message already parsed (null: -1).
+int ParseSrvDevCommCfgObj(json_object* root, tMqttDevCommCfg* cfgP);
 // Carries out the set bits; the result of the last one, or -1 with none set.
 int procSrvToDevCommCfgCmd(const tMqttDevCommCfg& cfg);

@@ -90,6 +90,8 @@ json_object* GenDevCfgJson(int cfgType);
 // Parses one configuration message (NUL-terminated JSON text) into the record.
 // 0 when accepted (then call procSrvToDevSpecialCfgCmd), -1 when rejected.
 int ParseSrvDevCfgJson(const char* dataP, tMqttDevCfgCmd* devCfgCmdP);
+// The same for a message already parsed (null: -1).
+int ParseSrvDevCfgObj(json_object* root, tMqttDevCfgCmd* devCfgCmdP);
 // Carries out every set bit of the record in a fixed order. Returns 0.
 int procSrvToDevSpecialCfgCmd(tMqttDevCfgCmd devCfgCmd);
 // Stores the air-conditioner mode names (and the brightness and channel names

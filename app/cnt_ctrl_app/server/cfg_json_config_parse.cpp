@@ -10,6 +10,7 @@
 #include "app/cnt_ctrl_app/server/cfg_json_prj.h"
 #include "app/cnt_ctrl_app/server/cfg_json_rf.h"
 #include "app/cnt_ctrl_app/server/cfg_json_util.h"
+#include "app/cnt_ctrl_app/server/json_read.h"
 #include "app/cnt_ctrl_app/store/cfg_main.h"
 
 namespace {
@@ -175,9 +176,13 @@ int ParseSrvDevCfgJson(const char* dataP, tMqttDevCfgCmd* devCfgCmdP)
     if (devCfgCmdP == nullptr) return -1;
     std::memset(devCfgCmdP, 0, sizeof *devCfgCmdP);
     if (dataP == nullptr) return -1;
-    json_object* root = json_tokener_parse(dataP);
+    return json_with_parsed_text(dataP, [&](json_object* root) { return ParseSrvDevCfgObj(root, devCfgCmdP); });
+}
+
+int ParseSrvDevCfgObj(json_object* root, tMqttDevCfgCmd* devCfgCmdP)
+{
+    if (devCfgCmdP == nullptr) return -1;
+    std::memset(devCfgCmdP, 0, sizeof *devCfgCmdP);
     if (root == nullptr) return -1;
-    int rc = parse_root(root, devCfgCmdP);
-    json_object_put(root);
-    return rc;
+    return parse_root(root, devCfgCmdP);
 }

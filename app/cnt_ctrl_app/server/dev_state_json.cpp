@@ -1,10 +1,12 @@
 #include "app/cnt_ctrl_app/server/dev_state_json.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/cnt_ctrl_app/server/json_build.h"
+#include "app/cnt_ctrl_app/server/json_spaced_writer.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/brd_session_info.h"
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
@@ -38,7 +40,7 @@ void gb_to_utf(const char* in, size_t inlen, char* out, size_t outlen)
     out[outlen - 1] = '\0';
 }
 
-bool put_head(json_object* root)
+void put_head(JsonSpacedWriter& w)
 {
     char name[33];
     {
@@ -49,8 +51,9 @@ bool put_head(json_object* root)
         }
         gb_to_utf(raw, sizeof raw, name, sizeof name);
     }
-    return json_put_str(root, "primative", "DevStatusUpdate") && json_put_str(root, "name", name) &&
-           json_put_int(root, "mode", GetSrvSearchMode());
+    w.put_str("primative", "DevStatusUpdate");
+    w.put_str("name", name);
+    w.put_int("mode", GetSrvSearchMode());
 }
 
 int sys_state_value()
@@ -71,22 +74,23 @@ int error_code_value()
 }
 
 // "state", "errorCode", "troubleReport".
-bool put_sys_power(json_object* root)
+void put_sys_power(JsonSpacedWriter& w)
 {
-    return json_put_int(root, "state", sys_state_value()) && json_put_int(root, "errorCode", error_code_value()) &&
-           json_put_int(root, "troubleReport", sys_state_get_cnt_trb_st());
+    w.put_int("state", sys_state_value());
+    w.put_int("errorCode", error_code_value());
+    w.put_int("troubleReport", sys_state_get_cnt_trb_st());
 }
 
 // The broadcast keys, and the session keys while a session exists.
-bool put_broadcast(json_object* root)
+void put_broadcast(JsonSpacedWriter& w)
 {
     uint16_t sesId = sys_state_get_brd_ses_id();
     int brdState = 0;
     if (sesId != 0) brdState = sys_state_get_cur_audio() == eAUDIO_TYPE_AUDIO_BRDCST ? 1 : 2;
-    bool ok = json_put_int(root, "broadcastId", sesId) &&
-              json_put_int(root, "broadcastVol", sys_state_get_cur_brd_vol()) &&
-              json_put_int(root, "broadcastState", brdState);
-    if (!ok || sesId == 0) return ok;
+    w.put_int("broadcastId", sesId);
+    w.put_int("broadcastVol", sys_state_get_cur_brd_vol());
+    w.put_int("broadcastState", brdState);
+    if (sesId == 0) return;
 
     char rawTask[128];
     char rawFile[128];
@@ -98,8 +102,10 @@ bool put_broadcast(json_object* root)
     char fileName[128];
     gb_to_utf(rawTask, sizeof rawTask, taskName, sizeof taskName);
     gb_to_utf(rawFile, sizeof rawFile, fileName, sizeof fileName);
-    return json_put_int(root, "sessionID", sesId) && json_put_int(root, "taskType", sys_state_get_brd_ses_type()) &&
-           json_put_str(root, "taskName", taskName) && json_put_str(root, "fileName", fileName);
+    w.put_int("sessionID", sesId);
+    w.put_int("taskType", sys_state_get_brd_ses_type());
+    w.put_str("taskName", taskName);
+    w.put_str("fileName", fileName);
 }
 
 bool hdbt_projector_present()
@@ -115,24 +121,25 @@ bool screen_present()
     return adv->output1Type == 0;
 }
 
-bool put_hdbt_projector(json_object* cc)
+void put_hdbt_projector(JsonSpacedWriter& w)
 {
-    if (!hdbt_projector_present()) return true;
-    return json_put_int(cc, "projector1State", sys_state_get_hdbt_project_state()) &&
-           json_put_int(cc, "projector1lampState", sys_state_get_hdbt_proj_lamp());
+    if (!hdbt_projector_present()) return;
+    w.put_int("projector1State", sys_state_get_hdbt_project_state());
+    w.put_int("projector1lampState", sys_state_get_hdbt_proj_lamp());
 }
 
-bool put_screen(json_object* cc)
+void put_screen(JsonSpacedWriter& w)
 {
-    if (!screen_present()) return true;
-    json_object* arr = json_object_new_array();
-    json_object* scr = json_object_new_object();
-    bool ok = json_put_int(scr, "id", 0) && json_put_int(scr, "state", sys_state_get_screen_state());
-    ok = json_append_if(arr, scr, ok);
-    return json_put_if(cc, "screenState", arr, ok);
+    if (!screen_present()) return;
+    w.begin_array("screenState");
+    w.begin_object();
+    w.put_int("id", 0);
+    w.put_int("state", sys_state_get_screen_state());
+    w.end_object();
+    w.end_array();
 }
 
-bool put_ext_power(json_object* cc)
+void put_ext_power(JsonSpacedWriter& w)
 {
     uint8_t iface;
     {
@@ -141,37 +148,37 @@ bool put_ext_power(json_object* cc)
     }
     int v = 2;
     if (iface == 1) v = sys_state_get_extend_dev_power(0) == eOS_TRUE ? 1 : 0;
-    return json_put_int(cc, "extPowerState", v);
+    w.put_int("extPowerState", v);
 }
 
-bool put_main_audio(json_object* cc)
+void put_main_audio(JsonSpacedWriter& w)
 {
-    return json_put_int(cc, "pcState", sys_state_get_cnt_local_pc_state()) &&
-           json_put_int(cc, "micState", sys_state_get_mic_state()) &&
-           json_put_int(cc, "mainAudMute", sys_state_get_mute()) &&
-           json_put_int(cc, "micAudVol", sys_state_get_mic_vol()) &&
-           json_put_int(cc, "mainAudVol", sys_state_get_audio_vol()) &&
-           json_put_int(cc, "audioSource", sys_state_get_cur_audio());
+    w.put_int("pcState", sys_state_get_cnt_local_pc_state());
+    w.put_int("micState", sys_state_get_mic_state());
+    w.put_int("mainAudMute", sys_state_get_mute());
+    w.put_int("micAudVol", sys_state_get_mic_vol());
+    w.put_int("mainAudVol", sys_state_get_audio_vol());
+    w.put_int("audioSource", sys_state_get_cur_audio());
 }
 
-bool put_ip_call(json_object* cc)
+void put_ip_call(JsonSpacedWriter& w)
 {
     int v = sys_state_get_cnt_ip_talk_st();
     if (IsCntSupportIpTalk() == eOS_TRUE) v += 0x80;
-    return json_put_int(cc, "ipCall", v);
+    w.put_int("ipCall", v);
 }
 
-// *added is set when the card keys went in.
-bool put_auth(json_object* cc, bool* added)
+// True when the card keys went in.
+bool put_auth(JsonSpacedWriter& w)
 {
     char cardId[32] = {};
-    *added = false;
-    if (!sys_state_get_ic_auth_card_id(cardId, sizeof cardId)) return true;
-    *added = true;
-    return json_put_int(cc, "authType", 1) && json_put_str(cc, "authInfo", cardId);
+    if (!sys_state_get_ic_auth_card_id(cardId, sizeof cardId) || cardId[0] == '\0') return false;
+    w.put_int("authType", 1);
+    w.put_str("authInfo", cardId);
+    return true;
 }
 
-bool put_rf_devs(json_object* cc)
+void put_rf_devs(JsonSpacedWriter& w)
 {
     tRfDevByteArray status;
     tRfDevByteArray ctrl;
@@ -184,22 +191,22 @@ bool put_rf_devs(json_object* cc)
         memcpy(ctrl, *c, sizeof ctrl);
     }
     uint32_t online = sys_state_get_rf_dev_online_status();
-    json_object* arr = json_object_new_array();
-    bool ok = arr != nullptr;
-    for (unsigned id = RF_REP_FIRST_ID; ok && id < CNT_RF_DEV_MAX; ++id) {
+    w.begin_array("rfDevState");
+    for (unsigned id = RF_REP_FIRST_ID; id < CNT_RF_DEV_MAX; ++id) {
         int state = status[id];
         if ((online >> id) & 1u) state |= ctrl[id] & RF_CTRL_ONLINE_BIT;
-        json_object* dev = json_object_new_object();
-        ok = json_append_if(
-            arr, dev,
-            json_put_int(dev, "id", id) && json_put_int(dev, "state", state) && json_put_int(dev, "command", ctrl[id]));
+        w.begin_object();
+        w.put_int("id", id);
+        w.put_int("state", state);
+        w.put_int("command", ctrl[id]);
+        w.end_object();
     }
-    return json_put_if(cc, "rfDevState", arr, ok);
+    w.end_array();
 }
 
 // Temperature and humidity: the RS485 sensors when they report either, else
 // the wall boxes' average, else 0.
-bool put_temperature(json_object* root, const tThirdPartyEnvParaDevRepInfo& rep)
+void put_temperature(JsonSpacedWriter& w, const tThirdPartyEnvParaDevRepInfo& rep)
 {
     int64_t t = 0;
     int64_t h = 0;
@@ -215,10 +222,11 @@ bool put_temperature(json_object* root, const tThirdPartyEnvParaDevRepInfo& rep)
             h = bh;
         }
     }
-    return json_put_int(root, "temperature", t) && json_put_int(root, "humidity", h);
+    w.put_int("temperature", t);
+    w.put_int("humidity", h);
 }
 
-bool put_env(json_object* root, const tThirdPartyEnvParaDevRepInfo& rep, bool withPm10)
+void put_env(JsonSpacedWriter& w, const tThirdPartyEnvParaDevRepInfo& rep, bool withPm10)
 {
     struct Item {
         const char* key;
@@ -234,65 +242,30 @@ bool put_env(json_object* root, const tThirdPartyEnvParaDevRepInfo& rep, bool wi
         {"ch2o", eMODULE_BUS_SENSOR_TYPE_CH2O, rep.ch2oValue},
         {"pm10", eMODULE_BUS_SENSOR_TYPE_PM10, rep.pm10Value},
     };
-    json_object* env = json_object_new_object();
-    bool ok = env != nullptr;
+    w.begin_object("env");
     for (const Item& it : items) {
-        if (!ok) break;
         if (!withPm10 && it.bit == eMODULE_BUS_SENSOR_TYPE_PM10) continue;
-        ok = json_put_int(env, it.key, (rep.infoValidF & it.bit) ? it.value : 0);
+        w.put_int(it.key, (rep.infoValidF & it.bit) ? it.value : 0);
     }
-    return json_put_if(root, "env", env, ok);
+    w.end_object();
 }
 
-bool put_env_para(json_object* root, bool withPm10)
+void put_env_para(JsonSpacedWriter& w, bool withPm10)
 {
     const tThirdPartyEnvParaDevRepInfo rep = sys_state_get_third_party_env_para_rep_info();
-    return put_temperature(root, rep) && put_env(root, rep, withPm10);
+    put_temperature(w, rep);
+    put_env(w, rep, withPm10);
 }
 
-// Optional part: a null value leaves the key out.
-bool put_charge_stub(json_object* root)
-{
-    json_object* stub = GenChargeStubStJson();
-    return stub == nullptr || json_put(root, "micChargeStub", stub);
-}
-
-bool put_microphones(json_object* root)
-{
-    return json_put(root, "onlineMicphone", GenMicphoneStJson());
-}
-
-bool put_shield(json_object* root)
-{
-    return json_put_int(root, "shieldDeviceState", sys_cfg_get_shield_device_state());
-}
-
-int ele_clock_state_value()
-{
-    if (sys_cfg_get_ele_clock_cfg_disable_flag() != 0) return 0;
-    return sys_cfg_get_ele_clock_state();
-}
-
-bool put_record(json_object* root)
-{
-    json_object* rec = json_object_new_object();
-    if (!json_put_int(rec, "state", sys_state_get_record_state())) {
-        json_object_put(rec);
-        return false;
-    }
-    return json_put(root, "recordInfo", rec);
-}
-
-}  // namespace
-
-json_object* GenChargeStubStJson()
+// Optional part: left out while the stand never reported (state 0, id 0).
+void put_charge_stub(JsonSpacedWriter& w, const char* key)
 {
     ChargeStubInfo st;
     {
         auto g = sys_state_get_charge_stub_st();
         st = *g;
     }
-    if (st.micStubSt == 0 && st.micStubId == 0) return nullptr;
+    if (st.micStubSt == 0 && st.micStubId == 0) return;
 
     const char* devSt = "online";
     if (st.micStubSt == 0) {
@@ -302,138 +275,217 @@ json_object* GenChargeStubStJson()
     } else if (st.micStubSt == 3) {
         devSt = "unlock";
     }
-    json_object* obj = json_object_new_object();
-    bool ok = json_put_str(obj, "devSt", devSt);
-    if (ok && st.micStubSt != 0) ok = json_put_int(obj, "micAlarmState", sys_state_get_mic_alarm_act_flag());
+    w.begin_object(key);
+    w.put_str("devSt", devSt);
+    if (st.micStubSt != 0) w.put_int("micAlarmState", sys_state_get_mic_alarm_act_flag());
     char id[16];
     snprintf(id, sizeof id, "%u", st.micStubId);
-    ok = ok && json_put_str(obj, "id", id) && json_put_int(obj, "type", st.micStubType) &&
-         json_put_int(obj, "number", sys_cfg_get_mic_num());
-    json_object* slots = ok ? json_object_new_array() : nullptr;
-    ok = ok && slots != nullptr;
-    for (int i = 0; ok && i < 2; ++i) {
-        json_object* slot = json_object_new_object();
-        ok = json_append_if(slots, slot, json_put_int(slot, "id", i) && json_put_int(slot, "status", st.micSlotSt[i]));
+    w.put_str("id", id);
+    w.put_int("type", st.micStubType);
+    w.put_int("number", sys_cfg_get_mic_num());
+    w.begin_array("slot");
+    for (int i = 0; i < 2; ++i) {
+        w.begin_object();
+        w.put_int("id", i);
+        w.put_int("status", st.micSlotSt[i]);
+        w.end_object();
     }
-    return json_done(obj, json_put_if(obj, "slot", slots, ok));
+    w.end_array();
+    w.end_object();
 }
 
-json_object* GenMicphoneStJson()
+void put_microphones(JsonSpacedWriter& w, const char* key)
 {
     ChargeStubInfo st;
     {
         auto g = sys_state_get_charge_stub_st();
         st = *g;
     }
-    json_object* arr = json_object_new_array();
-    bool ok = arr != nullptr;
-    for (int i = 0; ok && i < 4; ++i) {
+    w.begin_array(key);
+    for (int i = 0; i < 4; ++i) {
         const MicStInfo& m = st.micSt[i];
         if (m.micOnlineSt != eMIC_CUR_STATE_CHARGING && m.micOnlineSt != eMIC_CUR_STATE_USING) continue;
         char name[8];
         char id[16];
         snprintf(name, sizeof name, "mic%d", i);
         snprintf(id, sizeof id, "%u", m.micId);
-        json_object* mic = json_object_new_object();
-        bool micOk = json_put_str(mic, "name", name) &&
-                     json_put_str(mic, "devSt", m.micOnlineSt == eMIC_CUR_STATE_CHARGING ? "charging" : "using") &&
-                     json_put_str(mic, "id", id) && json_put_int(mic, "chargeVal", m.micChargeval) &&
-                     json_put_int(mic, "chargeCnt", m.micChargeCnt) && json_put_int(mic, "type", m.micType);
-        ok = json_append_if(arr, mic, micOk);
+        w.begin_object();
+        w.put_str("name", name);
+        w.put_str("devSt", m.micOnlineSt == eMIC_CUR_STATE_CHARGING ? "charging" : "using");
+        w.put_str("id", id);
+        w.put_int("chargeVal", m.micChargeval);
+        w.put_int("chargeCnt", m.micChargeCnt);
+        w.put_int("type", m.micType);
+        w.end_object();
     }
-    return json_done(arr, ok);
+    w.end_array();
 }
 
-json_object* GenEleClockStateJson()
+void put_shield(JsonSpacedWriter& w)
+{
+    w.put_int("shieldDeviceState", sys_cfg_get_shield_device_state());
+}
+
+int ele_clock_state_value()
+{
+    if (sys_cfg_get_ele_clock_cfg_disable_flag() != 0) return 0;
+    return sys_cfg_get_ele_clock_state();
+}
+
+void put_record(JsonSpacedWriter& w)
+{
+    w.begin_object("recordInfo");
+    w.put_int("state", sys_state_get_record_state());
+    w.end_object();
+}
+
+void put_ele_clock_list(JsonSpacedWriter& w, const char* key)
 {
     tEleClockMode mode;
     {
         auto g = sys_state_get_ele_clock_mode();
         mode = *g;
     }
-    json_object* arr = json_object_new_array();
-    json_object* clk = json_object_new_object();
-    bool ok = json_put_str(clk, "id", "") && json_put_int(clk, "state", ele_clock_state_value()) &&
-              json_put_int(clk, "mode", mode.mode) && json_put_int(clk, "time", mode.time);
-    return json_done(arr, json_append_if(arr, clk, ok));
+    w.begin_array(key);
+    w.begin_object();
+    w.put_str("id", "");
+    w.put_int("state", ele_clock_state_value());
+    w.put_int("mode", mode.mode);
+    w.put_int("time", mode.time);
+    w.end_object();
+    w.end_array();
+}
+
+// The text of one part as a message of its own, parsed.
+json_object* parsed_part(void (*put)(JsonSpacedWriter&, const char*))
+{
+    JsonSpacedWriter w;
+    put(w, nullptr);
+    return w.text().empty() ? nullptr : json_tokener_parse(w.text().c_str());
+}
+
+}  // namespace
+
+json_object* GenChargeStubStJson()
+{
+    return parsed_part(put_charge_stub);
+}
+
+json_object* GenMicphoneStJson()
+{
+    return parsed_part(put_microphones);
+}
+
+json_object* GenEleClockStateJson()
+{
+    return parsed_part(put_ele_clock_list);
+}
+
+namespace {
+std::atomic<uint64_t> g_textsBuilt{0};
+}  // namespace
+
+uint64_t DevStateTextsBuilt()
+{
+    return g_textsBuilt.load(std::memory_order_relaxed);
+}
+
+std::string GenDevStKeepAliveToSrvText()
+{
+    g_textsBuilt.fetch_add(1, std::memory_order_relaxed);
+    JsonSpacedWriter w;
+    w.begin_object();
+    put_head(w);
+    w.put_int("state", sys_state_value());
+    put_broadcast(w);
+    char qr[MGMR_QRCODE_LEN + 1];
+    sys_state_get_qrcode(qr, sizeof qr);
+    w.put_str("qrcodeUrl", qr);
+    w.put_int("errorCode", error_code_value());
+    w.put_int("troubleReport", sys_state_get_cnt_trb_st());
+
+    w.begin_object("centrolController");
+    w.put_int("previewChannel", sys_state_get_cur_cnt_mon());
+    w.put_int("projectorChannel", sys_state_get_cur_proj());
+    w.put_int("projectorState", sys_state_get_project_state());
+    w.put_int("lampState", sys_state_get_proj_lamp());
+    put_hdbt_projector(w);
+    put_screen(w);
+    put_ext_power(w);
+    put_main_audio(w);
+    put_ip_call(w);
+    put_auth(w);
+    put_rf_devs(w);
+    w.end_object();
+
+    put_env_para(w, true);
+    put_charge_stub(w, "micChargeStub");
+    put_microphones(w, "onlineMicphone");
+    put_shield(w);
+    w.put_int("elecClockState", ele_clock_state_value());
+    put_record(w);
+    w.put_int("telnetEnable", sys_state_get_sys_telnet_ctrl());
+    w.put_int("connectForSniffer", sys_state_get_connect_for_sniffer_flag());
+    put_ele_clock_list(w, "elecClockStateList");
+    w.end_object();
+    return w.text();
+}
+
+std::string GenDevStateText(uint32_t stMask)
+{
+    g_textsBuilt.fetch_add(1, std::memory_order_relaxed);
+    auto has = [stMask](uint32_t bit) { return (stMask & bit) != 0; };
+    JsonSpacedWriter w;
+    w.begin_object();
+    put_head(w);
+    if (has(eDEV_ST_REP_TYPE_SYS_PWR)) put_sys_power(w);
+    if (has(eDEV_ST_REP_TYPE_BRD_ST)) put_broadcast(w);
+
+    // The controller's part goes in only when a bit asks for it or the card
+    // keys went in.
+    const JsonSpacedWriter::Mark beforeCc = w.mark();
+    w.begin_object("centrolController");
+    bool authAdded = false;
+    if (has(eDEV_ST_REP_TYPE_SYS_PWR)) put_ext_power(w);
+    if (has(eDEV_ST_REP_TYPE_PRJ_PWR)) {
+        w.put_int("previewChannel", sys_state_get_cur_cnt_mon());
+        w.put_int("projectorChannel", sys_state_get_cur_proj());
+        w.put_int("projectorState", sys_state_get_project_state());
+        put_hdbt_projector(w);
+        put_screen(w);
+    }
+    if (has(eDEV_ST_REP_TYPE_LAMP_ST)) w.put_int("lampState", sys_state_get_proj_lamp());
+    if (has(eDEV_ST_REP_TYPE_MAIN_AUDIO)) put_main_audio(w);
+    if (has(eDEV_ST_REP_TYPE_IP_CALL_ST)) put_ip_call(w);
+    if (has(eDEV_ST_REP_TYPE_AUTH_INFO)) authAdded = put_auth(w);
+    if (has(eDEV_ST_REP_TYPE_RF_DEV_ST)) put_rf_devs(w);
+    w.end_object();
+    const uint32_t ccBits = eDEV_ST_REP_TYPE_RF_DEV_ST | eDEV_ST_REP_TYPE_SYS_PWR | eDEV_ST_REP_TYPE_BRD_ST |
+                            eDEV_ST_REP_TYPE_PRJ_PWR | eDEV_ST_REP_TYPE_LAMP_ST | eDEV_ST_REP_TYPE_MAIN_AUDIO |
+                            eDEV_ST_REP_TYPE_IP_CALL_ST;
+    if (!has(ccBits) && !authAdded) w.rollback(beforeCc);
+
+    if (has(eDEV_ST_REP_TYPE_ENV_PARA)) put_env_para(w, false);
+    if (has(eDEV_ST_REP_TYPE_CHARGE_STUB_ST)) put_charge_stub(w, "micChargeStub");
+    if (has(eDEV_ST_REP_TYPE_MICPHONE_ST)) put_microphones(w, "onlineMicphone");
+    if (has(eDEV_ST_REP_TYPE_SHIELD_ST)) put_shield(w);
+    if (has(eDEV_ST_REP_TYPE_ELE_CLOCK_ST)) {
+        w.put_int("elecClockState", ele_clock_state_value());
+        put_ele_clock_list(w, "elecClockStateList");
+    }
+    if (has(eDEV_ST_REP_TYPE_RECORD_ST)) put_record(w);
+    w.end_object();
+    return w.text();
 }
 
 json_object* GenDevStKeepAliveToSrvJson()
 {
-    json_object* root = json_object_new_object();
-    bool ok = put_head(root) && json_put_int(root, "state", sys_state_value()) && put_broadcast(root);
-    if (ok) {
-        char qr[MGMR_QRCODE_LEN + 1];
-        sys_state_get_qrcode(qr, sizeof qr);
-        ok = json_put_str(root, "qrcodeUrl", qr) && json_put_int(root, "errorCode", error_code_value()) &&
-             json_put_int(root, "troubleReport", sys_state_get_cnt_trb_st());
-    }
-    if (ok) {
-        json_object* cc = json_object_new_object();
-        bool authAdded = false;
-        bool ccOk = cc != nullptr && json_put_int(cc, "previewChannel", sys_state_get_cur_cnt_mon()) &&
-                    json_put_int(cc, "projectorChannel", sys_state_get_cur_proj()) &&
-                    json_put_int(cc, "projectorState", sys_state_get_project_state()) &&
-                    json_put_int(cc, "lampState", sys_state_get_proj_lamp()) && put_hdbt_projector(cc) &&
-                    put_screen(cc) && put_ext_power(cc) && put_main_audio(cc) && put_ip_call(cc) &&
-                    put_auth(cc, &authAdded) && put_rf_devs(cc);
-        ok = json_put_if(root, "centrolController", cc, ccOk);
-    }
-    ok = ok && put_env_para(root, true) && put_charge_stub(root) && put_microphones(root) && put_shield(root) &&
-         json_put_int(root, "elecClockState", ele_clock_state_value()) && put_record(root) &&
-         json_put_int(root, "telnetEnable", sys_state_get_sys_telnet_ctrl()) &&
-         json_put_int(root, "connectForSniffer", sys_state_get_connect_for_sniffer_flag()) &&
-         json_put(root, "elecClockStateList", GenEleClockStateJson());
-    return json_done(root, ok);
+    return json_tokener_parse(GenDevStKeepAliveToSrvText().c_str());
 }
 
 json_object* GenDevStateJson(uint32_t stMask)
 {
-    auto has = [stMask](uint32_t bit) { return (stMask & bit) != 0; };
-    json_object* root = json_object_new_object();
-    bool ok = put_head(root);
-    if (ok && has(eDEV_ST_REP_TYPE_SYS_PWR)) ok = put_sys_power(root);
-    if (ok && has(eDEV_ST_REP_TYPE_BRD_ST)) ok = put_broadcast(root);
-
-    if (ok) {
-        json_object* cc = json_object_new_object();
-        bool authAdded = false;
-        bool ccOk = cc != nullptr;
-        if (ccOk && has(eDEV_ST_REP_TYPE_SYS_PWR)) ccOk = put_ext_power(cc);
-        if (ccOk && has(eDEV_ST_REP_TYPE_PRJ_PWR)) {
-            ccOk = json_put_int(cc, "previewChannel", sys_state_get_cur_cnt_mon()) &&
-                   json_put_int(cc, "projectorChannel", sys_state_get_cur_proj()) &&
-                   json_put_int(cc, "projectorState", sys_state_get_project_state()) && put_hdbt_projector(cc) &&
-                   put_screen(cc);
-        }
-        if (ccOk && has(eDEV_ST_REP_TYPE_LAMP_ST)) ccOk = json_put_int(cc, "lampState", sys_state_get_proj_lamp());
-        if (ccOk && has(eDEV_ST_REP_TYPE_MAIN_AUDIO)) ccOk = put_main_audio(cc);
-        if (ccOk && has(eDEV_ST_REP_TYPE_IP_CALL_ST)) ccOk = put_ip_call(cc);
-        if (ccOk && has(eDEV_ST_REP_TYPE_AUTH_INFO)) ccOk = put_auth(cc, &authAdded);
-        if (ccOk && has(eDEV_ST_REP_TYPE_RF_DEV_ST)) ccOk = put_rf_devs(cc);
-        const uint32_t ccBits = eDEV_ST_REP_TYPE_RF_DEV_ST | eDEV_ST_REP_TYPE_SYS_PWR | eDEV_ST_REP_TYPE_BRD_ST |
-                                eDEV_ST_REP_TYPE_PRJ_PWR | eDEV_ST_REP_TYPE_LAMP_ST | eDEV_ST_REP_TYPE_MAIN_AUDIO |
-                                eDEV_ST_REP_TYPE_IP_CALL_ST;
-        if (!ccOk) {
-            json_object_put(cc);
-            ok = false;
-        } else if (has(ccBits) || authAdded) {
-            ok = json_put(root, "centrolController", cc);
-        } else {
-            json_object_put(cc);
-        }
-    }
-
-    if (ok && has(eDEV_ST_REP_TYPE_ENV_PARA)) ok = put_env_para(root, false);
-    if (ok && has(eDEV_ST_REP_TYPE_CHARGE_STUB_ST)) ok = put_charge_stub(root);
-    if (ok && has(eDEV_ST_REP_TYPE_MICPHONE_ST)) ok = put_microphones(root);
-    if (ok && has(eDEV_ST_REP_TYPE_SHIELD_ST)) ok = put_shield(root);
-    if (ok && has(eDEV_ST_REP_TYPE_ELE_CLOCK_ST)) {
-        ok = json_put_int(root, "elecClockState", ele_clock_state_value()) &&
-             json_put(root, "elecClockStateList", GenEleClockStateJson());
-    }
-    if (ok && has(eDEV_ST_REP_TYPE_RECORD_ST)) ok = put_record(root);
-    return json_done(root, ok);
+    return json_tokener_parse(GenDevStateText(stMask).c_str());
 }
 
 json_object* GenDevOnlineJson()

@@ -13,6 +13,17 @@ inline json_object* json_parse_text(const char* text)
     return text != nullptr ? json_tokener_parse(text) : nullptr;
 }
 
+// Parses text and hands the object to parse (nullptr when the text is not
+// JSON), then releases it: parse's result.
+template <typename F>
+int json_with_parsed_text(const char* text, F parse)
+{
+    json_object* obj = json_parse_text(text);
+    const int ret = parse(obj);
+    json_object_put(obj);
+    return ret;
+}
+
 // The value of key, or nullptr when obj is no object, the key is missing or
 // its value is null.
 inline json_object* json_key(json_object* obj, const char* key)

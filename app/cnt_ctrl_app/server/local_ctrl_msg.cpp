@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/cnt_ctrl_app/server/json_read.h"
 #include "app/cnt_ctrl_app/server/mqtt_ctrl_msg.h"
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
 #include "app/cnt_ctrl_app/store/json_fields.h"
@@ -130,8 +131,13 @@ void procScreenCtrl(const tScreenCtrl& scr)
 int ParseLocalServerCtrlMsg(const char* dataP, tMqttDevCtrlCmd* devCtrlCmdP)
 {
     if (dataP == nullptr || devCtrlCmdP == nullptr) return -1;
+    return json_with_parsed_text(dataP, [&](json_object* obj) { return ParseLocalServerCtrlObj(obj, devCtrlCmdP); });
+}
+
+int ParseLocalServerCtrlObj(json_object* obj, tMqttDevCtrlCmd* devCtrlCmdP)
+{
+    if (devCtrlCmdP == nullptr) return -1;
     memset(devCtrlCmdP, 0, sizeof *devCtrlCmdP);
-    json_object* obj = json_tokener_parse(dataP);
     if (obj == nullptr) return -1;
     printf("Get local servr json string:%s\n", json_object_to_json_string(obj));
     int ret = -1;
@@ -150,7 +156,6 @@ int ParseLocalServerCtrlMsg(const char* dataP, tMqttDevCtrlCmd* devCtrlCmdP)
             ret = fill_record(obj, found->type, devCtrlCmdP);
         }
     }
-    json_object_put(obj);
     return ret;
 }
 

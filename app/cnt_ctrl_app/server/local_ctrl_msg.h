@@ -41,10 +41,13 @@ struct tScreenCtrl {
 };
 
 struct tMqttDevCtrlCmd;
+struct json_object;
 
 // Fills the control record from a local-only kind. 0 when accepted, -1
 // otherwise (null arguments, not JSON, no or another kind, "NfcDetect" without
 // "type").
 int ParseLocalServerCtrlMsg(const char* dataP, tMqttDevCtrlCmd* devCtrlCmdP);
+// The same for a message already parsed (null: -1).
+int ParseLocalServerCtrlObj(json_object* obj, tMqttDevCtrlCmd* devCtrlCmdP);
 // Posts the manager messages of a parsed local kind. Returns 0.
 int procLocalServerToDevCtrlCmd(tMqttDevCtrlCmd devCtrlCmd);

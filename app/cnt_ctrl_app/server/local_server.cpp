@@ -2,22 +2,22 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
-#include "app/cnt_ctrl_app/server/cfg_json_common.h"
-#include "app/cnt_ctrl_app/server/cfg_json_config.h"
 #include "app/cnt_ctrl_app/server/cnt_server.h"
-#include "app/cnt_ctrl_app/server/local_ctrl_msg.h"
+#include "app/cnt_ctrl_app/server/json_read.h"
 #include "app/cnt_ctrl_app/server/local_server_internal.h"
 #include "app/cnt_ctrl_app/server/local_server_link.h"
-#include "app/cnt_ctrl_app/server/mqtt_ctrl_msg.h"
+#include "app/cnt_ctrl_app/server/srv_json_kinds.h"
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
 #include "lib/frame_codec/frame_codec.h"
 #include "lib/sys_services/sys_services.h"
@@ -30,6 +30,9 @@ constexpr uint32_t LOCAL_SERVER_RX_CHUNK = 65534;
 
 tVosTid LocalServerTaskId = 0;
 int gServerSock = -1;
+// A client silent this long gives way to one waiting in the listen queue
+// (the keep-alive time-out of the open-API side).
+std::atomic<int> g_idle_takeover_ms{18000};
 
 // The frame assembler: the raw frame being collected, 0x7D escapes undone.
 uint8_t rxedMsg[LOCAL_FRAME_MAX_RX];
@@ -49,41 +52,15 @@ void log_event(const char* text)
     if (sys_cfg_get_sys_log_enable_flag() != 0) WriteStringInfoToSysLogFile("%s", text);
 }
 
-// Offers a JSON text to the parsers in turn; the first that accepts it runs
-// its handler. false when none did.
+// Parses a JSON text once and offers it to the parsers in turn; the first
+// that accepts it runs its handler. false when none did.
 bool dispatch_json(const char* text)
 {
-    {
-        auto cmd = std::make_unique<tMqttDevCtrlCmd>();
-        if (ParseSrvDevCtrlMsg(text, cmd.get()) == 0) {
-            procSrvToDevCtrlCmd(*cmd);
-            return true;
-        }
-    }
-    {
-        auto cfg = std::make_unique<tMqttDevCommCfg>();
-        if (ParseSrvDevCommCfgJson(text, cfg.get()) == 0) {
-            procSrvToDevCommCfgCmd(*cfg);
-            return true;
-        }
-    }
-    {
-        auto cfg = std::make_unique<tMqttDevCfgCmd>();
-        if (ParseSrvDevCfgJson(text, cfg.get()) == 0) {
-            procSrvToDevSpecialCfgCmd(*cfg);
-            return true;
-        }
-    }
-    if (ParseSrvDevCommCmdJson(text) == 0) {
-        procSrvToDevCommCommandCmd();
-        return true;
-    }
-    auto cmd = std::make_unique<tMqttDevCtrlCmd>();
-    if (ParseLocalServerCtrlMsg(text, cmd.get()) == 0) {
-        procLocalServerToDevCtrlCmd(*cmd);
-        return true;
-    }
-    return false;
+    json_object* obj = json_parse_text(text);
+    if (obj == nullptr) return false;
+    const bool taken = SrvJsonRunFirst(obj);
+    json_object_put(obj);
+    return taken;
 }
 
 }  // namespace
@@ -174,15 +151,43 @@ int LocalServerServeOne(int serverSock)
     gLocalServerConnetcCntStateSendFlag = 1;
     log_event("local server accept successful!\r\n");
     static uint8_t buff[LOCAL_SERVER_RX_CHUNK];
+    using Clock = std::chrono::steady_clock;
+    auto lastRx = Clock::now();
+    // Set once a next client waits in the listen queue; the listening socket
+    // is then no longer watched.
+    bool nextWaits = false;
     for (;;) {
+        int timeoutMs = -1;
+        if (nextWaits) {
+            const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastRx).count();
+            if (silent >= g_idle_takeover_ms.load()) {
+                printf("local server: client silent for %lld ms, serving the next\n", static_cast<long long>(silent));
+                log_event("local server drops a silent client for a waiting one\r\n");
+                break;
+            }
+            timeoutMs = static_cast<int>(g_idle_takeover_ms.load() - silent);
+        }
+        pollfd pfd[2] = {{fd, POLLIN, 0}, {serverSock, POLLIN, 0}};
+        if (poll(pfd, nextWaits ? 1 : 2, timeoutMs) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (!nextWaits && pfd[1].revents != 0) nextWaits = true;
+        if (pfd[0].revents == 0) continue;
         const ssize_t n = recv(fd, buff, sizeof buff, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
+        lastRx = Clock::now();
         LocalServerRxBytes(buff, static_cast<uint32_t>(n));
     }
     local_client_close();
     LocalServerRxReset();
     return 0;
+}
+
+void LocalServerSetIdleTakeoverMs(int ms)
+{
+    g_idle_takeover_ms = ms;
 }
 
 void* LocalServerTask(void* argP)

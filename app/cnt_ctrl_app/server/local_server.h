@@ -1,5 +1,6 @@
 // The local link's server side: 127.0.0.1:18000, one open-API client at a
-// time, 0x7E/0x7D frames carrying a 16-bit type and a 16-bit length.
+// time (one silent for 18 s gives way to one waiting), 0x7E/0x7D frames
+// carrying a 16-bit type and a 16-bit length.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +40,9 @@ void* LocalServerTask(void* argP);
 // Listening socket on 127.0.0.1:port (SO_REUSEADDR, backlog 1), or -1; a
 // port another program listens on ends the process.
 int LocalServerListen(uint16_t port);
-// Accepts one client on serverSock and serves it until it closes or fails.
-// -1 when the accept failed.
+// Accepts one client on serverSock and serves it until it closes or fails,
+// or, while another client waits to be accepted, until it has sent nothing
+// for the take-over time. -1 when the accept failed.
 int LocalServerServeOne(int serverSock);
 // Feeds received bytes to the frame assembler; every completed frame is
 // processed at once.
@@ -49,6 +51,8 @@ void LocalServerRxBytes(const uint8_t* data, uint32_t len);
 void LocalServerRxReset();
 // The connected client's socket, -1 when none.
 int LocalServerClientSock();
+// How long a client may stay silent while another waits (default 18000 ms).
+void LocalServerSetIdleTakeoverMs(int ms);
 // How long one frame may take to go out before the client is dropped
 // (default 3000 ms).
 void LocalServerSetSendTimeoutMs(int ms);

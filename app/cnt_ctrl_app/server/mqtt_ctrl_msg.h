@@ -11,6 +11,8 @@
 #include "app/cnt_ctrl_app/store/transparent_cmd.h"
 #include "lib/records/records.h"
 
+struct json_object;
+
 typedef enum : uint32_t {
     eTMQTT_DEV_CTRL_TYPE_MIN = 0,
     eTMQTT_DEV_CTRL_TYPE_DEV_ST_CTRL = 1,
@@ -208,10 +210,13 @@ struct tMqttDevCtrlCmd {
 // Fills the record from a control message. 0 when it names a known kind and
 // holds the keys that kind requires; -1 otherwise (nothing to carry out).
 int ParseSrvDevCtrlMsg(const char* dataP, tMqttDevCtrlCmd* devCtrlCmdP);
+// The same for a message already parsed (null: -1).
+int ParseSrvDevCtrlObj(json_object* obj, tMqttDevCtrlCmd* devCtrlCmdP);
 // Carries out a parsed record: manager messages, reports or an upgrade. 0.
 int procSrvToDevCtrlCmd(tMqttDevCtrlCmd devCtrlCmd);
 
 // The common command topic: 0 for "TimeReSynchronization", else -1.
 int ParseSrvDevCommCmdJson(const char* dataP);
+int ParseSrvDevCommCmdObj(json_object* obj);
 // Does nothing. 0.
 int procSrvToDevCommCommandCmd();

@@ -349,8 +349,13 @@ const char* primative_of(json_object* obj)
 int ParseSrvDevCtrlMsg(const char* dataP, tMqttDevCtrlCmd* devCtrlCmdP)
 {
     if (dataP == nullptr || devCtrlCmdP == nullptr) return -1;
+    return json_with_parsed_text(dataP, [&](json_object* obj) { return ParseSrvDevCtrlObj(obj, devCtrlCmdP); });
+}
+
+int ParseSrvDevCtrlObj(json_object* obj, tMqttDevCtrlCmd* devCtrlCmdP)
+{
+    if (devCtrlCmdP == nullptr) return -1;
     memset(devCtrlCmdP, 0, sizeof *devCtrlCmdP);
-    json_object* obj = json_parse_text(dataP);
     if (obj == nullptr) return -1;
     int ret = -1;
     if (const char* kind = primative_of(obj)) {
@@ -366,13 +371,16 @@ int ParseSrvDevCtrlMsg(const char* dataP, tMqttDevCtrlCmd* devCtrlCmdP)
             ret = found->parse(obj, devCtrlCmdP);
         }
     }
-    json_object_put(obj);
     return ret;
 }
 
 int ParseSrvDevCommCmdJson(const char* dataP)
 {
-    json_object* obj = json_parse_text(dataP);
+    return json_with_parsed_text(dataP, ParseSrvDevCommCmdObj);
+}
+
+int ParseSrvDevCommCmdObj(json_object* obj)
+{
     if (obj == nullptr) return -1;
     int ret = -1;
     if (const char* kind = primative_of(obj)) {
@@ -383,7 +391,6 @@ int ParseSrvDevCommCmdJson(const char* dataP)
             printf("unspported command cmd:%s\n", kind);
         }
     }
-    json_object_put(obj);
     return ret;
 }
 

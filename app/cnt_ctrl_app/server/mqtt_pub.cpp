@@ -31,8 +31,8 @@ std::string mac_text()
 
 bool client_connected()
 {
-    std::lock_guard<std::mutex> lock(gMqttClientLock);
-    return gMqttClient != nullptr && isClientConnected.load() == 1;
+    MqttClientBorrow client;
+    return client && isClientConnected.load() == 1;
 }
 
 void pub_dev_state(const char* report)
@@ -53,11 +53,11 @@ void mqtt_dev_state_topic(char* buf, size_t size)
 int mqttPubTopic(const char* topic, int qos, int retainedFlag, const char* message, int messageLen)
 {
     if (topic == nullptr || (message == nullptr && messageLen > 0) || messageLen < 0) return -1;
-    std::lock_guard<std::mutex> lock(gMqttClientLock);
-    if (gMqttClient == nullptr || isClientConnected.load() != 1) return -1;
+    MqttClientBorrow client;
+    if (!client || isClientConnected.load() != 1) return -1;
     MQTTAsync_responseOptions opts = MQTTAsync_responseOptions_initializer;
-    opts.context = gMqttClient;
-    int rc = MQTTAsync_send(gMqttClient, topic, messageLen, message, qos, retainedFlag, &opts);
+    opts.context = client.get();
+    int rc = MQTTAsync_send(client.get(), topic, messageLen, message, qos, retainedFlag, &opts);
     if (rc != MQTTASYNC_SUCCESS) {
         printf("Error:  ");
         printf("Failed to start sendMessage, return code %d\n", rc);

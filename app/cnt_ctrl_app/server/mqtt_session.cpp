@@ -3,29 +3,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
-#include "app/cnt_ctrl_app/server/cfg_json_common.h"
-#include "app/cnt_ctrl_app/server/cfg_json_config.h"
 #include "app/cnt_ctrl_app/server/cnt_server.h"
 #include "app/cnt_ctrl_app/server/json_read.h"
 #include "app/cnt_ctrl_app/server/mqtt_client.h"
 #include "app/cnt_ctrl_app/server/mqtt_cmd.h"
-#include "app/cnt_ctrl_app/server/mqtt_ctrl_msg.h"
+#include "app/cnt_ctrl_app/server/mqtt_inbox.h"
 #include "app/cnt_ctrl_app/server/mqtt_pub.h"
 #include "app/cnt_ctrl_app/server/msg_token.h"
+#include "app/cnt_ctrl_app/server/srv_json_kinds.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
 #include "app/cnt_ctrl_app/store/state_identity.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "platform/sys/sys.h"
 
-std::mutex gMqttClientLock;
-MQTTAsync gMqttClient = nullptr;
-std::atomic<int> isClientConnected{0};
-
 namespace {
+
+// The MQTT task's own handle of the client it created (mqtt_client.h lends it
+// to the others).
+MQTTAsync gMqttClient = nullptr;
 
 // How long stopMqttClient waits for the broker to confirm the disconnection.
 constexpr uint32_t kDisconnectWaitMs = 3000;
@@ -54,6 +52,19 @@ const char kCtrlPrefix[] = "/tarvo/device/control";
 const char kCommCfgPrefix[] = "/tarvo/device/common/config";
 const char kSpecCfgPrefix[] = "/tarvo/device/config";
 const char kCommCmdPrefix[] = "/tarvo/device/common/command";
+
+// The token-checked topics, by prefix, and the kind of message each carries;
+// the first match wins.
+struct TokenRoute {
+    const char* prefix;
+    eSrvJsonKind kind;
+};
+const TokenRoute kTokenRoutes[] = {
+    {kCtrlPrefix, eSRV_JSON_KIND_CTRL},
+    {kCommCfgPrefix, eSRV_JSON_KIND_COMM_CFG},
+    {kSpecCfgPrefix, eSRV_JSON_KIND_DEV_CFG},
+    {kCommCmdPrefix, eSRV_JSON_KIND_COMM_CMD},
+};
 
 bool starts_with(const std::string& s, const char* prefix)
 {
@@ -96,9 +107,7 @@ int sub_topic(MQTTAsync client, const char* topic)
     return 0;
 }
 
-// Runs with the library's lock held: taking gMqttClientLock here would invert
-// the order publishers take (ours, then the library's), so it subscribes
-// through the handle it was given.
+// Runs on the library's thread: it subscribes through the handle it was given.
 void onConnect(void* context, MQTTAsync_successData*)
 {
     printf("Successful connection\n");
@@ -152,15 +161,15 @@ void connlost(void*, char* cause)
     }
 }
 
+// Runs on the library's receive thread: the message is handled on the
+// handler task (mqtt_inbox.h), so that nothing here waits.
 int msgarrvd(void*, char* topicName, int topicLen, MQTTAsync_message* message)
 {
-    // The payload is not terminated: copy it with its length.
     if (message->payloadlen < 0 || message->payloadlen > kMaxPayloadLen) {
         printf("Error:  ");
         printf("MQTT message of %d bytes dropped\n", message->payloadlen);
     } else {
-        std::string payload(static_cast<const char*>(message->payload), static_cast<size_t>(message->payloadlen));
-        procRcvMessage(topicName, topicLen, payload.c_str());
+        MqttInboxPut(topicName, topicLen, message->payload, message->payloadlen);
     }
     MQTTAsync_freeMessage(&message);
     MQTTAsync_free(topicName);
@@ -174,29 +183,6 @@ void route_server_state(const char* message)
     if (ParseSrvState(message, &online) != 0) return;
     SetDevOnLineFlag(online);
     sendMsgToMgmt(online ? eSVC_MSG_TYPE_SYS_ONLINE : eSVC_MSG_TYPE_SYS_OFFLINE, nullptr, 0);
-}
-
-void route_ctrl(const char* message)
-{
-    tMqttDevCtrlCmd cmd;
-    if (ParseSrvDevCtrlMsg(message, &cmd) == 0) procSrvToDevCtrlCmd(cmd);
-}
-
-void route_comm_cfg(const char* message)
-{
-    auto cfg = std::make_unique<tMqttDevCommCfg>();
-    if (ParseSrvDevCommCfgJson(message, cfg.get()) == 0) procSrvToDevCommCfgCmd(*cfg);
-}
-
-void route_spec_cfg(const char* message)
-{
-    auto cfg = std::make_unique<tMqttDevCfgCmd>();
-    if (ParseSrvDevCfgJson(message, cfg.get()) == 0) procSrvToDevSpecialCfgCmd(*cfg);
-}
-
-void route_comm_cmd(const char* message)
-{
-    if (ParseSrvDevCommCmdJson(message) == 0) procSrvToDevCommCommandCmd();
 }
 
 void* mqttProcTask(void*)
@@ -235,6 +221,7 @@ int MqttModuleInit()
         return -1;
     }
     MqttReceiverQid = qid;
+    if (MqttInboxInit() != 0) return -1;
     if (VosNewTask(mqttProcTask, nullptr, eOD_PRIO_HIGH, 2 * 1024 * 1024, &MqttTaskId) != eOD_RET_SUCCESS) {
         printf("Error:  ");
         printf("Start mqttProcTask fail!\n");
@@ -245,8 +232,8 @@ int MqttModuleInit()
 
 int mqttSubTopic(const char* topic)
 {
-    std::lock_guard<std::mutex> lock(gMqttClientLock);
-    return sub_topic(gMqttClient, topic);
+    MqttClientBorrow client;
+    return sub_topic(client.get(), topic);
 }
 
 int stopMqttClient()
@@ -273,8 +260,9 @@ int stopMqttClient()
             }
         }
         isClientConnected = 0;
-        std::lock_guard<std::mutex> lock(gMqttClientLock);
-        MQTTAsync_destroy(&gMqttClient);
+        // No publisher holds the client once it is withdrawn.
+        MQTTAsync withdrawn = mqtt_client_withdraw();
+        MQTTAsync_destroy(&withdrawn);
         gMqttClient = nullptr;
     }
     gBrokerIp = 0;
@@ -314,10 +302,8 @@ void procMqttClientStartAction(const uint8_t* dataP, uint16_t dataLen)
     }
     MQTTAsync_setCallbacks(client, client, connlost, msgarrvd, nullptr);
     MQTTAsync_setConnected(client, client, onConnected);
-    {
-        std::lock_guard<std::mutex> lock(gMqttClientLock);
-        gMqttClient = client;
-    }
+    gMqttClient = client;
+    mqtt_client_install(client);
 
     mqtt_dev_state_topic(gWillTopic, sizeof gWillTopic);
     MQTTAsync_willOptions will = MQTTAsync_willOptions_initializer;
@@ -352,15 +338,21 @@ int procRcvMessage(const char* topicName, int topicLen, const char* message)
     std::string topic = topicLen > 0 ? std::string(topicName, static_cast<size_t>(topicLen)) : std::string(topicName);
     if (topic == kSrvStTopic) {
         route_server_state(message);
-    } else if (starts_with(topic, kCtrlPrefix)) {
-        if (AssertMsgToken(topic.c_str(), message) == 1) route_ctrl(message);
-    } else if (starts_with(topic, kCommCfgPrefix)) {
-        if (AssertMsgToken(topic.c_str(), message) == 1) route_comm_cfg(message);
-    } else if (starts_with(topic, kSpecCfgPrefix)) {
-        if (AssertMsgToken(topic.c_str(), message) == 1) route_spec_cfg(message);
-    } else if (starts_with(topic, kCommCmdPrefix)) {
-        if (AssertMsgToken(topic.c_str(), message) == 1) route_comm_cmd(message);
+        return 0;
     }
+    const TokenRoute* route = nullptr;
+    for (const TokenRoute& r : kTokenRoutes) {
+        if (starts_with(topic, r.prefix)) {
+            route = &r;
+            break;
+        }
+    }
+    if (route == nullptr) return 0;
+    // One parse serves the token check and the parser.
+    json_object* obj = json_parse_text(message);
+    if (obj == nullptr) return 0;
+    if (AssertMsgTokenObj(topic.c_str(), obj) == 1) SrvJsonRunKind(route->kind, obj);
+    json_object_put(obj);
     return 0;
 }
 

@@ -41,7 +41,8 @@ int stopMqttClient();
 void procMqttClientStartAction(const uint8_t* dataP, uint16_t dataLen);
 
 // Routes a received message by its topic to the token check, the parser and
-// the handler of its kind. 0.
+// the handler of its kind (the message is parsed once). Run by the MQTT
+// handler task (mqtt_inbox.h), one message at a time. 0.
 int procRcvMessage(const char* topicName, int topicLen, const char* message);
 // Reads the server's "/protocol/server/state" message: 0 and *onstFP (1 for
 // "online"), or -1 when it is not JSON or has no "state".

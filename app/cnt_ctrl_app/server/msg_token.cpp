@@ -31,8 +31,12 @@ bool token_equal(const char* expected, const char* token)
 int AssertMsgToken(const char* topic, const char* message)
 {
     if (topic == nullptr || message == nullptr) return 0;
-    json_object* obj = json_parse_text(message);
-    if (obj == nullptr) return 0;
+    return json_with_parsed_text(message, [&](json_object* obj) { return AssertMsgTokenObj(topic, obj); });
+}
+
+int AssertMsgTokenObj(const char* topic, json_object* obj)
+{
+    if (topic == nullptr || obj == nullptr) return 0;
     int ok = 0;
     json_object* ts = json_key(obj, "ts");
     json_object* token = json_key(obj, "token");
@@ -45,6 +49,5 @@ int AssertMsgToken(const char* topic, const char* message)
             ok = token_equal(expected, json_object_get_string(token)) ? 1 : 0;
         }
     }
-    json_object_put(obj);
     return ok;
 }

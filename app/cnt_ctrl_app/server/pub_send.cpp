@@ -38,9 +38,12 @@ void pub_send(json_object* msg, bool toLocal, const char* topic)
     if (msg == nullptr) return;
     size_t len = 0;
     const char* text = json_object_to_json_string_length(msg, JSON_C_TO_STRING_SPACED, &len);
-    if (text != nullptr) {
-        if (toLocal) SendDataToZEMP(text, static_cast<uint32_t>(len));
-        if (topic != nullptr) mqttPubTopic(topic, PUB_QOS, 0, text, static_cast<int>(len));
-    }
+    if (text != nullptr) pub_send_text(text, len, toLocal, topic);
     json_object_put(msg);
+}
+
+void pub_send_text(const char* text, size_t len, bool toLocal, const char* topic)
+{
+    if (toLocal) SendDataToZEMP(text, static_cast<uint32_t>(len));
+    if (topic != nullptr) mqttPubTopic(topic, PUB_QOS, 0, text, static_cast<int>(len));
 }

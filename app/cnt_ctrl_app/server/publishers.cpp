@@ -45,12 +45,17 @@ void to_report(json_object* msg)
 
 void PubDeviceStateUpdateToServer(uint32_t stMask)
 {
-    to_both(GenDevStateJson(stMask));
+    // Built for most manager messages: not built when the sends would drop it.
+    if (!PubHasDestination()) return;
+    const std::string text = GenDevStateText(stMask);
+    pub_send_text(text.data(), text.size(), true, pub_report_topic().c_str());
 }
 
 void PubDeviceAllStateToServer()
 {
-    to_both(GenDevStKeepAliveToSrvJson());
+    if (!PubHasDestination()) return;
+    const std::string text = GenDevStKeepAliveToSrvText();
+    pub_send_text(text.data(), text.size(), true, pub_report_topic().c_str());
 }
 
 void PubDevOnlineToLocalServer()

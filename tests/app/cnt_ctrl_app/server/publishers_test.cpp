@@ -1,6 +1,7 @@
 // Publishers: which destinations and topics each one uses, in which order,
 // and with which text. The two transports are replaced by recorders linked in
-// place of the MQTT client and the local link.
+// place of the MQTT client and the local link, and the question whether
+// anyone is connected by a switch.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,6 +26,7 @@ struct Sent {
 
 std::mutex g_sentMutex;
 std::vector<Sent> g_sent;
+bool g_destination = true;
 
 std::vector<Sent> take_sent()
 {
@@ -47,6 +49,11 @@ void SendDataToZEMP(const char* p_data, uint32_t data_len)
 {
     std::lock_guard<std::mutex> lock(g_sentMutex);
     g_sent.push_back(Sent{"", std::string(p_data, data_len), 0, 0});
+}
+
+bool PubHasDestination()
+{
+    return g_destination;
 }
 
 namespace {
@@ -101,6 +108,18 @@ TEST_F(PublishersTest, StateGoesToTheLocalLinkThenTheReportTopic)
     EXPECT_EQ(sent[0].topic, "");
     EXPECT_EQ(sent[1].topic, REPORT);
     EXPECT_EQ(sent[1].text, full);
+}
+
+TEST_F(PublishersTest, StateIsNotBuiltWhenNoOneIsConnected)
+{
+    const uint64_t before = DevStateTextsBuilt();
+    g_destination = false;
+    EXPECT_TRUE(run([] { PubDeviceStateUpdateToServer(eDEV_ST_REP_TYPE_ALL); }).empty());
+    EXPECT_TRUE(run(PubDeviceAllStateToServer).empty());
+    EXPECT_EQ(DevStateTextsBuilt(), before);
+    g_destination = true;
+    EXPECT_EQ(run(PubDeviceAllStateToServer).size(), 2u);
+    EXPECT_EQ(DevStateTextsBuilt(), before + 1) << "the state is built once for both destinations";
 }
 
 TEST_F(PublishersTest, ReportTopicOnly)

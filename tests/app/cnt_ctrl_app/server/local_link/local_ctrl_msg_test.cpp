@@ -1,6 +1,8 @@
-// The local-only control kinds: what each text posts to the manager.
+// The local-only control kinds: what each text posts to the manager, and the
+// order in which the local link offers a message to the parsers.
 #include <gtest/gtest.h>
 
+#include "app/cnt_ctrl_app/server/local_server.h"
 #include "app/cnt_ctrl_app/server/mqtt_ctrl_msg.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
 #include "tests/app/cnt_ctrl_app/server/local_link/local_link_fixture.h"
@@ -101,6 +103,49 @@ TEST(LocalCtrlMsg, CardTextKeepsAtMost255BytesAndIgnoresOtherTypes)
     posted = mgr.drain(0);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_TRUE(posted[0].data.empty());
+}
+
+struct CascadeCase {
+    const char* name;
+    const char* text;
+    std::string printed;
+    std::vector<PostedMsg> posted;
+};
+
+// A message goes to the server kinds first, then to the local-only kinds;
+// each parser that refuses it says so, in that order.
+TEST(LocalLinkCascade, FirstParserThatAcceptsRunsTheRefusalsArePrintedInOrder)
+{
+    TempBoardRoot root;
+    ManagerQueue mgr;
+    auto refused = [](const std::string& k) {
+        return "Error:  get unsupported  cmd:" + k + "\nError:  unspported command cfg:" + k +
+               "\nError:  Get unsupported config command:" + k + "\nError:  unspported command cmd:" + k + "\n";
+    };
+    const CascadeCase cases[] = {
+        {"a control kind stops at the first parser",
+         R"({"primative":"RecordCtrl","cmd":2})",
+         "",
+         {{MQTT, eSVC_MSG_TYPE_RECORD_CTRL, {2}}}},
+        {"a local kind passes all four",
+         R"({"primative":"ReportTroubles","pc":1})",
+         refused("ReportTroubles") + "Get local servr json string:{ \"primative\": \"ReportTroubles\", \"pc\": 1 }\n",
+         {{MQTT, eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT, {1}}}},
+        {"no parser takes it",
+         R"({"primative":"Nope"})",
+         refused("Nope") + "Get local servr json string:{ \"primative\": \"Nope\" }\n"
+                           "Error:  get unsupported local server cmd:Nope\n",
+         {}},
+        {"not JSON", "{x", "", {}},
+    };
+    for (const CascadeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes raw = json_raw(c.text);
+        testing::internal::CaptureStdout();
+        tarvoSrvJsonMsgProcess(raw.data(), static_cast<uint32_t>(raw.size()));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_EQ(mgr.drain(0), c.posted);
+    }
 }
 
 }  // namespace

@@ -137,6 +137,34 @@ TEST_F(LocalServerTest, SecondClientGetsNothingUntilTheFirstCloses)
     EXPECT_EQ(mgr.drain(), std::vector<PostedMsg>{kTroublePcMsg});
 }
 
+TEST_F(LocalServerTest, SilentClientGivesWayToAWaitingOneATalkingOneKeepsTheLink)
+{
+    const int takeoverMs = 1000;
+    LocalServerSetIdleTakeoverMs(takeoverMs);
+    LinkClient first(server.port());
+    ASSERT_TRUE(eventually([] { return LocalServerClientSock() >= 0; }));
+    // Alone, a client may stay silent as long as it likes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(takeoverMs * 3 / 2));
+    first.write(kKeepAlive);
+    EXPECT_EQ(first.read(6), kKeepAlive);
+
+    LinkClient second(server.port());
+    second.write(kKeepAlive);
+    // While the first talks, the second waits.
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(takeoverMs * 3 / 2);
+         std::chrono::steady_clock::now() < end;) {
+        first.write(kKeepAlive);
+        EXPECT_EQ(first.read(6), kKeepAlive);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(second.read(1, 0).empty());
+    // Once the first falls silent, it is closed and the second served.
+    EXPECT_EQ(second.read(6, 10 * takeoverMs), kKeepAlive);
+    uint8_t b;
+    EXPECT_EQ(recv(first.fd(), &b, 1, MSG_DONTWAIT), 0) << "the silent client is closed";
+    LocalServerSetIdleTakeoverMs(18000);
+}
+
 TEST_F(LocalServerTest, MessagesGoToTheConnectedClientOnly)
 {
     SendDataToZEMP("{}", 2);  // no client: nothing, at once

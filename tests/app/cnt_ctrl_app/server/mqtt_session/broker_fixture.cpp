@@ -176,6 +176,13 @@ bool TestSubscriber::subscribe(const std::string& topic)
     return MQTTAsync_subscribe(client_, topic.c_str(), 1, &opts) == MQTTASYNC_SUCCESS && wait_result(5000);
 }
 
+bool TestSubscriber::send(const std::string& topic, const std::string& payload)
+{
+    MQTTAsync_responseOptions opts = MQTTAsync_responseOptions_initializer;
+    return MQTTAsync_send(client_, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, 0, &opts) ==
+           MQTTASYNC_SUCCESS;
+}
+
 std::string TestSubscriber::next(const std::string& topic, int timeoutMs, bool* got)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

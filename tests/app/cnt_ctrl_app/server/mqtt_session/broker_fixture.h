@@ -41,6 +41,9 @@ class TestSubscriber {
     ~TestSubscriber();
     bool connect(const std::string& clientId);
     bool subscribe(const std::string& topic);
+    // Queues a QoS 1 publication without waiting for it: false when the
+    // library refuses it.
+    bool send(const std::string& topic, const std::string& payload);
     // Waits for the next message on topic (others are dropped); its payload,
     // or "" on time-out (*got false).
     std::string next(const std::string& topic, int timeoutMs, bool* got);
