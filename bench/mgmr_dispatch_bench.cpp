@@ -17,6 +17,7 @@
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/multi_media_app/multi_media.h"
+#include "bench/bench_wait.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -124,7 +125,10 @@ void BM_PostToDispatchLatency(benchmark::State& state)
         const uint64_t before = g_dispatched.load(std::memory_order_acquire);
         const auto t0 = Clock::now();
         sendMsgToMgmt(eSVC_MSG_TYPE_OPEN_HDBT_PRJ, nullptr, 0);
-        while (g_dispatched.load(std::memory_order_acquire) == before) {
+        if (!bench_wait_until(
+                state, "the manager's handler", [&] { return g_dispatched.load(std::memory_order_acquire) != before; },
+                std::chrono::microseconds(0))) {
+            break;
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     }
@@ -133,4 +137,7 @@ BENCHMARK(BM_PostToDispatchLatency)->UseManualTime()->Unit(benchmark::kMicroseco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_main(argc, argv);
+}

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_wait.h"
 #include "platform/vos/vos.h"
 
 namespace {
@@ -34,6 +35,15 @@ const BenchQueues& Queues()
     return q;
 }
 
+// The next message of a queue; the run ends if none comes in time.
+tOdMsg Receive(tVosQid qid)
+{
+    tOdMsg msg = nullptr;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(kBenchWaitLimit).count();
+    if (VosRxQueue(qid, 0, static_cast<uint32_t>(ms), &msg) != eOD_RET_SUCCESS) bench_give_up("a queued message");
+    return msg;
+}
+
 tOdMsg Tag(uintptr_t n)
 {
     return reinterpret_cast<tOdMsg>(n);
@@ -53,9 +63,7 @@ void BM_QueueThroughput(benchmark::State& state)
             });
         }
         for (int n = 0; n < senders * kPerSender; n++) {
-            tOdMsg msg = nullptr;
-            VosRxQueue(q.in, 0, 0, &msg);
-            benchmark::DoNotOptimize(msg);
+            benchmark::DoNotOptimize(Receive(q.in));
         }
         for (auto& t : threads) t.join();
     }
@@ -87,15 +95,12 @@ void BM_QueueLatency(benchmark::State& state)
                     stamps[s].sender = s;
                     stamps[s].sent = Clock::now();
                     VosTxQueue(q.in, &stamps[s]);
-                    tOdMsg ack = nullptr;
-                    VosRxQueue(q.reply[s], 0, 0, &ack);
+                    Receive(q.reply[s]);
                 }
             });
         }
         for (int n = 0; n < senders * kRounds; n++) {
-            tOdMsg msg = nullptr;
-            VosRxQueue(q.in, 0, 0, &msg);
-            auto* st = static_cast<Stamp*>(msg);
+            auto* st = static_cast<Stamp*>(Receive(q.in));
             double ns = std::chrono::duration<double, std::nano>(Clock::now() - st->sent).count();
             totalNs += ns;
             if (ns > maxNs) maxNs = ns;
@@ -112,4 +117,7 @@ BENCHMARK(BM_QueueLatency)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMill
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_main(argc, argv);
+}
