@@ -3,11 +3,30 @@
 fail=0
 # check NAME CONDITION: prints ok or FAIL; a failure fails the script.
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
-# wait_for CONDITION SECONDS
+# wait_for CONDITION [SECONDS]: true once CONDITION holds, false if it still
+# does not after SECONDS of wall time. The default deadline is sized for a
+# sanitizer build on a fully loaded machine; a wait that holds ends at once.
+wait_deadline=30
 wait_for() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do eval "$1" && return 0; sleep 0.1; done
-  eval "$1"
+  local end=$((${EPOCHREALTIME/./} + ${2:-$wait_deadline} * 1000000))
+  until eval "$1"; do
+    ((${EPOCHREALTIME/./} < end)) || return 1
+    sleep 0.1
+  done
+}
+
+# run_until OUT CONDITION COMMAND...: runs COMMAND with its output in OUT
+# until CONDITION holds, then stops it; false if CONDITION does not hold in time.
+run_until() {
+  local out=$1 cond=$2
+  shift 2
+  "$@" >"$out" &
+  local p=$!
+  wait_for "$cond"
+  local ok=$?
+  kill $p 2>/dev/null
+  wait $p 2>/dev/null
+  return $ok
 }
 
 work=$(mktemp -d)
