@@ -29,6 +29,25 @@ run_until() {
   return $ok
 }
 
+# start_panel NAME BIN [OPTIONS...]: the panel simulator BIN, attached once
+# the controller has set up its panel port, writing $work/NAME.out and taking
+# commands on descriptor 7. A type report that reached the port before its
+# speed was set is lost, and a link at 19200 asks for none: then the
+# simulator reports again. False if the port is not set up in time.
+start_panel() {
+  local name=$1 bin=$2
+  shift 2
+  wait_for "grep -q 'Set baud to 19200' $work/cc.out" || return 1
+  mkfifo "$work/$name.in"
+  "$bin" "$@" <"$work/$name.in" >"$work/$name.out" 2>&1 &
+  pids+=($!)
+  exec 7>"$work/$name.in"
+  wait_for "grep -q -- '-- line speed' $work/$name.out" || return 1
+  if [ "$(grep -m1 -- '-- line speed' "$work/$name.out")" != "-- line speed 19200" ]; then
+    wait_for "grep -q -- '-- line speed 19200' $work/$name.out" && echo report >&7
+  fi
+}
+
 work=$(mktemp -d)
 pids=()
 cleanup() {

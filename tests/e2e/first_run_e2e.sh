@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A newcomer's first run: the controller first, the panel simulator 3 s later,
+# A newcomer's first run: the controller first, the panel simulator once it runs,
 # the panel leaving and coming back; a second controller on the same board
 # root; output through a pipe; a board root that is not there.
 set -u
@@ -14,17 +14,8 @@ cc=$!
 pids+=($cc)
 check "the panel port exists from start" 'wait_for "[ -L $root/dev/ttyS1 ] && [ -S $root/run/uart/ttyS1.sock ]"'
 
-# start_panel N: a panel simulator fed from a FIFO on descriptor 7.
-start_panel() {
-  mkfifo "$work/panel$1.in"
-  "$panel" <"$work/panel$1.in" >"$work/panel$1.out" 2>&1 &
-  pids+=($!)
-  exec 7>"$work/panel$1.in"
-}
-
-# The scenario: a panel plugged in while the controller already runs.
-sleep 3
-start_panel 1
+# A panel plugged in while the controller already runs.
+check "the panel starts once the port is set up" 'start_panel panel1 "$panel"'
 check "panel started second attaches" 'wait_for "grep -q \"attached to the panel port\" $work/panel1.out"'
 check "its type report is answered" 'wait_for "grep -q \"<< room description\" $work/panel1.out"'
 check "the link reaches 115200" 'wait_for "grep -q -- \"-- line speed 115200\" $work/panel1.out && grep -q \"Set baud to 115200\" $work/cc.out"'
@@ -42,7 +33,7 @@ echo "controller CPU over the 5 s after the panel left: ${pct}% of one core"
 check "no busy loop after the panel left (under 50% of a core)" '[ $pct -lt 50 ]'
 check "the link times out and falls back" 'wait_for "grep -q \"serial port is timeout\" $work/cc.out"'
 
-start_panel 2
+check "a second panel starts" 'start_panel panel2 "$panel"'
 check "the panel comes back and reconnects at 115200" \
   'wait_for "grep -q \"<< room description\" $work/panel2.out && [ \$(grep -c \"Set baud to 115200\" $work/cc.out) -ge 2 ]"'
 

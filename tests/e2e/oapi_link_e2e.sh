@@ -17,10 +17,7 @@ ip link set lo up
 "$bin" >"$work/cc.out" 2>&1 &
 pids+=($!)
 check "the board is up" 'wait_for "[ -S $root/run/uart/ttyS2.sock ]"'
-mkfifo "$work/panel.in"
-"$panel" --type 1 <"$work/panel.in" >"$work/panel.out" 2>&1 &
-pids+=($!)
-exec 7>"$work/panel.in"
+check "the panel attaches" 'start_panel panel "$panel" --type 1'
 check "the panel reaches 115200" 'wait_for "grep -q -- \"-- line speed 115200\" $work/panel.out"'
 
 ZEMP_API_DEBUG=1 "$zemp" >"$work/zemp.out" 2>&1 &

@@ -24,10 +24,7 @@ check "the board is up" 'wait_for "[ -S $root/run/uart/ttyS2.sock ] && [ -S $roo
 # the burst.
 "$prjsim" --stamp >"$work/prj.out" 2>&1 &
 pids+=($!)
-mkfifo "$work/panel.in"
-"$panel" --type 1 <"$work/panel.in" >"$work/panel.out" 2>&1 &
-pids+=($!)
-exec 7>"$work/panel.in"
+check "the panel attaches" 'start_panel panel "$panel" --type 1'
 check "the panel reaches 115200" 'wait_for "grep -q -- \"-- line speed 115200\" $work/panel.out"'
 check "the projector port is attached" 'wait_for "grep -q \"projector on\" $work/prj.out"'
 
