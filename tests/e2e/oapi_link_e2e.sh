@@ -47,8 +47,14 @@ n=$(grep -ac "status cache: " "$work/zemp.out")
 press 7
 check "a volume key changes the cached main volume" 'wait_for "[ \"\$(main_vol)\" != \"$before\" ]"'
 echo "main volume in the cache after the key: $(main_vol)"
-check "with the report the change caused, not a later poll" \
-  '[ $(grep -ac "status cache: " "$work/zemp.out") -le $((n + 2)) ]'
+# The first cached status after the key that holds the new volume is one
+# of the first two: the key's report, not a poll later (reports of the
+# room's own timers may come in between at any time).
+new_at() {
+  grep -a "status cache: " "$work/zemp.out" | tail -n +$((n + 1)) | grep -o 'mainAudVol\\*":[0-9]*' |
+    grep -o '[0-9]*$' | grep -n -v -x "$before" | head -n 1 | cut -d: -f1
+}
+check "with the report the change caused, not a later poll" '[ "$(new_at)" -le 2 ]'
 check "zemp_api is still running" 'kill -0 ${pids[2]}'
 
 if [ $fail -ne 0 ]; then for f in "$work"/*.out; do echo "== $f"; tail -c 3000 "$f"; done; fi
