@@ -51,11 +51,16 @@ check "decoder output 14 on" '[ "$(out 14)" = 1 ]'
 check "outlet 0 on" '[ "$(out 12)" = 1 ]'
 # The lock's 5 s end on the fifth tick after power-on, 4 to 5 s after it
 # opened; the board's times of both changes hold however late this runs.
+# Ticks posted while the power-on itself runs wait in the manager's queue
+# and run at once after it: on a loaded machine the power-on takes seconds
+# (from the decoder output, near its start, to the lock, near its end), and
+# the lock closes that much earlier.
 check "the electric lock opens" '[ -n "$(changed_at 17 1)" ]'
 check "then closes" 'wait_for "[ \"\$(out 17)\" = 0 ]"'
 lock_open=$(($(changed_at 17 0) - $(changed_at 17 1)))
-echo "the lock was open ${lock_open} ms"
-check "after its 5 s" '[ $lock_open -gt 3500 ]'
+power_on=$(($(changed_at 17 1) - $(changed_at 14 1)))
+echo "the lock was open ${lock_open} ms; the power-on took ${power_on} ms from the decoder to the lock"
+check "after its 5 s, less the ticks queued during the power-on" '[ $lock_open -gt $((3500 - power_on)) ]'
 
 # Projector linkage: three open commands 5 s apart, five ticks of the
 # manager (the exact ticks are a unit test). The one-second tick runs one
