@@ -68,7 +68,8 @@ check "after its 5 s, less the ticks queued during the power-on" '[ $lock_open -
 # up to one pass late and that lateness adds up; on a loaded machine a pass
 # can lag by a few hundred ms, so five ticks may take up to 7.5 s. A tick
 # that waited in the manager's queue can also run up to a second early
-# against the one before it. Hence 4 s to 7.5 s.
+# against the one before it. Hence 4 s to 7.5 s; the first interval, like
+# the lock, also less the ticks queued during the power-on.
 # This board sends each command twice, on the projector port and some 90 ms
 # later switched to the HDBaseT projector; the simulator prints a burst once
 # 100 ms pass without bytes, so on a loaded machine one send can show as two
@@ -80,7 +81,7 @@ gap1=$((opens[1] - opens[0]))
 gap2=$((opens[2] - opens[1]))
 echo "open commands ${gap1} ms and ${gap2} ms apart"
 check "at the configured 5 s interval" \
-  '[ $gap1 -gt 4000 ] && [ $gap1 -lt 7500 ] && [ $gap2 -gt 4000 ] && [ $gap2 -lt 7500 ]'
+  '[ $gap1 -gt $((4000 - power_on)) ] && [ $gap1 -lt 7500 ] && [ $gap2 -gt 4000 ] && [ $gap2 -lt 7500 ]'
 check "the projector works" 'wait_for "grep -q \"\\[03 02 04 01\\]\" $work/panel.out" 60'
 
 # Power-off with the same key.
