@@ -19,6 +19,7 @@ command -v stress-ng >/dev/null || bash scripts/install.sh
 stress-ng --cpu "$load" --quiet &
 stress=$!
 trap 'kill $stress 2>/dev/null; wait $stress 2>/dev/null' EXIT
+trap 'exit 130' INT TERM
 
 export ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$top/tests/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
