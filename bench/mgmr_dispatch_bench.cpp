@@ -24,6 +24,7 @@
 #include "app/cnt_ctrl_app/server/local_server.h"
 #include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/multi_media_app/multi_media.h"
+#include "bench/bench_wait.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -171,7 +172,10 @@ void BM_PostToDispatchLatency(benchmark::State& state)
         const auto t0 = Clock::now();
         const tSvcByteMsg screen{1};
         PostSvcRecord(eMSG_SRC_TYPE_MQTT, eSVC_MSG_TYPE_OPEN_HUAWEI_SCREEN, screen);
-        while (g_dispatched.load(std::memory_order_acquire) == before) {
+        if (!bench_wait_until(
+                state, "the manager's handler", [&] { return g_dispatched.load(std::memory_order_acquire) != before; },
+                std::chrono::microseconds(0))) {
+            break;
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     }
@@ -180,4 +184,7 @@ BENCHMARK(BM_PostToDispatchLatency)->UseManualTime()->Unit(benchmark::kMicroseco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_main(argc, argv);
+}

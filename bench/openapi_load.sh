@@ -26,6 +26,17 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# await CONDITION WHAT: waits up to 30 s for CONDITION, else ends the run.
+await() {
+  local end=$((SECONDS + 30))
+  until eval "$1"; do
+    if ((SECONDS >= end)); then
+      echo "Error:  gave up waiting for $2"
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
 
 # The account the stand-in reports: device id KV12345678, user "admin",
 # password "secret", digest with the fixture salt.
@@ -52,18 +63,14 @@ pids+=($api)
 
 api_post() { curl -s -X POST -H 'Content-Type: application/json' ${2:+-H "Authorization: Bearer $2"} -d "${3:-{\}}" \
   "http://127.0.0.1:18800/openapi$1"; }
-for i in $(seq 100); do
-  api_post /system/logout >/dev/null && break
-  sleep 0.1
-done
+await "api_post /system/logout >/dev/null" "zemp_api to serve"
 login_body='{"data":{"username":"admin","password":"secret"}}'
 token=
-for i in $(seq 50); do
+login() {
   token=$(api_post /system/login "" "$login_body" | python3 -c 'import json,sys; print(json.load(sys.stdin).get("data",{}).get("token",""))' 2>/dev/null)
-  [ -n "$token" ] && break
-  sleep 0.2
-done
-[ -n "$token" ] || { echo "Error:  login failed (is the login route built?)"; tail -20 "$work/api.out"; exit 1; }
+  [ -n "$token" ]
+}
+await login "a login token (is the login route built? see $work/api.out)"
 
 # A subscriber that accepts connections and never answers.
 python3 - <<'PY' >/dev/null 2>&1 &
@@ -75,7 +82,7 @@ while True:
     c, _ = s.accept(); held.append(c)
 PY
 pids+=($!)
-sleep 0.3
+await "ss -Hltn | grep -q '127.0.0.1:18900 '" "the silent subscriber to listen"
 api_post /v1/controller/state-event-register "$token" '{"data":{"url":"http://127.0.0.1:18900/never"}}' >/dev/null
 api_post /system/state-event-register "$token" '{"data":{"url":"http://127.0.0.1:18900/never"}}' >/dev/null
 
@@ -96,7 +103,7 @@ server.max-connections = 1024
 CONF
 lighttpd -D -f "$work/lighttpd.conf" &
 pids+=($!)
-sleep 0.5
+await "curl -s -o /dev/null http://127.0.0.1:18980/status.json" "lighttpd to serve"
 
 cat >"$work/post.lua" <<'LUA'
 wrk.method = "POST"

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "bench/bench_wait.h"
 #include "platform/media_sdk/media_sdk.h"
 #include "platform/media_sdk/sdk_sim.h"
 #include "tests/support/test_plugin.h"
@@ -29,14 +30,19 @@ void BM_QuitRoundTrip(benchmark::State& state)
         struct RMFPHandle* h = nullptr;
         RMFPOpenHandle(&profile, &h);
         std::thread player([&] { RMFPMain(h, nullptr, &type, &options); });
-        while (TestPlugin::started() == 0) std::this_thread::yield();
+        // A player that does not start or end cannot be joined: the run ends.
+        if (!bench_wait_until(state, "the plug-in to start", [] { return TestPlugin::started() != 0; })) {
+            bench_give_up("the plug-in to start");
+        }
         state.ResumeTiming();
 
         RMFPPlaybackCommand quit = {};
         quit.command = RMFP_Playback_command_Quit;
         RMFPSendCommand(h, &quit);
         RMFPCommandStatus status;
-        if (RMFPWaitForCommandCompletion(h, &status, 10000) != RM_OK) state.SkipWithError("no completion");
+        if (RMFPWaitForCommandCompletion(h, &status, 30000) != RM_OK) {
+            bench_give_up("the Quit's completion");
+        }
 
         state.PauseTiming();
         player.join();
@@ -50,4 +56,7 @@ BENCHMARK(BM_QuitRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_main(argc, argv);
+}

@@ -1,7 +1,8 @@
 // Network audio: the cost of one 48 kHz datagram of 256 sample frames from
 // pre-processing through the drift decision to the decoder (on a clock moved
-// one frame per datagram), and the share of a paced broadcast that the
-// running player loses (played as silence) when it receives over multicast.
+// one frame per datagram), and what the running player makes of a paced
+// broadcast it receives over multicast: the silence it plays, the share of
+// the sent audio that plays, and how far the output's length drifts from it.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 #include <sched.h>
@@ -17,6 +18,7 @@
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/multi_media_app/brd_preproc.h"
 #include "app/multi_media_app/tarvoaudio.h"
+#include "bench/bench_wait.h"
 #include "platform/media_sdk/audio_sim.h"
 #include "platform/media_sdk/sdk_sim.h"
 #include "tests/sim/brd_sender/brd_sender.h"
@@ -135,7 +137,10 @@ void BM_AudioDatagramPath(benchmark::State& state)
 BENCHMARK(BM_AudioDatagramPath)->Unit(benchmark::kMicrosecond);
 
 // Two seconds of 48 kHz audio in 256-frame datagrams through the real
-// player; loss is the share of the sent audio that did not play.
+// player. loss_pct: silence put in, of all frames played; played_pct: sent
+// sample frames that played; drift_ms: the output's length minus the sent
+// audio's, per run (silence lengthens it, frames never played or dropped
+// by the drift control shorten it).
 void BM_ReceiveLoopLoss(benchmark::State& state)
 {
     if (!enter_own_net_ns() || system("ip link set lo multicast on && ip route replace 224.0.0.0/4 dev lo") != 0) {
@@ -159,33 +164,44 @@ void BM_ReceiveLoopLoss(benchmark::State& state)
     f.rate = 48000;
     f.frameCode = 8;
     std::vector<std::vector<uint8_t>> datagrams = brd_cut_pcm(f, brd_tone(48000, 1000, 2.0));
+    const double sentPerRun = static_cast<double>(datagrams.size() * 256);
     // As on the board: the player task at high priority.
     struct sched_param p;
     p.sched_priority = 10;
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &p);
-    double lost = 0;
+    double silence = 0;
     double played = 0;
+    int64_t runs = 0;
     for (auto _ : state) {
         media_sdk_sim::audio_reset();
         OpenTarvoAudio("239.1.2.3", 5000);
-        while (media_sdk_sim::trace_count("rmlibplay_process_command 1") == 0) usleep(1000);
-        BrdSender sender;
-        sender.open("239.1.2.3", 5000);
-        sender.send_paced(datagrams, 256ull * 1000000000ull / 48000);
-        usleep(100000);
+        // The plug-in has joined the group once it asks to bufferize.
+        const bool joined = bench_wait_until(state, "the player's plug-in to start (command 10055)", [] {
+            return media_sdk_sim::trace_count("rmlibplay_process_command 10055") > 0;
+        });
+        if (joined) {
+            BrdSender sender;
+            sender.open("239.1.2.3", 5000);
+            sender.send_paced(datagrams, 256ull * 1000000000ull / 48000);
+            usleep(100000);  // the one to three frames queued ahead play
+        }
         CloseTarvoAudio();
         media_sdk_sim::reset();
+        if (!joined) break;
         for (const media_sdk_sim::AudioSegment& s : media_sdk_sim::audio_segments()) {
-            lost += static_cast<double>(media_sdk_sim::audio_underrun_frames(s, 0));
+            silence += static_cast<double>(media_sdk_sim::audio_underrun_frames(s, 0));
             played += static_cast<double>(s.frames);
         }
+        ++runs;
     }
     p.sched_priority = 0;
     pthread_setschedparam(pthread_self(), SCHED_OTHER, &p);
-    state.counters["sent_frames"] =
-        static_cast<double>(datagrams.size() * 256) * static_cast<double>(state.iterations());
+    const double sent = sentPerRun * static_cast<double>(runs);
+    state.counters["sent_frames"] = sent;
     state.counters["played_frames"] = played;
-    state.counters["loss_pct"] = played > 0 ? 100.0 * lost / played : 100.0;
+    state.counters["loss_pct"] = played > 0 ? 100.0 * silence / played : 100.0;
+    state.counters["played_pct"] = sent > 0 ? 100.0 * (played - silence) / sent : 0.0;
+    state.counters["drift_ms"] = runs > 0 ? (played - sent) * 1000.0 / 48000.0 / static_cast<double>(runs) : 0.0;
     RelTarvoMediaResource();
     remove_tree(root);
 }
@@ -193,4 +209,7 @@ BENCHMARK(BM_ReceiveLoopLoss)->Iterations(2)->Unit(benchmark::kMillisecond)->Use
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench_main(argc, argv);
+}

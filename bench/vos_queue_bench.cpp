@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_wait.h"
 #include "platform/vos/vos.h"
 
 namespace {
@@ -37,10 +38,14 @@ struct VosQueues {
         return q;
     }
     void Send(int to, tOdMsg m) { VosTxQueue(to < 0 ? in : reply[to], m); }
+    // The next message; the run ends if none comes in time.
     tOdMsg Receive(int from)
     {
         tOdMsg m = nullptr;
-        VosRxQueue(from < 0 ? in : reply[from], 0, 0, &m);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(kBenchWaitLimit).count();
+        if (VosRxQueue(from < 0 ? in : reply[from], 0, static_cast<uint32_t>(ms), &m) != eOD_RET_SUCCESS) {
+            bench_give_up("a queued message");
+        }
         return m;
     }
 };
@@ -62,7 +67,9 @@ struct PlainQueue {
     tOdMsg Pop()
     {
         std::unique_lock<std::mutex> lock(mutex);
-        ready.wait(lock, [this] { return !items.empty(); });
+        if (!ready.wait_for(lock, kBenchWaitLimit, [this] { return !items.empty(); })) {
+            bench_give_up("a queued message");
+        }
         tOdMsg m = items.front();
         items.pop_front();
         return m;

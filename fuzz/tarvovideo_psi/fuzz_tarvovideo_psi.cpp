@@ -1,5 +1,6 @@
 // PAT and PMT sections through the video plug-in's program choice: a run is
-// set up on the framework (PAT PID, demultiplexer playing), then the input
+// set up on the framework (PAT PID, demultiplexer playing, one multicast
+// session joined in the target's own network namespace), then the input
 // feeds sections on the PAT PID or on the PMT PID the run chose, or raw
 // transport-stream bytes, between program switches and recoveries.
 //
@@ -7,13 +8,17 @@
 // index of 1), then records: a kind byte (0 PAT section, 1 PMT section, 2 raw
 // TS, 3 switch to the next program, 4 recovery, 5 end of buffering), a
 // length byte and that many bytes.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "app/multi_media_app/tarvovideo_loop.h"
 #include "app/multi_media_app/tarvovideo_play.h"
 #include "app/multi_media_app/tarvovideo_setup.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/media_sdk/sdk_sim.h"
+#include "tests/support/net_ns.h"
 
 namespace {
 
@@ -93,6 +98,8 @@ RMstatus plugin_main(RMLibPlayHandle* h)
     tarvovideo_install_actions(h, &actions);
     RMstatus end = RM_OK;
     if (tarvovideo_setup(h, &end)) play(h, in);
+    // What the plug-in's own clean-up closes, without its 400 ms wait.
+    close_multicast(h);
     close_resources(h);
     tarvovideo_free_workspaces(h);
     return RM_OK;
@@ -102,6 +109,11 @@ RMstatus plugin_main(RMLibPlayHandle* h)
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
+    // The session's group is joined on the loopback of a namespace of its own.
+    if (!enter_own_net_ns_with_multicast()) {
+        fprintf(stderr, "fuzz_tarvovideo_psi: needs its own network namespace (run as root)\n");
+        abort();
+    }
     fuzz_board_root();
     RUACreateInstance(&gRua, 0);
     return 0;
@@ -120,6 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     o.playback.send_audio = true;
     o.demux.system_type = RM_SYSTEM_MPEG2_TRANSPORT;
     o.demux.multicast_count = 1;
+    snprintf(o.demux.multicast_address[0], sizeof o.demux.multicast_address[0], "%s", "239.10.0.9");
+    o.demux.multicast_port[0] = 5004;
     RMFPProfile p = {};
     p.magic = RMmagic("01pf");
     RMFPInitProfile(&p);

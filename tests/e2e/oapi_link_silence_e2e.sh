@@ -17,12 +17,12 @@ exec 7>"$work/sim.in"
 "$zemp" >"$work/zemp.out" 2>&1 &
 pids+=($!)
 dials() { grep -ao "connect 127.0.0.1:18000 success" "$work/zemp.out" | wc -l; }
-check "zemp_api connects" 'wait_for "[ \$(dials) -ge 1 ]" 10'
+check "zemp_api connects" 'wait_for "[ \$(dials) -ge 1 ]"'
 check "keep-alives and the status poll arrive" \
-  'wait_for "grep -q \"^2 \" $work/frames && grep -q GetStatus $work/frames" 12'
+  'wait_for "grep -q \"^2 \" $work/frames && grep -q GetStatus $work/frames"'
 echo silent >&7
 t0=$(date +%s)
-check "the silent link is dropped and dialled again" 'wait_for "[ \$(dials) -ge 2 ]" 25'
+check "the silent link is dropped and dialled again" 'wait_for "[ \$(dials) -ge 2 ]" 60'
 took=$(($(date +%s) - t0))
 echo "redialled ${took} s after the stand-in went silent"
 check "after the 18 s time-out, not before" '[ $took -ge 14 ] && [ $took -le 22 ]'

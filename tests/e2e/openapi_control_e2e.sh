@@ -32,10 +32,10 @@ PY
 
 "$bin" >"$work/cc.out" 2>&1 &
 pids+=($!)
-check "the local server listens" 'wait_for "ss -Hltn | grep -q \"127.0.0.1:18000 \"" 8'
+check "the local server listens" 'wait_for "ss -Hltn | grep -q \"127.0.0.1:18000 \""'
 "$api" >"$work/api.out" 2>&1 &
 pids+=($!)
-check "zemp_api serves" 'wait_for "curl -s -o /dev/null -X POST http://127.0.0.1:18800/openapi/system/logout" 8'
+check "zemp_api serves" 'wait_for "curl -s -o /dev/null -X POST http://127.0.0.1:18800/openapi/system/logout"'
 
 post() { curl -s -X POST -H 'Content-Type: application/json' ${token:+-H "Authorization: Bearer $token"} \
   -d "${2:-}" "http://127.0.0.1:18800/openapi$1"; }
@@ -44,21 +44,20 @@ out() { "$ctl" GPIO GET "$1"; }
 
 token=
 login() { token=$(post /system/login '{"data":{"username":"admin","password":"secret"}}' | json 'd["data"].get("token","")'); [ -n "$token" ]; }
-check "login with the device account gives a token" 'wait_for login 15'
+check "login with the device account gives a token" 'wait_for login'
 
 check "the room starts off" '[ "$(out 14)" = 0 ] && [ "$(out 12)" = 0 ]'
 answer=$(post /v1/controller/device-poweron '{"data":{"Type":0}}')
 check "device-poweron answers 0" '[ "$answer" = "{\"status\":0,\"message\":\"操作成功\"}" ]'
-check "decoder output 14 on" 'wait_for "[ \"\$(out 14)\" = 1 ]" 5'
-check "outlet 0 on" 'wait_for "[ \"\$(out 12)\" = 1 ]" 5'
-sleep 1
+check "decoder output 14 on" 'wait_for "[ \"\$(out 14)\" = 1 ]"'
+check "outlet 0 on" 'wait_for "[ \"\$(out 12)\" = 1 ]"'
 
 before=$("$ctl" PT2314 GET A)
 answer=$(post /controller/main-volume '{"data":{"mainVolume":50}}')
 check "main-volume answers 0" '[ "$answer" = "{\"status\":0,\"message\":\"操作成功\"}" ]'
-check "the audio processor took the new volume" 'wait_for "[ \"\$(\"$ctl\" PT2314 GET A)\" != \"$before\" ]" 5'
+check "the audio processor took the new volume" 'wait_for "[ \"\$(\"$ctl\" PT2314 GET A)\" != \"$before\" ]"'
 vol() { post /controller/get-status | json 'd["data"]["mainAudVol"]'; }
-check "get-status shows 49 (31 on the device scale)" 'wait_for "[ \"\$(vol)\" = 49 ]" 12'
+check "get-status shows 49 (31 on the device scale)" 'wait_for "[ \"\$(vol)\" = 49 ]"'
 
 answer=$(post /controller/main-volume '{"data":{"mainVolume":"50"}}')
 check "a volume given as text is refused with -4" '[ "$answer" = "{\"status\":-4,\"message\":\"参数错误\"}" ]'

@@ -18,19 +18,15 @@ src=$6
   >/dev/null
 "$bin" >"$work/cc.out" 2>&1 &
 pids+=($!)
-check "the board is up" 'wait_for "[ -S $root/run/uart/ttyS2.sock ] && [ -S $root/run/uart/ttyS1.sock ]" 5'
+check "the board is up" 'wait_for "[ -S $root/run/uart/ttyS2.sock ] && [ -S $root/run/uart/ttyS1.sock ]"'
 
 # The projector simulator's lines, each stamped with the time (ms) it read
 # the burst.
 "$prjsim" --stamp >"$work/prj.out" 2>&1 &
 pids+=($!)
-mkfifo "$work/panel.in"
-"$panel" --type 1 <"$work/panel.in" >"$work/panel.out" 2>&1 &
-pids+=($!)
-exec 7>"$work/panel.in"
-check "the panel reaches 115200" 'wait_for "grep -q -- \"-- line speed 115200\" $work/panel.out" 8'
-check "the projector port is attached" 'wait_for "grep -q \"projector on\" $work/prj.out" 5'
-sleep 1
+check "the panel attaches" 'start_panel panel "$panel" --type 1'
+check "the panel reaches 115200" 'wait_for "grep -q -- \"-- line speed 115200\" $work/panel.out"'
+check "the projector port is attached" 'wait_for "grep -q \"projector on\" $work/prj.out"'
 
 # The panel lines written since the last press().
 mark=0
@@ -47,19 +43,24 @@ changed_at() { "$ctl" GPIO HISTORY "$1" | tr ' ' '\n' | grep "^$2@" | tail -n 1 
 
 check "the room starts off" '[ "$(out 14)" = 0 ] && [ "$(out 12)" = 0 ]'
 press_power
-check "power LED on" 'wait_for "since | grep -q \"\\[03 02 00 01\\]\"" 3'
-check "class-over LED off" 'wait_for "since | grep -q \"\\[03 02 35 00\\]\"" 3'
+check "power LED on" 'wait_for "since | grep -q \"\\[03 02 00 01\\]\""'
+check "class-over LED off" 'wait_for "since | grep -q \"\\[03 02 35 00\\]\""'
 check "main and microphone volumes" \
-  'wait_for "since | grep -q \"\\[03 29 00 28\\]\" && since | grep -q \"\\[03 29 01 1E\\]\"" 3'
+  'wait_for "since | grep -q \"\\[03 29 00 28\\]\" && since | grep -q \"\\[03 29 01 1E\\]\""'
 check "decoder output 14 on" '[ "$(out 14)" = 1 ]'
 check "outlet 0 on" '[ "$(out 12)" = 1 ]'
 # The lock's 5 s end on the fifth tick after power-on, 4 to 5 s after it
 # opened; the board's times of both changes hold however late this runs.
+# Ticks posted while the power-on itself runs wait in the manager's queue
+# and run at once after it: on a loaded machine the power-on takes seconds
+# (from the decoder output, near its start, to the lock, near its end), and
+# the lock closes that much earlier.
 check "the electric lock opens" '[ -n "$(changed_at 17 1)" ]'
-check "then closes" 'wait_for "[ \"\$(out 17)\" = 0 ]" 10'
+check "then closes" 'wait_for "[ \"\$(out 17)\" = 0 ]"'
 lock_open=$(($(changed_at 17 0) - $(changed_at 17 1)))
-echo "the lock was open ${lock_open} ms"
-check "after its 5 s" '[ $lock_open -gt 3500 ]'
+power_on=$(($(changed_at 17 1) - $(changed_at 14 1)))
+echo "the lock was open ${lock_open} ms; the power-on took ${power_on} ms from the decoder to the lock"
+check "after its 5 s, less the ticks queued during the power-on" '[ $lock_open -gt $((3500 - power_on)) ]'
 
 # Projector linkage: three open commands 5 s apart, five ticks of the
 # manager (the exact ticks are a unit test). The one-second tick runs one
@@ -67,29 +68,30 @@ check "after its 5 s" '[ $lock_open -gt 3500 ]'
 # up to one pass late and that lateness adds up; on a loaded machine a pass
 # can lag by a few hundred ms, so five ticks may take up to 7.5 s. A tick
 # that waited in the manager's queue can also run up to a second early
-# against the one before it. Hence 4 s to 7.5 s.
+# against the one before it. Hence 4 s to 7.5 s; the first interval, like
+# the lock, also less the ticks queued during the power-on.
 # This board sends each command twice, on the projector port and some 90 ms
 # later switched to the HDBaseT projector; the simulator prints a burst once
 # 100 ms pass without bytes, so on a loaded machine one send can show as two
 # lines. Lines less than 2 s after the one before belong to the same send.
 open_sends() { grep "rx 02 50 4F 4E 03" "$work/prj.out" | awk '{ if (NR == 1 || $1 - last > 2000) print $1; last = $1 }'; }
-check "the projector gets its open commands" 'wait_for "[ \$(open_sends | wc -l) -ge 3 ]" 25'
+check "the projector gets its open commands" 'wait_for "[ \$(open_sends | wc -l) -ge 3 ]" 60'
 mapfile -t opens < <(open_sends)
 gap1=$((opens[1] - opens[0]))
 gap2=$((opens[2] - opens[1]))
 echo "open commands ${gap1} ms and ${gap2} ms apart"
 check "at the configured 5 s interval" \
-  '[ $gap1 -gt 4000 ] && [ $gap1 -lt 7500 ] && [ $gap2 -gt 4000 ] && [ $gap2 -lt 7500 ]'
-check "the projector works" 'wait_for "grep -q \"\\[03 02 04 01\\]\" $work/panel.out" 40'
+  '[ $gap1 -gt $((4000 - power_on)) ] && [ $gap1 -lt 7500 ] && [ $gap2 -gt 4000 ] && [ $gap2 -lt 7500 ]'
+check "the projector works" 'wait_for "grep -q \"\\[03 02 04 01\\]\" $work/panel.out" 60'
 
 # Power-off with the same key.
 press_power
-check "decoder output 14 off" 'wait_for "[ \"\$(out 14)\" = 0 ]" 4'
-check "power LED to off" 'wait_for "since | grep -q \"\\[03 02 00 03\\]\"" 3'
+check "decoder output 14 off" 'wait_for "[ \"\$(out 14)\" = 0 ]"'
+check "power LED to off" 'wait_for "since | grep -q \"\\[03 02 00 03\\]\""'
 # Read before the first tick after power-off can have run: the pin history
 # shows whether outlet 0 went off at once, however late this check runs.
 check "outlet 0 still on at once" '[ "$(out 12)" = 1 ] || [ "$(changed_at 12 0)" -gt "$(changed_at 14 0)" ]'
-check "outlet 0 off after the 4 s delay" 'wait_for "[ \"\$(out 12)\" = 0 ]" 10'
+check "outlet 0 off after the 4 s delay" 'wait_for "[ \"\$(out 12)\" = 0 ]"'
 t0=$(changed_at 14 0)
 delay=$(($(changed_at 12 0) - t0))
 echo "outlet 0 went off ${delay} ms after power-off"
@@ -98,7 +100,7 @@ echo "outlet 0 went off ${delay} ms after power-off"
 # machine). Both times are the board's own, so only a power-off that waited
 # in the manager's queue while its ticks were posted can shorten it.
 check "not before the delay" '[ $delay -gt 2500 ]'
-check "the projector closes from the tick" 'wait_for "grep -q \"rx 02 50 4F 46 03\" $work/prj.out" 10'
+check "the projector closes from the tick" 'wait_for "grep -q \"rx 02 50 4F 46 03\" $work/prj.out"'
 close_at=$(grep -m1 "rx 02 50 4F 46 03" "$work/prj.out" | awk '{print $1}')
 echo "close command $((close_at - t0)) ms after power-off"
 

@@ -35,18 +35,18 @@ stored_sum() { tail -c +481 "$1" | head -c 4 | od -An -tu4 | tr -d ' '; }
 "$bin" >"$work/cc.out" 2>&1 &
 pids+=($!)
 check "the receiver listens on 127.0.0.1:8306 only" \
-  'wait_for "ss -Hlun | grep -q \"127.0.0.1:8306 \"" 5 && [ "$(ss -Hlun | grep -c ":8306 ")" = 1 ]'
-check "the main settings exist" 'wait_for "[ -s $opt/devcfg ]" 5'
+  'wait_for "ss -Hlun | grep -q \"127.0.0.1:8306 \"" && [ "$(ss -Hlun | grep -c ":8306 ")" = 1 ]'
+check "the main settings exist" 'wait_for "[ -s $opt/devcfg ]"'
 
 # Type 11: the first projector's record, stored at once.
 head -c 464 /dev/urandom >"$work/prj_a"
 send 11 "$work/prj_a"
-check "type 11 is stored in config/firstProjectorCfg" 'wait_for "same $work/prj_a $opt/config/firstProjectorCfg" 3'
+check "type 11 is stored in config/firstProjectorCfg" 'wait_for "same $work/prj_a $opt/config/firstProjectorCfg"'
 
 # Type 3: the HDBaseT projector's record, stored at once.
 head -c 464 /dev/urandom >"$work/hdbt_a"
 send 3 "$work/hdbt_a"
-check "type 3 is stored in hdbtPrjCfg" 'wait_for "same $work/hdbt_a $opt/hdbtPrjCfg" 3'
+check "type 3 is stored in hdbtPrjCfg" 'wait_for "same $work/hdbt_a $opt/hdbtPrjCfg"'
 
 # Type 0: the main settings with a new name, applied by the manager and
 # written back by the tick (the enable state, byte 128's low nibble, is kept).
@@ -54,19 +54,19 @@ head -c 480 "$opt/devcfg" >"$work/main"
 pad "e2e room 101" 32 | dd of="$work/main" conv=notrunc status=none
 printf '\x5a' | dd of="$work/main" bs=1 seek=478 conv=notrunc status=none
 send 0 "$work/main"
-check "type 0 is written back into devcfg" 'wait_for "[ \"\$(head -c 12 $opt/devcfg)\" = \"e2e room 101\" ]" 5'
+check "type 0 is written back into devcfg" 'wait_for "[ \"\$(head -c 12 $opt/devcfg)\" = \"e2e room 101\" ]"'
 check "devcfg holds the record but byte 128" \
   'cmp -s <(head -c 128 "$work/main") <(head -c 128 $opt/devcfg) &&
    cmp -s <(tail -c +130 "$work/main") <(head -c 480 $opt/devcfg | tail -c +130)'
 check "devcfg ends in the byte sum" '[ "$(byte_sum $opt/devcfg)" = "$(stored_sum $opt/devcfg)" ]'
-check "var/config is written too" 'wait_for "same $opt/devcfg $root/var/config" 3'
+check "var/config is written too" 'wait_for "same $opt/devcfg $root/var/config"'
 
 # Type 9: the Huawei-screen record, saved by the manager, private.
 { pad admin 32; pad e2e-screen-pass 32; printf '\x01\x01\x00\x00\x01\x01\x00\x00\x64\x01\xa8\xc0'; head -c 8 /dev/zero; } \
   >"$work/scr"
 check "the screen record is 84 bytes" '[ "$(stat -c %s "$work/scr")" = 84 ]'
 send 9 "$work/scr"
-check "type 9 is saved in config/huaWeiScrBinCfg" 'wait_for "same $work/scr $opt/config/huaWeiScrBinCfg" 5'
+check "type 9 is saved in config/huaWeiScrBinCfg" 'wait_for "same $work/scr $opt/config/huaWeiScrBinCfg"'
 check "the screen file is mode 0600" '[ "$(stat -c %a $opt/config/huaWeiScrBinCfg)" = 600 ]'
 check "the screen password is not printed" '! grep -q e2e-screen-pass "$work/cc.out"'
 check "the screen user is printed" 'grep -q "userName:admin, screenNum:1" "$work/cc.out"'
@@ -81,7 +81,7 @@ head -c 464 /dev/urandom >"$work/prj_lan"
 send 11 "$work/prj_lan" $lan
 head -c 464 /dev/urandom >"$work/hdbt_b"
 send 3 "$work/hdbt_b"
-check "the datagram after them is stored" 'wait_for "same $work/hdbt_b $opt/hdbtPrjCfg" 5'
+check "the datagram after them is stored" 'wait_for "same $work/hdbt_b $opt/hdbtPrjCfg"'
 check "the short and the oversized datagram changed nothing" 'same $work/prj_a $opt/config/firstProjectorCfg'
 check "the short datagram is reported" 'grep -q "Error:  cgi msg type 11: 463 bytes, needs 464" "$work/cc.out"'
 check "the oversized datagram is reported" 'grep -q "Error:  cgi msg type 11: 1100 bytes, at most 1024" "$work/cc.out"'

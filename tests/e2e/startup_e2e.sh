@@ -3,12 +3,7 @@
 set -u
 bin=$1
 src=$2
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
-
-work=$(mktemp -d)
-trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
-pid=
+. "$src/tests/e2e/e2e_lib.sh"
 
 # Without BOARD_ROOT it refuses to start.
 out=$(env -u BOARD_ROOT "$bin" 2>&1); rc=$?
@@ -16,28 +11,30 @@ check "exits non-zero without BOARD_ROOT" '[ $rc -ne 0 ]'
 check "says why" '[ "$out" = "Error:  BOARD_ROOT is not set" ]'
 
 # On an empty board root it stays up and makes the log folder; with no log
-# configuration it says so and writes no log.
+# configuration it says so and writes no log. The log is the last step of
+# the start-up.
 root=$work/empty
 mkdir -p "$root"
 BOARD_ROOT=$root "$bin" >"$work/empty.out" 2>&1 &
 pid=$!
-sleep 2
+pids+=($pid)
+check "log init failure is reported" 'wait_for "grep -q \"System Log init failed!!!\" $work/empty.out"'
 check "stays up on an empty board root" 'kill -0 $pid 2>/dev/null'
 check "creates opt/log" '[ -d "$root/opt/log" ]'
-check "log init failure is reported" 'grep -q "System Log init failed!!!" "$work/empty.out"'
 check "no log file without configuration" '[ -z "$(ls -A "$root/opt/log")" ]'
-kill $pid; wait $pid 2>/dev/null; pid=
+kill $pid; wait $pid 2>/dev/null
 
 # On a board root laid out by the run command the log opens.
 root=$work/laid
-bash "$src/scripts/make_board_root.sh" "$root"
+bash "$src/scripts/make_board_root.sh" "$root" >/dev/null
 BOARD_ROOT=$root "$bin" >"$work/laid.out" 2>&1 &
 pid=$!
-sleep 2
+pids+=($pid)
+check "the log opens its rotate lock" 'wait_for "[ -e $root/opt/log/zlog.lock ] || ! kill -0 $pid"'
 check "stays up on a laid-out board root" 'kill -0 $pid 2>/dev/null'
 check "log opens with the shipped configuration" '! grep -q "System Log init failed" "$work/laid.out"'
 check "secrets file is private" '[ "$(stat -c %a "$root/opt/smp86xx/config/secrets")" = 600 ]'
-kill $pid; wait $pid 2>/dev/null; pid=
+kill $pid; wait $pid 2>/dev/null
 
 [ $fail -eq 0 ] && echo "startup_e2e passed"
 exit $fail

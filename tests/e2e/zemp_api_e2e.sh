@@ -3,14 +3,12 @@
 # answers over real HTTP on port 18800 (run inside a network namespace).
 set -u
 bin=$1
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
+src=$2
+. "$src/tests/e2e/e2e_lib.sh"
 ip link set lo up 2>/dev/null
 
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
-export BOARD_ROOT=$work/board
+# An empty board root of its own.
+export BOARD_ROOT=$work/zemp
 mkdir -p "$BOARD_ROOT"
 
 # -v prints the six build lines and ends at once, without a log.
@@ -24,16 +22,9 @@ check "unknown option: status 2 and usage" '[ $rc -eq 2 ] && grep -q "show build
 out=$(env -u BOARD_ROOT "$bin" 2>&1); rc=$?
 check "refuses to start without BOARD_ROOT" '[ $rc -ne 0 ] && [ "$out" = "Error:  BOARD_ROOT is not set" ]'
 
-up() {
-  local i
-  for i in $(seq 50); do
-    curl -s -o /dev/null -X POST http://127.0.0.1:18800/openapi/system/logout && return 0
-    sleep 0.1
-  done
-  return 1
-}
-start() { "$bin" >"$work/out$1" 2>&1 & pid=$!; up; }
-stop() { kill -INT $pid; wait $pid; rc=$?; pid=; }
+up() { wait_for "curl -s -o /dev/null -X POST http://127.0.0.1:18800/openapi/system/logout"; }
+start() { "$bin" >"$work/out$1" 2>&1 & pid=$!; pids+=($pid); up; }
+stop() { kill -INT $pid; wait $pid; rc=$?; }
 
 start 1
 check "serves on 18800" 'up'

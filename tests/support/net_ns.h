@@ -3,6 +3,7 @@
 // starts inherit the namespace). Root only; call before starting threads.
 #pragma once
 
+#include <arpa/inet.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sched.h>
@@ -10,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,4 +41,24 @@ inline bool enter_own_net_ns_with_multicast()
     static const bool ready =
         enter_own_net_ns() && system("ip link set lo multicast on && ip route replace 224.0.0.0/4 dev lo") == 0;
     return ready;
+}
+
+// True once a socket of this namespace has joined the IPv4 group (dotted
+// form) on some interface, as /proc/self/net/igmp lists it.
+inline bool multicast_group_joined(const char* group)
+{
+    in_addr a{};
+    if (inet_pton(AF_INET, group, &a) != 1) return false;
+    char hex[9];
+    snprintf(hex, sizeof hex, "%08X", a.s_addr);
+    FILE* f = fopen("/proc/self/net/igmp", "r");
+    if (f == nullptr) return false;
+    bool found = false;
+    char line[256];
+    while (!found && fgets(line, sizeof line, f) != nullptr) {
+        char first[16];
+        found = sscanf(line, " %15s", first) == 1 && strcmp(first, hex) == 0;
+    }
+    fclose(f);
+    return found;
 }

@@ -16,6 +16,7 @@
 #include "tests/support/net_ns.h"
 #include "tests/support/temp_board_root.h"
 #include "tests/support/ts_stream.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST_F(TarvoSessionE2e, VideoSessionAt5MbitsFromOpenToClose)
     std::set<std::string> fds = open_fds();
     testing::internal::CaptureStdout();
     ASSERT_EQ(OpenTarvoVideo("239.10.0.1", 5004), eAV_OP_RET_SUCCESS);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the group is joined
+    ASSERT_TRUE(wait_until([] { return multicast_group_joined("239.10.0.1"); }));
     {
         ts_sender::Options o;
         o.payload = 1484;

@@ -19,6 +19,7 @@
 #include "app/cnt_ctrl_app/lan/lan_frame.h"
 #include "tests/support/net_pair.h"
 #include "tests/support/temp_board_root.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -128,21 +129,29 @@ class LanNsE2eTest : public ::testing::Test {
     {
         int tx = sock("10.0.0.9", 0);
         int rx = sock("", 7806, kGroup);
-        for (int i = 0; i < 100; ++i) {
-            NetPair::send_to(tx, kGroup, 7805, frame(0x81, {}));
-            Bytes got = NetPair::recv_from(rx, 200);
-            if (got.size() == 163) return true;
-        }
-        return false;
+        return wait_until(
+            [&] {
+                NetPair::send_to(tx, kGroup, 7805, frame(0x81, {}));
+                return NetPair::recv_from(rx, 200).size() == 163;
+            },
+            kWaitLimit, std::chrono::milliseconds(0));
     }
     // A command to 8205 from addr; the reply heard at replyAddr:8206.
-    Bytes ask(const std::string& from, uint8_t cmd, const Bytes& payload, const std::string& replyAddr, int waitMs)
+    Bytes ask(const std::string& from, uint8_t cmd, const Bytes& payload, const std::string& replyAddr,
+              int waitMs = kWaitLimit.count())
     {
-        int rx = sock(replyAddr, 8206);
-        int tx = sock(from, 0);
+        // Closed after, so that the next ask's socket is the one answered.
+        int rx = NetPair::udp_socket(replyAddr, 8206, nullptr);
+        int tx = NetPair::udp_socket(from, 0, nullptr);
         NetPair::send_to(tx, "10.0.0.5", 8205, frame(cmd, payload));
-        return NetPair::recv_from(rx, waitMs);
+        Bytes got = NetPair::recv_from(rx, waitMs);
+        close(tx);
+        close(rx);
+        return got;
     }
+    // The port-8205 receiver has handled every datagram sent before: the
+    // name map it answers to the server comes after them.
+    bool handled() { return ask("10.0.0.9", 0x8B, be32(1), "10.0.0.1").size() == 328 + 17; }
     void announce(const std::string& from)
     {
         int tx = sock(from, 0);
@@ -166,7 +175,8 @@ TEST_F(LanNsE2eTest, SearchModeLearnsTheAnnouncingServer)
     start(0);
     bool answered = false;
     // The upkeep drops a server that is not online, so learn and ask at once.
-    for (int i = 0; i < 5 && !answered; ++i) {
+    const auto end = std::chrono::steady_clock::now() + kWaitLimit;
+    while (!answered && std::chrono::steady_clock::now() < end) {
         announce("10.0.0.1");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         answered = ask("10.0.0.9", 0x8B, be32(1), "10.0.0.1", 1000).size() == 328 + 17;
@@ -183,7 +193,7 @@ TEST_F(LanNsE2eTest, FixedServerCommandsDiscoveryAndIpSetting)
         int tx = sock("10.0.0.9", 0);
         int rx = sock("", 7806, kGroup);
         NetPair::send_to(tx, kGroup, 7805, frame(0x81, {}));
-        Bytes got = NetPair::recv_from(rx, 3000);
+        Bytes got = NetPair::recv_from(rx, kWaitLimit.count());
         ASSERT_EQ(got.size(), 163u);
         EXPECT_EQ(got[4], 0x82);
         EXPECT_EQ(ValidateData(got.data(), got.size()), 158);
@@ -193,19 +203,22 @@ TEST_F(LanNsE2eTest, FixedServerCommandsDiscoveryAndIpSetting)
     // 139 type 1: the name map at the server; another server's announcement
     // changes nothing in fixed mode.
     announce("10.0.0.2");
-    Bytes info = ask("10.0.0.9", 0x8B, be32(1), "10.0.0.1", 3000);
+    Bytes info = ask("10.0.0.9", 0x8B, be32(1), "10.0.0.1");
     ASSERT_EQ(info.size(), 328u + 17);
     EXPECT_EQ(Bytes(info.begin() + 15, info.begin() + 23), Bytes({0, 0, 0, 1, 0, 0, 1, 0x40}));
     EXPECT_TRUE(ask("10.0.0.9", 0x8B, be32(1), "10.0.0.2", 500).empty());
 
     // 63 from the server: a gateway outside the subnet is refused, one inside stored.
     const std::string before = netcfg();
-    ask("10.0.0.1", 0x3F, {192, 168, 1, 50, 255, 255, 255, 0, 192, 168, 2, 1}, "10.0.0.1", 1500);
+    // Command 63 has no answer.
+    ask("10.0.0.1", 0x3F, {192, 168, 1, 50, 255, 255, 255, 0, 192, 168, 2, 1}, "10.0.0.1", 0);
+    ASSERT_TRUE(handled());
     EXPECT_EQ(netcfg(), before);
     EXPECT_EQ(reboots(), 0);
-    ask("10.0.0.1", 0x3F, {192, 168, 1, 50, 255, 255, 255, 0, 192, 168, 1, 1}, "10.0.0.1", 2000);
+    ask("10.0.0.1", 0x3F, {192, 168, 1, 50, 255, 255, 255, 0, 192, 168, 1, 1}, "10.0.0.1", 0);
+    ASSERT_TRUE(handled());
     EXPECT_EQ(netcfg(), words({0xC0A80132, 0xFFFFFF00, 0xC0A80101, 0x0A000001}));
-    EXPECT_EQ(reboots(), 1);
+    EXPECT_TRUE(wait_until([&] { return reboots() == 1; }));
 
     // 131: wrong user or password answers 1 and changes nothing; the right ones 0.
     auto ip_cfg = [&](const std::string& user, const std::string& pass, uint32_t ip) {
@@ -220,7 +233,7 @@ TEST_F(LanNsE2eTest, FixedServerCommandsDiscoveryAndIpSetting)
         }
         NetPair::send_to(tx, kGroup, 7805, frame(0x83, p));
         for (;;) {
-            Bytes got = NetPair::recv_from(rx, 3000);
+            Bytes got = NetPair::recv_from(rx, kWaitLimit.count());
             if (got.empty()) return -1;
             if (got.size() == 18 && got[4] == 0x84) return static_cast<int>(got[15]);
         }
@@ -233,8 +246,7 @@ TEST_F(LanNsE2eTest, FixedServerCommandsDiscoveryAndIpSetting)
     EXPECT_EQ(ip_cfg("admin", "s3cret", 0x0A000032), 0);
     EXPECT_EQ(netcfg(), words({0x0A000032, 0xFFFFFF00, 0x0A000001, 0x0A000001}));
     // The reboot follows the answer after a second.
-    for (int i = 0; i < 30 && reboots() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(reboots(), 2);
+    EXPECT_TRUE(wait_until([&] { return reboots() == 2; }));
 }
 
 TEST_F(LanNsE2eTest, HeartbeatGoesToTheLinkedPcEverySecond)
@@ -244,7 +256,7 @@ TEST_F(LanNsE2eTest, HeartbeatGoesToTheLinkedPcEverySecond)
     std::vector<std::chrono::steady_clock::time_point> at;
     Bytes first;
     while (at.size() < 4) {
-        Bytes hb = NetPair::recv_from(pc, 3000);
+        Bytes hb = NetPair::recv_from(pc, kWaitLimit.count());
         ASSERT_EQ(hb.size(), 8u + 17) << output();
         EXPECT_EQ(hb[4], 0xF0);
         EXPECT_EQ(hb[15 + 7], 2) << "the room is off";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/e2e/mqtt/controller_room.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST_F(MqttE2e, OnlineReportWhenTheServerIsOnlineAndTheWillWhenKilled)
     ASSERT_TRUE(wait_online(&report));
     EXPECT_EQ(report, kOnline);
     kill_controller();
-    EXPECT_TRUE(wait_for(kStateTopic, "", 5000, &report));
+    EXPECT_TRUE(wait_for(kStateTopic, "", kWaitLimit.count(), &report));
     EXPECT_EQ(report, kOffline);
 }
 
@@ -62,7 +63,7 @@ TEST_F(MqttE2e, SignedGetStatusIsAnsweredForgedCommandsAreDropped)
     std::string upper = token(kCtrlTopic);
     for (char& c : upper) c = static_cast<char>(toupper(c));
     ASSERT_TRUE(publish(kCtrlTopic, command("GetStatus", upper)));
-    EXPECT_TRUE(wait_for(kReportTopic, "DevStatusUpdate", 3000));
+    EXPECT_TRUE(wait_for(kReportTopic, "DevStatusUpdate", kWaitLimit.count()));
 }
 
 TEST_F(MqttE2e, CommandsAreHandledAgainAfterTheBrokerRestarts)

@@ -11,17 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "lib/records/record_file.h"
 #include "tests/support/net_ns.h"
 #include "tests/support/temp_board_root.h"
+#include "tests/support/wait_until.h"
 #include "tests/web/cgi/cgi_support.h"
 #include "tests/web/cgi/system_form_model.h"
 #include "tests/web/cgi/web_server_support.h"
@@ -33,15 +31,6 @@ const char* const kHdbtPrj = "/opt/smp86xx/hdbtPrjCfg";
 const char* const kDevCfg = "/opt/smp86xx/devcfg";
 const char* const kVarConfig = "/var/config";
 const char* const kScreens = "/opt/smp86xx/config/huaWeiScrBinCfg";
-
-bool wait_until(const std::function<bool()>& cond, int seconds)
-{
-    for (int i = 0; i < seconds * 10; ++i) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return cond();
-}
 
 // Something bound to UDP 127.0.0.1:8306 in this namespace.
 bool settings_port_bound()
@@ -71,8 +60,8 @@ class WebSettingsE2e : public ::testing::Test {
         root_ = new TempBoardRoot();
         ASSERT_EQ(proc_run({"bash", source_dir() + "/scripts/make_board_root.sh", root_->path()}), 0);
         start_controller();
-        ASSERT_TRUE(wait_until(settings_port_bound, 20)) << controller_output();
-        ASSERT_TRUE(wait_until([] { return root_->read(kDevCfg).size() == 484; }, 20)) << controller_output();
+        ASSERT_TRUE(wait_until(settings_port_bound)) << controller_output();
+        ASSERT_TRUE(wait_until([] { return root_->read(kDevCfg).size() == 484; })) << controller_output();
         setenv("CGI_TEST_SLEEP_MS", "0", 1);
         ASSERT_TRUE(server_.start(root_->path())) << root_->read("/run/lighttpd.log");
     }
@@ -137,7 +126,7 @@ TEST_F(WebSettingsE2e, SystemSetIsAppliedByTheControllerAndReadBack)
 
     // Types 11 and 3 stored by the receiver, 0 written back by the tick, 9 saved by the manager.
     auto stored = [](const char* path, const std::string& want) {
-        return wait_until([&] { return root_->read(path) == want; }, 20);
+        return wait_until([&] { return root_->read(path) == want; });
     };
     EXPECT_TRUE(stored(kFirstPrj, full_form_projector1())) << hex_of(root_->read(kFirstPrj));
     EXPECT_TRUE(stored(kHdbtPrj, full_form_projector2())) << hex_of(root_->read(kHdbtPrj));

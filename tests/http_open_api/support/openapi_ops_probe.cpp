@@ -1,6 +1,7 @@
 // Runs one control operation of the open-API service against the main
 // program's local server, over the tests' stand-in for the link client, then
-// asks for the status and prints every frame received for WAIT_MS:
+// asks for the status and prints every frame received for WAIT_MS, a line
+// as soon as it comes:
 //   openapi_ops_probe PORT WAIT_MS power-on | power-off | main-volume N | none
 // Output lines: "code=N", then "type=T body=BODY" per frame.
 #include <poll.h>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: openapi_ops_probe PORT WAIT_MS power-on|power-off|main-volume N|none\n");
         return 2;
     }
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!testlink::Connect(static_cast<uint16_t>(atoi(argv[1])))) {
         printf("Error:  cannot connect\n");
         return 1;

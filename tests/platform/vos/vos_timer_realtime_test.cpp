@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/vos/vos.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST_F(VosTimerRealtimeTest, QueuePostsArriveOnceInArmingOrder)
     // The 0 ms timers run on the next pass, the 100 ms one later.
     for (int i : {1, 2, 0}) {
         tOdMsg msg = nullptr;
-        ASSERT_EQ(eOD_RET_SUCCESS, VosRxQueue(qid, 0, 2000, &msg));
+        ASSERT_EQ(eOD_RET_SUCCESS, VosRxQueue(qid, 0, kWaitLimit.count(), &msg));
         EXPECT_EQ(&tags[i], msg);
     }
     tOdMsg msg = nullptr;

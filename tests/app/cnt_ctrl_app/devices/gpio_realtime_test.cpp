@@ -8,6 +8,7 @@
 
 #include "app/cnt_ctrl_app/store/store_state.h"
 #include "tests/app/cnt_ctrl_app/devices/devices_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ TEST(GpioModule, DetectsTheBoardAndPostsTheLockInputFromTheSocket)
     drain_messages();
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(socket_ask(root.at("/run/simboard.sock"), "GPIO SET 20 1"), "OK");
-    ASSERT_TRUE(wait_for(eSVC_MSG_TYPE_LOCK_STATE_LEVEL_HIGH, 5000));
+    ASSERT_TRUE(wait_for(eSVC_MSG_TYPE_LOCK_STATE_LEVEL_HIGH, kWaitLimit.count()));
     // Never before the debounce time of 22 polls.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
-    ASSERT_TRUE(wait_for(eSVC_MSG_TYPE_HDMI_HPD_EVENT, 2000));
+    ASSERT_TRUE(wait_for(eSVC_MSG_TYPE_HDMI_HPD_EVENT, kWaitLimit.count()));
 }

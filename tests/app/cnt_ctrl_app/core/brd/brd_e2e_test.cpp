@@ -71,7 +71,7 @@ TEST_F(BrdE2eTest, StartShowsTheSessionAndAChangedIdClosesOnce)
     // The server stops the session: the receiver closes the player once and
     // reports once.
     EXPECT_EQ(send(eSVC_MSG_TYPE_DGT_BRD_STOP, stop_req(0x0102)), eMGMR_DISPATCH_DONE);
-    EXPECT_EQ(stop_reports(3000), 1);
+    EXPECT_EQ(first_stop_reports(), 1);
     EXPECT_EQ(stop_reports(300), 0);
     EXPECT_EQ(media_sdk_sim::trace_count("RMFPSendCommand 65"), 1);
     EXPECT_EQ(TestPlugin::quits(), 1);
@@ -90,14 +90,14 @@ TEST_F(BrdE2eTest, NewSessionReplacesTheRunningOne)
     // A second session while the first plays: the receiver ends the first,
     // its stop report starts the second.
     EXPECT_EQ(send(eSVC_MSG_TYPE_DGT_BRD_START, start_req(8, "239.1.2.4", 5002)), eMGMR_DISPATCH_DONE);
-    EXPECT_EQ(stop_reports(3000), 1);
+    EXPECT_EQ(first_stop_reports(), 1);
     EXPECT_EQ(send(eSVC_MSG_TYPE_BRD_DECODE_STOP, {}, eMSG_SRC_TYPE_BRD), eMGMR_DISPATCH_PUBLISHED);
     ASSERT_TRUE(wait_for([] { return TestPlugin::started() == 2; }));
     EXPECT_STREQ(gTarvoMediaPlayCtrlInfo.pRunMainAudioContext->pOptions.demux.multicast_address[0], "239.1.2.4");
     EXPECT_EQ(media_sdk_sim::trace_count("RMFPSendCommand 65"), 1);
 
     EXPECT_EQ(send(eSVC_MSG_TYPE_DGT_BRD_STOP, stop_req(8)), eMGMR_DISPATCH_DONE);
-    EXPECT_EQ(stop_reports(3000), 1);
+    EXPECT_EQ(first_stop_reports(), 1);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(BrdPlayE2eTest, ToneSentToTheSessionGroupPlaysAndStopClosesOnce)
 
     // The server ends the session: one close of the player, one stop report.
     EXPECT_EQ(send(eSVC_MSG_TYPE_DGT_BRD_STOP, stop_req(0x0102)), eMGMR_DISPATCH_DONE);
-    EXPECT_EQ(stop_reports(3000), 1);
+    EXPECT_EQ(first_stop_reports(), 1);
     EXPECT_EQ(stop_reports(300), 0);
     EXPECT_EQ(media_sdk_sim::trace_count("RMFPSendCommand 65"), 1);
 

@@ -15,6 +15,7 @@
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
 #include "app/multi_media_app/multi_media.h"
 #include "tests/app/cnt_ctrl_app/core/power/power_room_fixture.h"
+#include "tests/support/wait_until.h"
 
 class BrdRoomTest : public PowerRoomTest {
    protected:
@@ -62,13 +63,9 @@ class BrdRoomTest : public PowerRoomTest {
     static Bytes stop_req(uint16_t id) { return {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)}; }
 
     template <typename F>
-    static bool wait_for(F done, int ms = 5000)
+    static bool wait_for(F done)
     {
-        for (int i = 0; i < ms / 5; ++i) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
+        return wait_until(done, kWaitLimit, std::chrono::milliseconds(5));
     }
 
     // Stop reports of the receiver among the manager messages of the next
@@ -82,6 +79,18 @@ class BrdRoomTest : public PowerRoomTest {
                 if (m.type == eSVC_MSG_TYPE_BRD_DECODE_STOP && m.src == eMSG_SRC_TYPE_BRD) ++n;
             }
         }
+        return n;
+    }
+
+    // Stop reports of the receiver up to the first one (0 when none comes in
+    // time), with any others posted together with it.
+    static int first_stop_reports()
+    {
+        int n = 0;
+        wait_for([&] {
+            n += stop_reports(10);
+            return n > 0;
+        });
         return n;
     }
 

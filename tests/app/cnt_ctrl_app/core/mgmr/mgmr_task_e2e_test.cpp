@@ -1,23 +1,12 @@
 // The manager module started for real: its queue, task, one-second tick and
 // the watchdog kicks it drives.
 #include <chrono>
-#include <thread>
 
 #include "app/cnt_ctrl_app/store/state_internal.h"
 #include "tests/app/cnt_ctrl_app/core/mgmr/mgmr_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
-
-// Polls until pred holds or ms pass.
-template <typename Pred>
-bool wait_for(Pred pred, int ms)
-{
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return pred();
-}
 
 TEST(MgmrTaskE2eTest, PostsBeforeStartFailThenTheTaskDispatchesAndKicksTheWatchdog)
 {
@@ -44,12 +33,12 @@ TEST(MgmrTaskE2eTest, PostsBeforeStartFailThenTheTaskDispatchesAndKicksTheWatchd
 
     testing::internal::CaptureStdout();
     ASSERT_EQ(CntCtrlMgmrModuleInit(), 0);
-    EXPECT_TRUE(wait_for([] { return sys_state_get_sys_ready_state() == 1; }, 3000));
+    EXPECT_TRUE(wait_until([] { return sys_state_get_sys_ready_state() == 1; }));
     EXPECT_EQ(sendMsgToMgmt(eSVC_MSG_TYPE_MAX, nullptr, 0), 0);
 
     // About one kick a second.
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(wait_for([&] { return root.read("/dev/watchdog").size() >= 3; }, 6000));
+    EXPECT_TRUE(wait_until([&] { return root.read("/dev/watchdog").size() >= 3; }));
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string kicks = root.read("/dev/watchdog");

@@ -4,6 +4,7 @@
 
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "tests/app/cnt_ctrl_app/core/prj/prj_room_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ TEST_F(PrjPortTest, OpenRequestReachesTheProjectorOnTheRealTick)
     ASSERT_EQ(CntCtrlMgmrModuleInit(), 0);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(sendMsgToMgmt(eSVC_MSG_TYPE_OPEN_PRJ, nullptr, 0), 0);
-    const bool got = prj->wait_bytes(5, 9000);
+    const bool got = prj->wait_bytes(5, kWaitLimit.count());
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(got);

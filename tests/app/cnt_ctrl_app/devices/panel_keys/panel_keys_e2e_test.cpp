@@ -11,6 +11,7 @@
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "tests/sim/panel/panel_sim.h"
 #include "tests/support/temp_board_root.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -35,8 +36,7 @@ void sleep_ms(int ms)
 // The receive task has handled the release.
 bool key_released()
 {
-    for (int i = 0; i < 150 && PanelCurrentKey() != 0; ++i) sleep_ms(20);
-    return PanelCurrentKey() == 0;
+    return wait_until([] { return PanelCurrentKey() == 0; });
 }
 
 TEST(PanelKeysE2E, PowerKeyHeldFromThePanelSwitchesTheRoomOn)

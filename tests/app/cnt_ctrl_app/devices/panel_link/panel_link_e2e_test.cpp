@@ -4,23 +4,10 @@
 
 #include <termios.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "tests/sim/panel/panel_sim.h"
 #include "tests/support/temp_board_root.h"
-
-static bool eventually(const std::function<bool()>& cond, int timeoutMs)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return cond();
-}
+#include "tests/support/wait_until.h"
 
 TEST(PanelLinkE2E, AnsweringPanelStaysFastSilentPanelFallsBack)
 {
@@ -33,15 +20,15 @@ TEST(PanelLinkE2E, AnsweringPanelStaysFastSilentPanelFallsBack)
     EXPECT_EQ(sim.speed(), B19200);
 
     sim.send_type_report();
-    ASSERT_TRUE(eventually([&] { return sim.speed() == B115200; }, 3000));
+    ASSERT_TRUE(wait_until([&] { return sim.speed() == B115200; }));
     // Queries once a second, answered: the link stays up.
-    ASSERT_TRUE(eventually([&] { return sim.queries() >= 3; }, 6000));
+    ASSERT_TRUE(wait_until([&] { return sim.queries() >= 3; }));
     EXPECT_EQ(PanelRfIsOnline(), eOS_TRUE);
     EXPECT_EQ(sim.speed(), B115200);
     EXPECT_EQ(GetPanelType(), PANEL_TYPE_WITH_LCD);
 
     sim.set_answer_queries(false);
-    ASSERT_TRUE(eventually([&] { return PanelIsLegacy() == eOS_TRUE; }, 10000));
-    ASSERT_TRUE(eventually([&] { return sim.speed() == B19200; }, 3000));
+    ASSERT_TRUE(wait_until([&] { return PanelIsLegacy() == eOS_TRUE; }));
+    ASSERT_TRUE(wait_until([&] { return sim.speed() == B19200; }));
     EXPECT_EQ(GetPanelType(), PANEL_TYPE_WITHOUT_LCD);
 }

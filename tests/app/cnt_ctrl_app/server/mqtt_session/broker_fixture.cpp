@@ -11,10 +11,10 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 #include "platform/sys/sys.h"
+#include "tests/support/wait_until.h"
 
 extern char** environ;
 
@@ -60,11 +60,7 @@ bool Broker::start()
         pid_ = -1;
         return false;
     }
-    for (int i = 0; i < 100; ++i) {
-        if (port_open(1883) && port_open(8883)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return wait_until([] { return port_open(1883) && port_open(8883); }, kWaitLimit, std::chrono::milliseconds(50));
 }
 
 void Broker::stop()

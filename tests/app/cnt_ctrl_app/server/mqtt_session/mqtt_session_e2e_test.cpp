@@ -28,6 +28,7 @@
 #include "platform/sys/sys.h"
 #include "tests/app/cnt_ctrl_app/server/mqtt_session/broker_fixture.h"
 #include "tests/support/temp_board_root.h"
+#include "tests/support/wait_until.h"
 
 extern char** environ;
 
@@ -150,9 +151,9 @@ class MqttSession : public testing::Test {
     {
         drain_manager();
         ASSERT_EQ(SendMqttStartCmdToMqttModule(0, kLoopback, MQTT_BROKER_PORT), 0);
-        ASSERT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, 3000));
-        ASSERT_TRUE(wait_connected(true, 10000));
-        ASSERT_TRUE(wait_subscribed(10000));
+        ASSERT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, kWaitLimit.count()));
+        ASSERT_TRUE(wait_connected(true, kWaitLimit.count()));
+        ASSERT_TRUE(wait_subscribed(kWaitLimit.count()));
         drain_manager();
     }
 
@@ -172,7 +173,7 @@ TEST_F(MqttSession, OnlineReportIsPlainTextOnTheStateTopic)
     connect_session();
     PubDevOnlineSt();
     bool got = false;
-    EXPECT_EQ(observer_->next(kStateTopic, 3000, &got),
+    EXPECT_EQ(observer_->next(kStateTopic, kWaitLimit.count(), &got),
               R"({"primative": "DeviceStateReport","state":"online","ip":"127.0.0.1","mac":"02:00:5e:10:00:01"})");
     EXPECT_TRUE(got);
 
@@ -189,7 +190,7 @@ TEST_F(MqttSession, SignedCommandIsCarriedOutAndForgedOnesAreDropped)
     connect_session();
     ASSERT_TRUE(publish(kCtrlTopic, signed_msg(kCtrlTopic, R"("primative":"VolumeCtrl","mainVolume":40)")));
     std::vector<uint8_t> payload;
-    ASSERT_TRUE(wait_manager(eSVC_MSG_TYPE_AUDIO_VOL_SET, 2000, &payload));
+    ASSERT_TRUE(wait_manager(eSVC_MSG_TYPE_AUDIO_VOL_SET, kWaitLimit.count(), &payload));
     EXPECT_EQ(payload, std::vector<uint8_t>{40});
 
     const std::string body = R"("primative":"VolumeCtrl","mainVolume":41)";
@@ -206,7 +207,7 @@ TEST_F(MqttSession, SignedCommandIsCarriedOutAndForgedOnesAreDropped)
 
     // The server's own state: "online" only in lower case.
     ASSERT_TRUE(publish("/protocol/server/state", R"({"state":"Online"})"));
-    EXPECT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, 2000));
+    EXPECT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, kWaitLimit.count()));
 }
 
 TEST_F(MqttSession, StartForTheSameOrNoBrokerChangesNothing)
@@ -219,10 +220,10 @@ TEST_F(MqttSession, StartForTheSameOrNoBrokerChangesNothing)
     } cases[] = {{kLoopback, MQTT_BROKER_PORT}, {0, MQTT_BROKER_PORT}, {0, 1883}, {0xFFFFFFFFu, MQTT_BROKER_PORT}};
     for (const auto& c : cases) {
         ASSERT_EQ(SendMqttStartCmdToMqttModule(0, c.ip, c.port), 0);
-        EXPECT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, 3000)) << c.ip;
+        EXPECT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, kWaitLimit.count())) << c.ip;
     }
     ASSERT_EQ(SendMsgDataToMqttModule(0, eTO_MQTT_MODULE_TYPE_START_MQTT, shortStart, sizeof shortStart), 0);
-    EXPECT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, 3000));
+    EXPECT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, kWaitLimit.count()));
     EXPECT_EQ(GetMqttBrokerIp(), kLoopback);
     EXPECT_EQ(GetMqttBrokerPort(), MQTT_BROKER_PORT);
     EXPECT_EQ(IsMqttClientConnected(), eOS_TRUE);
@@ -237,16 +238,14 @@ TEST_F(MqttSession, StartForANewBrokerMovesTheSession)
     // The test listener stands in for a second broker.
     ASSERT_EQ(SendMqttStartCmdToMqttModule(0, kLoopback, 1883), 0);
     bool got = false;
-    EXPECT_EQ(observer_->next(kStateTopic, 3000, &got), R"({"primative": "DeviceStateReport","state":"offline"})");
+    EXPECT_EQ(observer_->next(kStateTopic, kWaitLimit.count(), &got),
+              R"({"primative": "DeviceStateReport","state":"offline"})");
     EXPECT_TRUE(got) << "the offline report leaves on the old session";
-    EXPECT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, 5000));
-    auto until = Clock::now() + std::chrono::seconds(10);
-    while (GetMqttBrokerPort() != 1883 && Clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    EXPECT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, kWaitLimit.count()));
+    wait_until([] { return GetMqttBrokerPort() == 1883; });
     EXPECT_EQ(GetMqttBrokerPort(), 1883);
-    EXPECT_TRUE(wait_connected(true, 10000));
-    EXPECT_TRUE(wait_subscribed(10000));
+    EXPECT_TRUE(wait_connected(true, kWaitLimit.count()));
+    EXPECT_TRUE(wait_subscribed(kWaitLimit.count()));
 }
 
 TEST_F(MqttSession, StopSendsTheOfflineReportAndForgetsTheBroker)
@@ -254,11 +253,11 @@ TEST_F(MqttSession, StopSendsTheOfflineReportAndForgetsTheBroker)
     connect_session();
     ASSERT_EQ(SendMsgDataToMqttModule(0, eTO_MQTT_MODULE_TYPE_STOP_MQTT, nullptr, 0), 0);
     bool got = false;
-    EXPECT_EQ(observer_->next(kStateTopic, 3000, &got), R"({"primative": "DeviceStateReport","state":"offline"})");
+    EXPECT_EQ(observer_->next(kStateTopic, kWaitLimit.count(), &got),
+              R"({"primative": "DeviceStateReport","state":"offline"})");
     EXPECT_TRUE(got);
-    EXPECT_TRUE(wait_connected(false, 5000));
-    auto until = Clock::now() + std::chrono::seconds(5);
-    while (GetMqttBrokerIp() != 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(wait_connected(false, kWaitLimit.count()));
+    wait_until([] { return GetMqttBrokerIp() == 0; });
     EXPECT_EQ(GetMqttBrokerIp(), 0u);
     EXPECT_EQ(mqttPubTopic("/t", 1, 0, "x", 1), -1);
 }
@@ -272,8 +271,8 @@ TEST_F(MqttSession, CommandsAreHandledAgainAfterTheBrokerRestarts)
     sys_state_set_sniffer_ip(kLoopback);
     sys_state_set_connect_for_sniffer_flag(eOS_TRUE);
     broker_->stop();
-    ASSERT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, 5000));  // the lost connection
-    ASSERT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, 5000));  // the START it asked for
+    ASSERT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, kWaitLimit.count()));  // the lost connection
+    ASSERT_TRUE(wait_manager(eSVC_MSG_TYPE_SYS_OFFLINE, kWaitLimit.count()));  // the START it asked for
     EXPECT_EQ(sys_state_get_connect_for_sniffer_flag(), eOS_FALSE);
     EXPECT_EQ(GetMqttBrokerIp(), kLoopback);
     ASSERT_TRUE(broker_->start());
@@ -313,12 +312,12 @@ TEST_F(MqttSession, KilledControllerLeavesItsLastWill)
 
     const std::string childState = std::string("/protocol/device/state/") + kChildId;
     bool got = false;
-    EXPECT_EQ(observer_->next(childState, 15000, &got),
+    EXPECT_EQ(observer_->next(childState, kWaitLimit.count(), &got),
               R"({"primative": "DeviceStateReport","state":"online","ip":"127.0.0.2","mac":""})");
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     std::string will;
-    auto until = Clock::now() + std::chrono::seconds(5);
+    auto until = Clock::now() + kWaitLimit;
     while (Clock::now() < until && (will.empty() || will.find("online") != std::string::npos)) {
         will = observer_->next(childState, 1000, &got);
     }
