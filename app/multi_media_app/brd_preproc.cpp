@@ -74,16 +74,14 @@ bool decoder_check(const frame_header_t& hdr)
     if (hdr.coding == BRD_CODING_CELT) {
         decoder.mode = celt_mode_create(BrdSampleRateHz(hdr.sample_rate), 1 << hdr.frame_size, nullptr);
         if (decoder.mode == nullptr) {
-            printf("Error:  ");
-            printf("failed to create a celt mode\n");
+            PrintErrorLine("failed to create a celt mode\n");
             BrdDecoderRelease();
             return false;
         }
         int err = 0;
         decoder.dec = celt_decoder_create(decoder.mode, 2, &err);
         if (err != 0 || decoder.dec == nullptr) {
-            printf("Error:  ");
-            printf("Failed to create the decoder: %s\n", celt_strerror(err));
+            PrintErrorLine("Failed to create the decoder: %s\n", celt_strerror(err));
             BrdDecoderRelease();
             return false;
         }

@@ -15,6 +15,7 @@
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "app/multi_media_app/brd_preproc.h"
 #include "app/multi_media_app/media_hooks.h"
+#include "lib/sys_services/sys_services.h"
 
 std::atomic<tVosQid> BrdReceiverQid{VOS_INVALID_QID};
 tVosTid BrdRecevierTaskId;
@@ -43,8 +44,7 @@ bool open_fwd_socket(std::atomic<int>& sock)
     const int off = 0;
     const int rc = fd < 0 ? -1 : setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &off, sizeof off);
     if (rc != 0) {
-        printf("Error:  ");
-        printf("forward socket error: %d  %d\n", fd, rc);
+        PrintErrorLine("forward socket error: %d  %d\n", fd, rc);
         if (fd >= 0) close(fd);
         return false;
     }
@@ -190,14 +190,12 @@ int BrdReceiverModuleInit()
 {
     tVosQid qid = VOS_INVALID_QID;
     if (VosNewQueue(200, 8, &qid) != eOD_RET_SUCCESS) {
-        printf("Error:  ");
-        printf("Start VorbisDecoerQId fail! \r\n");
+        PrintErrorLine("Start VorbisDecoerQId fail! \r\n");
         return -1;
     }
     BrdReceiverQid = qid;
     if (VosNewTask(BrdRecevierTask, nullptr, eOD_PRIO_HIGH, 0x200000, &BrdRecevierTaskId) != eOD_RET_SUCCESS) {
-        printf("Error:  ");
-        printf("Start VorbisDecoerTaskId fail! \r\n");
+        PrintErrorLine("Start VorbisDecoerTaskId fail! \r\n");
         return -1;
     }
     return 0;

@@ -7,6 +7,7 @@
 #include "app/cnt_ctrl_app/store/cfg_main.h"
 #include "app/multi_media_app/media_hooks.h"
 #include "app/multi_media_app/player_internal.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -311,8 +312,7 @@ RMstatus RunPlaybackThreading(multi_media_contex_type* pContext, RMfile /*fileHa
 {
     tVosTid tid = 0;
     if (VosNewTask(TarvoMultiMediaPlayThread, pContext, eOD_PRIO_HIGH, 4096, &tid) != eOD_RET_SUCCESS) {
-        printf("Error:  ");
-        printf("Start VorbisDecoerTaskId fail! \r\n");
+        PrintErrorLine("Start VorbisDecoerTaskId fail! \r\n");
         return static_cast<RMstatus>(-1);
     }
     VosDelTask(tid);
@@ -327,8 +327,7 @@ void* TarvoMultiMediaPlayThread(void* pContext)
     if (st == RM_OK) {
         printf("close handle ok (%s)\r\n", RMstatusToString(st));
     } else {
-        printf("Error:  ");
-        printf("close handle error (%s)\r\n", RMstatusToString(st));
+        PrintErrorLine("close handle error (%s)\r\n", RMstatusToString(st));
         fflush(stdout);
         up::PlayerKillProcess();
     }

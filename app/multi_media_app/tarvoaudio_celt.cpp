@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <new>
+#include "lib/sys_services/sys_services.h"
 
 #if defined(TARVO_HAVE_CELT)
 
@@ -76,8 +77,7 @@ int celt_decode(CELTDecoder* st, const unsigned char* /*data*/, int /*len*/, int
     if (st == nullptr || pcm == nullptr) return CELT_BAD_ARG;
     if (!st->told) {
         st->told = true;
-        printf("Error:  ");
-        printf("CELT frames cannot be decoded: this build has no CELT library\n");
+        PrintErrorLine("CELT frames cannot be decoded: this build has no CELT library\n");
     }
     return CELT_UNIMPLEMENTED;
 }

@@ -15,6 +15,7 @@
 #include "app/multi_media_app/tarvovideo_actions.h"
 #include "app/multi_media_app/tarvovideo_play.h"
 #include "app/multi_media_app/tarvovideo_setup.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/media_sdk/demux_pts.h"
 #include "platform/media_sdk/rmlibplay_control.h"
 #include "platform/media_sdk/rmlibplay_run.h"
@@ -326,7 +327,7 @@ int tarvovideo_take_datagram(struct RMLibPlayHandle* pHandle, RMuint8* pData, RM
     demux_context* dc = tarvo_demux_context(pHandle);
     tarvovideo_context* t = tarvo_context(pHandle);
     if (length > TARVO_DGRAM_MAX) {
-        printf("Error:  video datagram of over %d bytes dropped\n", static_cast<int>(TARVO_DGRAM_MAX));
+        PrintErrorLine("video datagram of over %d bytes dropped\n", static_cast<int>(TARVO_DGRAM_MAX));
         return 0;
     }
     if (length < FRAME_HEADER_LEN) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/cnt_ctrl_app/core/actuators.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/console_led.h"
 
 namespace {
@@ -10,8 +11,7 @@ int ic_reader_beep_set(bool on)
 {
     int fd = console_led_open();
     if (fd < 0) {
-        printf("Error:  ");
-        printf("open /dev/console fail");
+        PrintErrorLine("open /dev/console fail");
         fflush(stdout);
         return -1;
     }

@@ -16,6 +16,7 @@
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/multi_media_app/multi_media.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -116,8 +117,7 @@ int start_decoder()
             g->Decoder_Started = eOS_TRUE;
             return 1;
         }
-        printf("Error:  ");
-        printf("Send msg fail!\r");
+        PrintErrorLine("Send msg fail!\r");
         free(req);
     }
     clear_session_address();

@@ -16,6 +16,7 @@
 #include "app/cnt_ctrl_app/devices/prj_serial.h"
 #include "app/cnt_ctrl_app/server/face_ai_queue.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -40,8 +41,7 @@ int CntCtrlMgmrModuleInit()
     if (CntrCtrlQid.load() != VOS_INVALID_QID) return 0;
     tVosQid qid = VOS_INVALID_QID;
     if (VosNewQueue(MGMR_QUEUE_COUNT, MGMR_QUEUE_FLAGS, &qid) != eOD_RET_SUCCESS || qid == VOS_INVALID_QID) {
-        printf("Error:  ");
-        printf("Create CntCtrlMgmr queue fail! \r");
+        PrintErrorLine("Create CntCtrlMgmr queue fail! \r");
         return -1;
     }
     // Cleared before the manager task starts, so the task sees it cleared.
@@ -50,19 +50,16 @@ int CntCtrlMgmrModuleInit()
 
     tVosTid tid = 0;
     if (VosNewTask(CntCtrlMgmrTask, nullptr, eOD_PRIO_MEDIUM, MGMR_STACK_SIZE, &tid) != eOD_RET_SUCCESS) {
-        printf("Error:  ");
-        printf("Start CntCtrlMgmrTask fail! \r");
+        PrintErrorLine("Start CntCtrlMgmrTask fail! \r");
         return -1;
     }
     if (VosNewTask(ICReaderThread, nullptr, eOD_PRIO_LOW, MGMR_STACK_SIZE, &tid) != eOD_RET_SUCCESS ||
         VosNewTask(PanelIcReaderThread, nullptr, eOD_PRIO_LOW, MGMR_STACK_SIZE, &tid) != eOD_RET_SUCCESS) {
-        printf("Error:  ");
-        printf("Start ICReaderThread fail! \r");
+        PrintErrorLine("Start ICReaderThread fail! \r");
         return -1;
     }
     if (VosNewTask(CntMultiScnProcThread, nullptr, eOD_PRIO_LOW, MGMR_STACK_SIZE, &tid) != eOD_RET_SUCCESS) {
-        printf("Error:  ");
-        printf("Start CntMultiScnProcThread fail! \r");
+        PrintErrorLine("Start CntMultiScnProcThread fail! \r");
         return -1;
     }
     return 0;
@@ -88,13 +85,11 @@ int32_t watch_dog_time_proc(void* arg)
     SendMsgToFaceAiMgmt(FACE_AI_MSG_TICK, nullptr, 0);
     tSvcMsg* msg = AllocSvcMsg(eMSG_SRC_TYPE_TIMER, eSVC_MSG_TYPE_WATCHDOG_TIME, 0);
     if (msg == nullptr) {
-        printf("Error:  ");
-        printf("alloc memory fail!\r");
+        PrintErrorLine("alloc memory fail!\r");
         return 0;
     }
     if (SendMsgToCntCtrlMgmr(msg) != 0) {
-        printf("Error:  ");
-        printf("Send msg fail!\r");
+        PrintErrorLine("Send msg fail!\r");
         FreeSvcMsg(msg);
     }
     return 0;
@@ -110,8 +105,7 @@ void* ICReaderThread(void* arg)
         if (fd < 0) {
             fd = open(board_path("/dev/tty0").c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
             if (fd < 0) {
-                printf("Error:  ");
-                printf("open reader failed\n");
+                PrintErrorLine("open reader failed\n");
                 VosSleep(1000);
                 continue;
             }

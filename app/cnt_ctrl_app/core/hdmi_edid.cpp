@@ -10,6 +10,7 @@
 #include "app/cnt_ctrl_app/devices/ep9442.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -195,8 +196,7 @@ void CntGetDispPortEdidInfo(tDispPortSt* rec, int idx)
 {
     rec->validEdidB = 0;
     if (CntWritePca9545(static_cast<uint8_t>(1u << idx)) != 0) {
-        printf("Error:  ");
-        printf("CntWritePca9545 failed,idx:%d\n", idx);
+        PrintErrorLine("CntWritePca9545 failed,idx:%d\n", idx);
         return;
     }
     memset(rec->edid, 0, sizeof rec->edid);

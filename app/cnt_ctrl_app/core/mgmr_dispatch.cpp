@@ -4,6 +4,7 @@
 
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "lib/records/records.h"
+#include "lib/sys_services/sys_services.h"
 
 constexpr tMgmrDispatchEntry g_mgmr_dispatch_table[eSVC_MSG_TYPE_MAX + 1] = {
     {0, "eSVC_MSG_TYPE_MIN", 0, nullptr},
@@ -175,9 +176,9 @@ eMgmrDispatchResult CntCtrlRcvMsgProc(const tSvcMsg* msg)
     }
     const tMgmrDispatchEntry& e = g_mgmr_dispatch_table[type];
     if (msg->length < e.minLen) {
-        printf("Error:  ");
-        printf("Central ctrl msgType:%u %s too short: %u bytes, needs %u\r\n", type, e.name != nullptr ? e.name : "",
-               static_cast<unsigned>(msg->length), static_cast<unsigned>(e.minLen));
+        PrintErrorLine("Central ctrl msgType:%u %s too short: %u bytes, needs %u\r\n", type,
+                       e.name != nullptr ? e.name : "", static_cast<unsigned>(msg->length),
+                       static_cast<unsigned>(e.minLen));
         return eMGMR_DISPATCH_SHORT;
     }
     if (e.handler == nullptr) return eMGMR_DISPATCH_IGNORED;

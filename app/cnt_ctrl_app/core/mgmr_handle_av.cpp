@@ -16,6 +16,7 @@
 #include "app/cnt_ctrl_app/store/cfg_net_room.h"
 #include "app/cnt_ctrl_app/store/cfg_projector.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -182,8 +183,7 @@ bool CntProcHdmiHpdStCheck()
     }
     uint8_t ctrl = 0;
     if (CntReadPca9545(&ctrl) < 0) {
-        printf("Error:  ");
-        printf("read PCA9545 failed!!! in CntProcHdmiHpdStCheck\n");
+        PrintErrorLine("read PCA9545 failed!!! in CntProcHdmiHpdStCheck\n");
         return false;
     }
     const uint8_t levels = static_cast<uint8_t>(ctrl >> 4);

@@ -34,6 +34,7 @@
 #include "app/cnt_ctrl_app/store/env_para_rep.h"
 #include "app/cnt_ctrl_app/store/report_types.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ bool from_server(const tSvcMsg* msg)
 bool record_len_ok(const tSvcMsg* msg, uint32_t size, const char* text)
 {
     if (msg->length == size) return true;
-    printf("Error:  ");
-    printf("%s\n", text);
+    PrintErrorLine("%s\n", text);
     return msg->length > size;
 }
 
@@ -68,8 +68,7 @@ bool take_adv_cfg(const tSvcMsg* msg, const cnt_sys_adv_cfg& cur, cnt_sys_adv_cf
     if (!record_len_ok(msg, sizeof(cnt_sys_adv_cfg), ADV_CFG_INVALID)) return false;
     *out = SvcMsgRecord<cnt_sys_adv_cfg>(msg);
     if (out->micNum >= MIC_NUM_LIMIT) {
-        printf("Error:  ");
-        printf("mic number is not valid!!!\n");
+        PrintErrorLine("mic number is not valid!!!\n");
         out->micNum = cur.micNum;
     }
     return true;
@@ -178,14 +177,12 @@ bool proc_srv_get_common_cfg(const tSvcMsg* msg)
     const std::string text = payload_text(msg);
     json_object* root = json_tokener_parse(text.c_str());
     if (root == nullptr) {
-        printf("Error:  ");
-        printf("can't get parsed json object in function:%s\n", "proc_srv_get_common_cfg");
+        PrintErrorLine("can't get parsed json object in function:%s\n", "proc_srv_get_common_cfg");
         return false;
     }
     json_object* type = nullptr;
     if (!json_object_object_get_ex(root, "configType", &type)) {
-        printf("Error:  ");
-        printf("No config type in function:%s\n", "proc_srv_get_common_cfg");
+        PrintErrorLine("No config type in function:%s\n", "proc_srv_get_common_cfg");
     } else {
         const char* t = json_object_get_string(type);
         if (t != nullptr && strcmp(t, "RecorderCfg") == 0) {

@@ -72,10 +72,8 @@ void sys_ctrl_only_open_amp_audio_power_off()
     if ((arch == CNT_ARCH_TYPE_ALL_IN_PC || arch == CNT_ARCH_TYPE_NEW_V30_VTX || arch == CNT_ARCH_TYPE_ALL_IN_PC_V20) &&
         AllinPcIsOpen() != eOS_FALSE) {
         printf("enter close pc power timer when system is power off\n");
-        if (sys_cfg_get_sys_log_enable_flag()) {
-            WriteStringInfoToSysLogFile("[PC Ctrl Events] in %s: enter close pc power timer when system is power off",
-                                        "sys_ctrl_only_open_amp_audio_power_off");
-        }
+        WriteFlaggedEventLine("[PC Ctrl Events] in %s: enter close pc power timer when system is power off",
+                              "sys_ctrl_only_open_amp_audio_power_off");
         m.timers.AllInPcPwrOffChkTimer = ALL_IN_PC_PWR_OFF_CHK_S;
         gpio_set_all_in_pc_pwr(1);
         if (m.PcPowerTimerId != VOS_INVALID_TMID) {
@@ -99,11 +97,6 @@ void sys_ctrl_only_open_amp_audio_power_off()
     sys_state_set_multi_sceen_class_same_disp_flag(eOS_FALSE);
     sys_state_set_cnt_all_pwr_on_flag(eOS_FALSE);
     sys_state_set_vx63_pwr_key_flag(eOS_FALSE);
-}
-
-void log_event(const char* text)
-{
-    if (sys_cfg_get_sys_log_enable_flag()) WriteStringInfoToSysLogFile("%s", text);
 }
 
 }  // namespace
@@ -134,7 +127,7 @@ bool mgmr_on_open_prj(const tSvcMsg* msg)
     (void)msg;
     if (!sys_enabled()) return false;
     if (IsQm74DevType() != eOS_FALSE && !room_on()) {
-        log_event("[Sys Pwron Events]: caused by first proj open");
+        WriteFlaggedEventLine("[Sys Pwron Events]: caused by first proj open");
         sys_ctrl_power_on();
     }
     proj_ctrl_power_on();
@@ -146,7 +139,7 @@ bool mgmr_on_close_prj(const tSvcMsg* msg)
     (void)msg;
     if (IsQm74DevType() != eOS_FALSE && room_on() && sys_get_video_brd_state() == eOS_FALSE &&
         sys_state_get_project_state() == eCNT_CTRL_PRJ_PWR_STAT_WORKING) {
-        log_event("[Sys Pwroff Events]: caused by first proj close");
+        WriteFlaggedEventLine("[Sys Pwroff Events]: caused by first proj close");
         sys_ctrl_power_off();
     }
     proj_ctrl_power_off();

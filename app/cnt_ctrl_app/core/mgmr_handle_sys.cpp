@@ -65,11 +65,6 @@ bool room_on()
     return sys_state_get_sys_power() != eOS_FALSE;
 }
 
-void log_event(const char* text)
-{
-    if (sys_cfg_get_sys_log_enable_flag() != 0) WriteStringInfoToSysLogFile("%s", text);
-}
-
 bool on_sys_disable()
 {
     CntMgmr& m = cnt_mgmr();
@@ -125,7 +120,7 @@ bool proc_cnt_dev_server_offline()
     if (ses != 0) {
         PostSvcRecord(eMSG_SRC_TYPE_MQTT, eSVC_MSG_TYPE_DGT_BRD_STOP, tSvcDgtBrdStopMsg{ses});
     }
-    log_event("[Sys Offline Events] offline...");
+    WriteFlaggedEventLine("[Sys Offline Events] offline...");
     return false;
 }
 
@@ -158,15 +153,13 @@ void restore_default_web_passwd()
 {
     const long size = record_file_size(DEFAULT_PASSWD_PATH);
     if (size < 0) {
-        printf("Error:  ");
-        printf("Error, cannot open %s for reading.\n", DEFAULT_PASSWD_PATH);
+        PrintErrorLine("Error, cannot open %s for reading.\n", DEFAULT_PASSWD_PATH);
         return;
     }
     std::vector<uint8_t> buf(static_cast<size_t>(size));
     const long n = record_file_read(DEFAULT_PASSWD_PATH, buf.data(), buf.size());
     if (n != size || record_file_replace(WEB_PASSWD_PATH, buf.data(), buf.size(), 0600) != 0) {
-        printf("Error:  ");
-        printf("Error, cannot open %s for writing.\n", WEB_PASSWD_PATH);
+        PrintErrorLine("Error, cannot open %s for writing.\n", WEB_PASSWD_PATH);
     }
 }
 
@@ -243,14 +236,12 @@ bool proc_cnt_dev_server_online()
     PubThirdRfDevCfgToServer();
     PubChannNameCfgToServer();
     PubGpioStatToServer();
-    if (sys_cfg_get_sys_log_enable_flag() != 0) {
-        const uint32_t ip = sys_state_get_server_ip();
-        if (ip != 0 && ip != 0xFFFFFFFFu) {
-            WriteStringInfoToSysLogFile("[Sys Online Events] online... server ip:%d.%d.%d.%d", (ip >> 24) & 0xFF,
-                                        (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF);
-        } else {
-            WriteStringInfoToSysLogFile("[Sys Online Events] online...");
-        }
+    const uint32_t ip = sys_state_get_server_ip();
+    if (ip != 0 && ip != 0xFFFFFFFFu) {
+        WriteFlaggedEventLine("[Sys Online Events] online... server ip:%d.%d.%d.%d", (ip >> 24) & 0xFF,
+                              (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF);
+    } else {
+        WriteFlaggedEventLine("[Sys Online Events] online...");
     }
     return false;
 }

@@ -12,6 +12,7 @@
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -45,8 +46,7 @@ void mgmr_task_startup(bool arm_tick)
         if (cnt_wdg_open() != 0) {
             // Runs on without the watchdog: settings are still written back
             // and messages dispatched.
-            printf("Error:  ");
-            printf("FATAL Error! Can not open watchdog\n\r");
+            PrintErrorLine("FATAL Error! Can not open watchdog\n\r");
         } else {
             printf("watchdog enabled ");
         }
@@ -56,8 +56,7 @@ void mgmr_task_startup(bool arm_tick)
 
     if (arm_tick) {
         if (VosEventTimer(MGMR_TICK_MS, nullptr, watch_dog_time_proc, nullptr, 0, VOS_TIMER_PERIODIC) != 0) {
-            printf("Error:  ");
-            printf("Start watchdog timer fail!\r");
+            PrintErrorLine("Start watchdog timer fail!\r");
         }
     }
 

@@ -60,11 +60,6 @@ bool on(eOsBool v)
     return v != eOS_FALSE;
 }
 
-bool log_enabled()
-{
-    return sys_cfg_get_sys_log_enable_flag() != 0;
-}
-
 cnt_power_interface_cfg power_interfaces()
 {
     auto g = sys_cfg_get_power_interface_cfg();
@@ -108,10 +103,7 @@ void press_all_in_pc_button(bool stopSaid)
     if (m.PcPowerTimerId != VOS_INVALID_TMID) {
         if (stopSaid) {
             printf("start to stop pc power delay timer!!\n");
-            if (log_enabled()) {
-                WriteStringInfoToSysLogFile("[PC Ctrl Events] in %s: start to stop pc power delay timer!!",
-                                            "sys_ctrl_power_on");
-            }
+            WriteFlaggedEventLine("[PC Ctrl Events] in %s: start to stop pc power delay timer!!", "sys_ctrl_power_on");
         }
         VosStopTime(m.PcPowerTimerId);
         m.PcPowerTimerId = VOS_INVALID_TMID;
@@ -158,9 +150,7 @@ void power_on_hdbt_prj(tMgmrProcs& p)
     const bool linkage = sys_cfg_is_hdbt_linkage_open() != 0;
     if (sys_cfg_get_class_type() == eCLASS_TYPE_SMART_CLASS) {
         if (on(sys_state_get_cnt_all_pwr_on_flag()) || (linkage && !on(sys_state_get_vx63_pwr_key_flag()))) {
-            if (log_enabled()) {
-                WriteStringInfoToSysLogFile("[Hdbt-Proj Open Events] in %s,%d", "sys_ctrl_power_on", SITE_HDBT_SMART);
-            }
+            WriteFlaggedEventLine("[Hdbt-Proj Open Events] in %s,%d", "sys_ctrl_power_on", SITE_HDBT_SMART);
             hdbt_proj_ctrl_power_on();
             sys_state_set_cnt_all_pwr_on_flag(eOS_TRUE);
             p.CntCtrlSetLed(LED_COMMON_CLASS, 0);
@@ -171,9 +161,7 @@ void power_on_hdbt_prj(tMgmrProcs& p)
             p.CntCtrlSetLed(LED_SMART_CLASS, 0);
         }
     } else if (linkage) {
-        if (log_enabled()) {
-            WriteStringInfoToSysLogFile("[Hdbt-Proj Open Events] in %s,%d", "sys_ctrl_power_on", SITE_HDBT_LINKAGE);
-        }
+        WriteFlaggedEventLine("[Hdbt-Proj Open Events] in %s,%d", "sys_ctrl_power_on", SITE_HDBT_LINKAGE);
         hdbt_proj_ctrl_power_on();
     }
 }
@@ -186,10 +174,7 @@ void power_on_pcs(eCntArchType arch, tMgmrProcs& p)
         m.timers.AllInPcPwrOnChkTimer = ALL_IN_PC_PWR_ON_CHK_S;
         press_all_in_pc_button(true);
         printf("start to open linkage pc !!!!!!!!\n");
-        if (log_enabled()) {
-            WriteStringInfoToSysLogFile("[PC Ctrl Events] in %s: start to open linkage pc !!!!!!!!",
-                                        "sys_ctrl_power_on");
-        }
+        WriteFlaggedEventLine("[PC Ctrl Events] in %s: start to open linkage pc !!!!!!!!", "sys_ctrl_power_on");
         sys_state_set_pc_link_try_open_pwr_flag(1);
     }
     uint8_t linkage = 0;
@@ -294,9 +279,7 @@ void power_on_from_off()
 
     if (sys_cfg_is_prj_linkage_open() != 0 || sys_cfg_get_class_type() == eCLASS_TYPE_SMART_CLASS || qm74) {
         m.timers.PrjPwrOnTimer = PRJ_PWR_ON_RETRY_S;
-        if (log_enabled()) {
-            WriteStringInfoToSysLogFile("[First-Proj Open Events] in %s,%d", "sys_ctrl_power_on", SITE_FIRST_PRJ);
-        }
+        WriteFlaggedEventLine("[First-Proj Open Events] in %s,%d", "sys_ctrl_power_on", SITE_FIRST_PRJ);
         proj_ctrl_power_on();
     }
     power_on_hdbt_prj(p);
@@ -326,7 +309,7 @@ void power_on_from_off()
     CntCtrlSendPanelRfDevCtrl();
     CntCtrlSendChargeStubAlarmNotifyToLocalServer(0);
     ProcCntThirdAudioAction(eTHIRD_AUD_DEV_ALL, eTHIRD_AUD_CTRL_SYSTEM_PWRON);
-    if (log_enabled()) WriteStringInfoToSysLogFile("[Sys Pwron Events] pwron...");
+    WriteFlaggedEventLine("[Sys Pwron Events] pwron...");
 }
 
 void power_off_mics(tMgmrProcs& p)
@@ -354,9 +337,7 @@ void power_off_all_in_pc()
     m.timers.AllInPcPwrOffChkTimer = ALL_IN_PC_PWR_OFF_CHK_S;
     press_all_in_pc_button(false);
     printf("start to close linkage pc !!!!!!!!\n");
-    if (log_enabled()) {
-        WriteStringInfoToSysLogFile("[PC Ctrl Events] in %s: start to close linkage pc !!!!!!!!", "sys_ctrl_power_off");
-    }
+    WriteFlaggedEventLine("[PC Ctrl Events] in %s: start to close linkage pc !!!!!!!!", "sys_ctrl_power_off");
     sys_state_set_pc_link_try_open_pwr_flag(0);
 }
 
@@ -411,7 +392,7 @@ void power_off_from_on()
         p.CntCtrlSetLed(LED_ELE_LOCK, 0);
     }
     ProcCntThirdAudioAction(eTHIRD_AUD_DEV_ALL, eTHIRD_AUD_CTRL_SYSTEM_PWROFF);
-    if (log_enabled()) WriteStringInfoToSysLogFile("[Sys Pwroff Events] pwroff...");
+    WriteFlaggedEventLine("[Sys Pwroff Events] pwroff...");
 }
 
 }  // namespace
@@ -445,7 +426,7 @@ eOsBool proc_cnt_smart_class_pwr_on()
     if (central_ctrl_get_sys_enable_stat() == 0) return eOS_FALSE;
     tMgmrProcs& p = cnt_mgmr().procs;
     sys_state_set_vx63_pwr_key_flag(eOS_TRUE);
-    if (log_enabled()) WriteStringInfoToSysLogFile("[Sys Pwron Events] in %s", "proc_cnt_smart_class_pwr_on");
+    WriteFlaggedEventLine("[Sys Pwron Events] in %s", "proc_cnt_smart_class_pwr_on");
     sys_ctrl_power_on();
     if (!on(sys_state_get_sys_power())) return eOS_TRUE;
 
@@ -454,9 +435,7 @@ eOsBool proc_cnt_smart_class_pwr_on()
         p.CntCtrlSetLed(LED_COMMON_CLASS, 0);
         p.CntCtrlSetLed(LED_SMART_CLASS, 1);
         if (sys_state_get_hdbt_project_state() == eCNT_CTRL_PRJ_PWR_STAT_OFF) {
-            if (log_enabled()) {
-                WriteStringInfoToSysLogFile("[Hdbt-Proj Open Events] in %s", "proc_cnt_smart_class_pwr_on");
-            }
+            WriteFlaggedEventLine("[Hdbt-Proj Open Events] in %s", "proc_cnt_smart_class_pwr_on");
             hdbt_proj_ctrl_power_on();
             result = eOS_TRUE;
         }
@@ -464,9 +443,7 @@ eOsBool proc_cnt_smart_class_pwr_on()
         p.CntCtrlSetLed(LED_COMMON_CLASS, 1);
         p.CntCtrlSetLed(LED_SMART_CLASS, 0);
         if (sys_state_get_hdbt_project_state() == eCNT_CTRL_PRJ_PWR_STAT_WORKING) {
-            if (log_enabled()) {
-                WriteStringInfoToSysLogFile("[Hdbt-Proj Close Events] in %s", "proc_cnt_smart_class_pwr_on");
-            }
+            WriteFlaggedEventLine("[Hdbt-Proj Close Events] in %s", "proc_cnt_smart_class_pwr_on");
             hdbt_proj_ctrl_power_off();
             result = eOS_TRUE;
         }

@@ -16,6 +16,7 @@
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/store_cfg.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -114,8 +115,7 @@ void proj_ctrl_select_def_input(int inputType)
         return;
     }
     if (!is_local_input(inputType)) {
-        printf("Error:  ");
-        printf("proj_ctrl_select_def_input->Proj input is error inputType:%d \n", inputType);
+        PrintErrorLine("proj_ctrl_select_def_input->Proj input is error inputType:%d \n", inputType);
         fflush(stdout);
         return;
     }
@@ -142,8 +142,7 @@ void proj_ctrl_force_def_input(int inputType)
         return;
     }
     if (!is_local_input(inputType)) {
-        printf("Error:  ");
-        printf("proj_ctrl_force_def_input->Proj input is error inputType:%d \n", inputType);
+        PrintErrorLine("proj_ctrl_force_def_input->Proj input is error inputType:%d \n", inputType);
         fflush(stdout);
         return;
     }

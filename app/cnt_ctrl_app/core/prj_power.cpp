@@ -42,12 +42,6 @@ bool active(eCntCtrlPrjPwrStat st)
     return st == eCNT_CTRL_PRJ_PWR_STAT_WORKING || st == eCNT_CTRL_PRJ_PWR_STAT_OPENING;
 }
 
-void log_event(const char* fmt, const char* fn = "", int site = 0)
-{
-    if (sys_cfg_get_sys_log_enable_flag() == 0) return;
-    WriteStringInfoToSysLogFile(fmt, fn, site);
-}
-
 cnt_power_interface_cfg power_interfaces()
 {
     return *sys_cfg_get_power_interface_cfg();
@@ -148,7 +142,7 @@ void proj_ctrl_power_on()
     t.PrjLampTimer = lamp_check_time(sys_cfg_get_prj_open_close_act_num(), intvl, sys_cfg_get_prj_pwr_off_delay(),
                                      sys_state_get_proj_lamp());
     proc_rf_dev_prj_link(false);
-    log_event("[First-Proj Open Events] First-Proj Opened...");
+    WriteFlaggedEventLine("[First-Proj Open Events] First-Proj Opened...");
 }
 
 void proj_ctrl_power_off()
@@ -169,7 +163,7 @@ void proj_ctrl_power_off()
     CntCtrlSetLed(LED_PRJ_PWR, 2);
     if (first_screen_follows(power_interfaces())) scrn_ctrl_auto_scroll_up();
     proc_rf_dev_prj_link(true);
-    log_event("[First-Proj Close Events] First-Proj Closed...");
+    WriteFlaggedEventLine("[First-Proj Close Events] First-Proj Closed...");
 }
 
 eOsBool proj_ctrl_open_time_proc()
@@ -191,7 +185,7 @@ eOsBool proj_ctrl_power_on_delay_time_proc()
 {
     printf("start to open prj!!!!!!!!!!");
     printCurTime();
-    log_event("[First-Proj Open Events] in %s: start to open prj!!!!!!!!!!", "proj_ctrl_open_time_proc");
+    WriteFlaggedEventLine("[First-Proj Open Events] in %s: start to open prj!!!!!!!!!!", "proj_ctrl_open_time_proc");
     const eCntCtrlPrjPwrStat before = sys_state_get_project_state();
     proj_ctrl_power_on();
     return sys_state_get_project_state() != before ? eOS_TRUE : eOS_FALSE;
@@ -268,7 +262,7 @@ void hdbt_proj_ctrl_power_on()
     t.HdbtPrjLampTimer = lamp_check_time(sys_cfg_get_hdbt_prj_open_close_act_num(), intvl,
                                          sys_cfg_get_hdbt_prj_pwr_off_delay(), sys_state_get_hdbt_proj_lamp());
     if (cls == eCLASS_TYPE_SMART_CLASS) smart_class_follow(sys_cfg_get_smart_class_cfg()->dftChnnl, true);
-    log_event("[Hdbt-Proj Open Events] Hdbt-Proj Opened...");
+    WriteFlaggedEventLine("[Hdbt-Proj Open Events] Hdbt-Proj Opened...");
 }
 
 void hdbt_proj_ctrl_power_off()
@@ -300,7 +294,7 @@ void hdbt_proj_ctrl_power_off()
         hdbt_screen_roll(eSCR_SCROLL_STAT_UP);
     }
     if (cls == eCLASS_TYPE_SMART_CLASS) smart_class_follow(sys_cfg_get_dft_av(), false);
-    log_event("[Hdbt-Proj Close Events]: Hdbt-Proj Closed...");
+    WriteFlaggedEventLine("[Hdbt-Proj Close Events]: Hdbt-Proj Closed...");
 }
 
 eOsBool hdbt_proj_ctrl_open_time_proc()
@@ -386,13 +380,13 @@ eOsBool proj_brd_action_proc()
     const eCntCtrlPrjPwrStat hdbt = sys_state_get_hdbt_project_state();
     if (video && sys_state_get_cur_audio() == eAUDIO_TYPE_AUDIO_BRDCST) {
         if (prj == eCNT_CTRL_PRJ_PWR_STAT_OFF) {
-            log_event("[First-Proj Open Events] in %s,%d", __func__, __LINE__);
+            WriteFlaggedEventLine("[First-Proj Open Events] in %s,%d", __func__, __LINE__);
             proj_ctrl_power_on();
             return eOS_TRUE;
         }
         if (hdbt == eCNT_CTRL_PRJ_PWR_STAT_OFF && sys_cfg_get_chnl_async_switch_send_en_flag() == 0 &&
             hdbt_configured()) {
-            log_event("[Hdbt-Proj Open Events] in %s,%d", __func__, __LINE__);
+            WriteFlaggedEventLine("[Hdbt-Proj Open Events] in %s,%d", __func__, __LINE__);
             hdbt_proj_ctrl_power_on();
             return eOS_TRUE;
         }
@@ -407,15 +401,15 @@ eOsBool proj_brd_action_proc()
     confirm = 0;
     if (GetCntArchType() == CNT_ARCH_TYPE_QM_XX) {
         if (prj == eCNT_CTRL_PRJ_PWR_STAT_WORKING) {
-            log_event("[First-Proj Close Events] in %s,%d", __func__, __LINE__);
+            WriteFlaggedEventLine("[First-Proj Close Events] in %s,%d", __func__, __LINE__);
             proj_ctrl_power_off();
         }
         if (hdbt == eCNT_CTRL_PRJ_PWR_STAT_WORKING) {
-            log_event("[Hdbt-Proj Close Events] in %s,%d", __func__, __LINE__);
+            WriteFlaggedEventLine("[Hdbt-Proj Close Events] in %s,%d", __func__, __LINE__);
             hdbt_proj_ctrl_power_off();
         }
     } else {
-        log_event("[First-Proj Close Events],[Hdbt-Proj Close Events] in %s,%d", __func__, __LINE__);
+        WriteFlaggedEventLine("[First-Proj Close Events],[Hdbt-Proj Close Events] in %s,%d", __func__, __LINE__);
         proj_ctrl_power_off();
         hdbt_proj_ctrl_power_off();
     }

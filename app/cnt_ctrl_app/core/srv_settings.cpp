@@ -5,6 +5,7 @@
 
 #include "app/cnt_ctrl_app/server/publishers.h"
 #include "app/cnt_ctrl_app/store/huawei_screen_cfg.h"
+#include "lib/sys_services/sys_services.h"
 
 void proc_srv_cnt_trb_shot_set(uint32_t mask)
 {
@@ -22,8 +23,7 @@ void proc_huawei_screen_cfg(uint32_t len, const uint8_t* dataP)
 {
     huaWeiScreenCfgInfo_t cfg;
     if (dataP == nullptr || len < sizeof cfg) {
-        printf("Error:  ");
-        printf("The huawei screen config is invalid!!!\n");
+        PrintErrorLine("The huawei screen config is invalid!!!\n");
         return;
     }
     memcpy(&cfg, dataP, sizeof cfg);

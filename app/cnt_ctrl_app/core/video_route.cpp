@@ -13,6 +13,7 @@
 #include "app/cnt_ctrl_app/server/huawei_screen_ctrl.h"
 #include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/store_cfg.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -125,8 +126,7 @@ void cnt_mon_ctrl_set_input()
         return;
     }
     if (mon != ePRJ_INPUT_TYPE_PC && mon != ePRJ_INPUT_TYPE_VDP) {
-        printf("Error:  ");
-        printf("Monitor input is error %d \n", mon);
+        PrintErrorLine("Monitor input is error %d \n", mon);
         fflush(stdout);
         return;
     }

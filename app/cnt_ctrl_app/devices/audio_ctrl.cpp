@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
+#include "lib/sys_services/sys_services.h"
 
 const uint8_t amp_para[4] = {0x58, 0x50, 0x48, 0x40};
 const uint8_t bass_para[16] = {0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67,
@@ -160,8 +161,7 @@ int chip_a_input(const tAudioCtrlState* st, int src)
 void CntAudioApplyMinVolume(const tAudioCtrlState* st, int src)
 {
     if (src < 0 || src > 5) {
-        printf("Error:  ");
-        printf("audio src is error");
+        PrintErrorLine("audio src is error");
         return;
     }
     if (st->qm74 == eOS_TRUE) {

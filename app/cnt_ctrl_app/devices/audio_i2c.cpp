@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 const uint8_t kEdidMemory = 80;  // 7-bit, behind the PCA9545
@@ -11,8 +12,7 @@ const uint8_t kEdidMemory = 80;  // 7-bit, behind the PCA9545
 int write_pt2314_cmd(uint8_t cmd)
 {
     if (sigma_write_pt2314_cmd(cmd) != 0) {
-        printf("Error:  ");
-        printf("Write write_pt2314_cmd fail! \r");
+        PrintErrorLine("Write write_pt2314_cmd fail! \r");
         return -1;
     }
     return 0;
@@ -21,8 +21,7 @@ int write_pt2314_cmd(uint8_t cmd)
 int CntReadHdmiEdidInfo(uint8_t* dataP, uint16_t dataLen)
 {
     if (sigma_read_i2c1_dev(kEdidMemory, 0, dataP, dataLen) != 0) {
-        printf("Error:  ");
-        printf("CntReadHdmiEdidInfo fail\r");
+        PrintErrorLine("CntReadHdmiEdidInfo fail\r");
         return -1;
     }
     return 0;
@@ -31,8 +30,7 @@ int CntReadHdmiEdidInfo(uint8_t* dataP, uint16_t dataLen)
 int CntReadPca9545(uint8_t* dataP)
 {
     if (sigma_read_pca9545(dataP) != 0) {
-        printf("Error:  ");
-        printf("Read pca9545 fail! device\r");
+        PrintErrorLine("Read pca9545 fail! device\r");
         return -1;
     }
     return 0;
@@ -41,8 +39,7 @@ int CntReadPca9545(uint8_t* dataP)
 int CntWritePca9545(uint8_t data)
 {
     if (sigma_write_pca9545(data) != 0) {
-        printf("Error:  ");
-        printf("Write pca9545 fail! device\r");
+        PrintErrorLine("Write pca9545 fail! device\r");
         return -1;
     }
     return 0;
@@ -51,8 +48,7 @@ int CntWritePca9545(uint8_t data)
 int read_video_switch_i2c_reg(uint8_t slaveAddr, uint8_t reg, uint8_t* dataP, uint16_t dataLen)
 {
     if (sigma_read_i2c_dev(slaveAddr, reg, dataP, dataLen) != 0) {
-        printf("Error:  ");
-        printf("read_video_switch_i2c_reg fail! device\r");
+        PrintErrorLine("read_video_switch_i2c_reg fail! device\r");
         return -1;
     }
     return 0;
@@ -61,8 +57,7 @@ int read_video_switch_i2c_reg(uint8_t slaveAddr, uint8_t reg, uint8_t* dataP, ui
 int write_video_switch_i2c_reg(uint8_t slaveAddr, uint8_t reg, const uint8_t* dataP, uint16_t dataLen)
 {
     if (sigma_write_i2c_dev(slaveAddr, reg, dataP, dataLen) != 0) {
-        printf("Error:  ");
-        printf("write_video_switch_i2c_reg fail! device\r");
+        PrintErrorLine("write_video_switch_i2c_reg fail! device\r");
         return -1;
     }
     return 0;

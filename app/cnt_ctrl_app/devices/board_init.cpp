@@ -3,6 +3,7 @@
 
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/store/media_ctrl_info.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -36,13 +37,11 @@ void InitSigmaFirstInfo()
 
     info.pllad = llad_open("0");
     if (info.pllad == nullptr) {
-        printf("Error:  ");
-        printf("cant open llad");
+        PrintErrorLine("cant open llad");
     } else {
         info.pgbus = gbus_open(info.pllad);
         if (info.pgbus == nullptr) {
-            printf("Error:  ");
-            printf("cant open pgbus");
+            PrintErrorLine("cant open pgbus");
             llad_close(info.pllad);
             info.pllad = nullptr;
         }

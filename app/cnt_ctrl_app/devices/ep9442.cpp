@@ -6,6 +6,7 @@
 
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/store/cfg_main.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -170,8 +171,7 @@ int RefreshEp9442RxEdid(int port, const uint8_t* data, int len)
             memcmp(back, data, static_cast<size_t>(len)) == 0) {
             loaded = true;
         } else {
-            printf("Error:  ");
-            printf("update ep9442 port edid fail, port:%d\n", port);
+            PrintErrorLine("update ep9442 port edid fail, port:%d\n", port);
         }
     }
     Ep9442EnablePortEdid(port);

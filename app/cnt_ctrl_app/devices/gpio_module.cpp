@@ -7,6 +7,7 @@
 #include "app/cnt_ctrl_app/store/cfg_main.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -238,8 +239,7 @@ int CntGpioModuleInit()
     }
     tVosTid tid = 0;
     if (VosNewTask(CntGpioInputReadTask, nullptr, eOD_PRIO_MEDIUM, 4096, &tid) != eOD_RET_SUCCESS) {
-        printf("Error:  ");
-        printf("Start CntGpioInputReadTask fail! \r");
+        PrintErrorLine("Start CntGpioInputReadTask fail! \r");
     }
     return 0;
 }

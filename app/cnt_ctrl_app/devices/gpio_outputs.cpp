@@ -3,6 +3,7 @@
 
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/store/state_types.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -19,13 +20,11 @@ bool board_is(eCntArchType a, eCntArchType b)
 int GetCntCtrlGpioValue(int gpioType, int* valueP)
 {
     if (gpioType < 0 || gpioType >= 32) {
-        printf("Error:  ");
-        printf("get gpio %d error\r\n", gpioType);
+        PrintErrorLine("get gpio %d error\r\n", gpioType);
         return -1;
     }
     if (GetSigmaGpioInputValue(gpioType, valueP) != 0) {
-        printf("Error:  ");
-        printf("SetCntGpioOut ioctl fail\r");
+        PrintErrorLine("SetCntGpioOut ioctl fail\r");
         return -1;
     }
     return 0;
@@ -35,8 +34,7 @@ int SetCntGpioOut(int outType, int cmd)
 {
     if (outType < 0 || outType > 17 || (cmd != 0 && cmd != 1)) return -1;
     if (SetSigmaGpioOut(outType, cmd) != 0) {
-        printf("Error:  ");
-        printf("SetCntGpioOut ioctl fail\r");
+        PrintErrorLine("SetCntGpioOut ioctl fail\r");
         return -1;
     }
     return 0;

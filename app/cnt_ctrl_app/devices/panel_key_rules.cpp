@@ -35,11 +35,6 @@ int32_t step_volume(uint16_t type, uint8_t cur, bool up, uint8_t extChannel)
 
 }  // namespace
 
-bool key_events_logged()
-{
-    return sys_cfg_get_sys_log_enable_flag() != 0;
-}
-
 bool key_room_on()
 {
     return on(sys_state_get_sys_power());

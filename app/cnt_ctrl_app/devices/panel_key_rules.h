@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-// Key events go to the event log.
-bool key_events_logged();
 // The room is powered on.
 bool key_room_on();
 // The room's use is enabled (not held off by the schedule).

@@ -62,10 +62,7 @@ void key_release_actions(uint32_t code)
     if (code == KEY_CODE_PC_PWR && GetCntArchType() == CNT_ARCH_TYPE_NEW_V30_VTX) {
         if (pcPwrLongPressOk.exchange(false)) return;
         uint8_t cmd = CntCtrlGetLed(LED_ALL_IN_ONE_PC_PWR) != 0 ? 0 : 1;
-        if (key_events_logged()) {
-            WriteStringInfoToSysLogFile("[PC Ctrl Events] in %s: panel send PC pwr action cmd: %d",
-                                        "ProcCntPwrShortPress", cmd);
-        }
+        WriteFlaggedEventLine("[PC Ctrl Events] in %s: panel send PC pwr action cmd: %d", "ProcCntPwrShortPress", cmd);
         sendPcCtrlMsgToMgmt(cmd);
     } else if (code == KEY_CODE_CNT_PWR && lcd_panel() && key_room_on()) {
         CntCtrlSetLed(LED_CNT_SHORT_PRESS, 1);
@@ -77,10 +74,8 @@ void prj_pwr_key()
     uint16_t action = key_prj_msg();
     if (action == 0) return;
     if (lcd_panel()) {
-        if (key_events_logged()) {
-            WriteStringInfoToSysLogFile(action == eSVC_MSG_TYPE_OPEN_PRJ ? "[First-Proj Open Events]: panel send"
-                                                                         : "[First-Proj Close Events]: panel send");
-        }
+        WriteFlaggedEventLine(action == eSVC_MSG_TYPE_OPEN_PRJ ? "[First-Proj Open Events]: panel send"
+                                                               : "[First-Proj Close Events]: panel send");
         key_post(action);
     } else {
         arm(PRJ_PWR_HOLD_MS, PrjPowerCtrlTimerProc, action, VOS_TIMER_ONE_SHOT);
@@ -114,10 +109,8 @@ void hdbt_prj_key()
 {
     uint16_t action = key_hdbt_prj_msg();
     if (action == 0) return;
-    if (key_events_logged()) {
-        WriteStringInfoToSysLogFile(action == eSVC_MSG_TYPE_OPEN_HDBT_PRJ ? "[Hdbt-Proj Open Events]: panel send"
-                                                                          : "[Hdbt-Proj Close Events]: panel send");
-    }
+    WriteFlaggedEventLine(action == eSVC_MSG_TYPE_OPEN_HDBT_PRJ ? "[Hdbt-Proj Open Events]: panel send"
+                                                                : "[Hdbt-Proj Close Events]: panel send");
     key_post(action);
 }
 
@@ -268,9 +261,7 @@ void key_action(ePanelKeyType key, bool pressed)
         break;
     case PANEL_KEY_TYPE_ATTEND_CLASS_PWR:
         if (key_sys_enabled()) {
-            if (key_events_logged()) {
-                WriteStringInfoToSysLogFile("[Sys Pwron Events]: panel send, key_val:54.");
-            }
+            WriteFlaggedEventLine("[Sys Pwron Events]: panel send, key_val:54.");
             key_post(eSVC_MSG_TYPE_PWR_ON);
         }
         break;
@@ -283,8 +274,7 @@ void key_action(ePanelKeyType key, bool pressed)
 void key_event_locked(uint32_t code, bool pressed)
 {
     if (code < KEY_VAL_1 || code > KEY_VAL_MAX) {
-        printf("Error:  ");
-        printf("rcv invalid command:0x%x", code);
+        PrintErrorLine("rcv invalid command:0x%x", code);
         return;
     }
     tVosTmId id = PanelTimeId.exchange(VOS_INVALID_TMID);

@@ -18,10 +18,8 @@ int32_t PowerCtrlTimerProc(void* arg)
 {
     uint32_t want = arg_of(arg);
     if (want != key_power_want()) return 0;
-    if (key_events_logged()) {
-        WriteStringInfoToSysLogFile(want == 1 ? "[Sys Pwron Events]: panel send, key_val:3."
-                                              : "[Sys Pwroff Events]: panel send, key_val:3.");
-    }
+    WriteFlaggedEventLine(want == 1 ? "[Sys Pwron Events]: panel send, key_val:3."
+                                    : "[Sys Pwroff Events]: panel send, key_val:3.");
     return key_post(want == 1 ? eSVC_MSG_TYPE_PWR_ON : eSVC_MSG_TYPE_PWR_OFF);
 }
 
@@ -34,19 +32,15 @@ int32_t PcCtrlTimerProc(void* arg)
 {
     uint8_t cmd = static_cast<uint8_t>(arg_of(arg));
     pcPwrLongPressOk = true;
-    if (key_events_logged()) {
-        WriteStringInfoToSysLogFile("[PC Ctrl Events] in %s: panel send PC pwr action cmd: %d", "PcCtrlTimerProc", cmd);
-    }
+    WriteFlaggedEventLine("[PC Ctrl Events] in %s: panel send PC pwr action cmd: %d", "PcCtrlTimerProc", cmd);
     return sendPcCtrlMsgToMgmt(cmd);
 }
 
 int32_t CntBeforeAndAfterClasstimerProc(void* arg)
 {
     bool pwrOn = arg_of(arg) == 1;
-    if (key_events_logged()) {
-        WriteStringInfoToSysLogFile(pwrOn ? "[Sys Pwron Events]: panel send, key_val:53."
-                                          : "[Sys Pwroff Events]: panel send, key_val:53.");
-    }
+    WriteFlaggedEventLine(pwrOn ? "[Sys Pwron Events]: panel send, key_val:53."
+                                : "[Sys Pwroff Events]: panel send, key_val:53.");
     return key_post(pwrOn ? eSVC_MSG_TYPE_PWR_ON : eSVC_MSG_TYPE_PWR_OFF);
 }
 

@@ -12,6 +12,7 @@
 #include "app/cnt_ctrl_app/devices/serial_locks.h"
 #include "app/cnt_ctrl_app/devices/serial_port.h"
 #include "lib/frame_codec/frame_codec.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
 // Link state: read by every task, written by the receive task and the
@@ -138,15 +139,13 @@ static int open_port_locked(bool report)
     int fd = OpenDev(dev.c_str());
     if (fd < 0) {
         if (report) {
-            printf("Error:  ");
-            printf("Open seril port for control panel Error\n");
+            PrintErrorLine("Open seril port for control panel Error\n");
         }
         return -1;
     }
     if (Set_Parity(fd, 8, 1, 'N') != 0) {
         if (report) {
-            printf("Error:  ");
-            printf("Set Parity Error\n");
+            PrintErrorLine("Set Parity Error\n");
         }
         close(fd);
         return -1;

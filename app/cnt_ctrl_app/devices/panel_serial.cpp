@@ -20,6 +20,7 @@
 #include "app/cnt_ctrl_app/store/report_types.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "lib/frame_codec/frame_codec.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
 extern std::atomic<eOsBool> isVx63PanelFlag;
@@ -85,8 +86,7 @@ void link_timeout()
     isVx63PanelFlag.store(eOS_FALSE);
     rs.queryCount = 0;
     if (PanelLinkPortFd() >= 0) {
-        printf("Error:  ");
-        printf("serial port is timeout, close panel uart first!\n");
+        PrintErrorLine("serial port is timeout, close panel uart first!\n");
         PanelLinkClosePort();
     }
 }
@@ -211,8 +211,7 @@ int CtrlPanelSerialModuleInit()
     AdjustLocalPrjPara();
     tVosTid tid;
     if (VosNewTask(CtrlPanelSerialRcvTask, nullptr, eOD_PRIO_MEDIUM, 4096, &tid) != eOD_RET_SUCCESS) {
-        printf("Error:  ");
-        printf("Start CtrlPanelSerialRcvTask fail! \r");
+        PrintErrorLine("Start CtrlPanelSerialRcvTask fail! \r");
     }
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
 #include "app/cnt_ctrl_app/store/cfg_projector.h"
 #include "app/cnt_ctrl_app/store/state_identity.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 #include "platform/vos/vos.h"
 
@@ -81,8 +82,7 @@ int CntCtrlInitPrjSerialPara()
     }
     pthread_mutex_unlock(&MutexPrjSerial);
     if (fd < 0) {
-        printf("Error:  ");
-        printf("open projector serial port failed\n");
+        PrintErrorLine("open projector serial port failed\n");
         fflush(stdout);
         return -1;
     }
@@ -95,22 +95,19 @@ void prj_serial_apply_locked(int fd, uint8_t baudIdx, uint8_t parity)
     if (fd < 0 || tcgetattr(fd, &tio) != 0) return;
     const ePrjTioResult r = PrjSerialApplyLineSettings(&tio, baudIdx, parity);
     if (r == ePRJ_TIO_BAD_BAUD) {
-        printf("Error:  ");
-        printf("baund_rate: %d\n", baudIdx);
+        PrintErrorLine("baund_rate: %d\n", baudIdx);
         fflush(stdout);
         return;
     }
     tcflush(fd, TCIOFLUSH);
     if (r == ePRJ_TIO_BAD_PARITY) {
         tcsetattr(fd, TCSANOW, &tio);  // the speed alone
-        printf("Error:  ");
-        printf("check bit: %d\n", parity);
+        PrintErrorLine("check bit: %d\n", parity);
         fflush(stdout);
         return;
     }
     if (tcsetattr(fd, TCSANOW, &tio) != 0) {
-        printf("Error:  ");
-        printf(" Projector serial Set Parity Error");
+        PrintErrorLine(" Projector serial Set Parity Error");
         fflush(stdout);
     }
 }
@@ -208,8 +205,7 @@ int CntCtrlInitEleClockSerial(int fd)
 {
     struct termios tio;
     if (fd < 0 || tcgetattr(fd, &tio) != 0) {
-        printf("Error:  ");
-        printf(" Projector serial Set Parity Error");
+        PrintErrorLine(" Projector serial Set Parity Error");
         fflush(stdout);
         return -1;
     }
@@ -219,8 +215,7 @@ int CntCtrlInitEleClockSerial(int fd)
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
     tio.c_cflag |= CS8 | CLOCAL | CREAD;
     if (tcsetattr(fd, TCSANOW, &tio) != 0) {
-        printf("Error:  ");
-        printf(" Projector serial Set Parity Error");
+        PrintErrorLine(" Projector serial Set Parity Error");
         fflush(stdout);
         return -1;
     }

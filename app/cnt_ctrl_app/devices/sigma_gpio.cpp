@@ -3,6 +3,7 @@
 
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/store/media_ctrl_info.h"
+#include "lib/sys_services/sys_services.h"
 
 const uint8_t gSigmaGpioBit[32] = {
     14, 5,  9,  12, 27, 8,  60, 2,  52, 28, 6,  23, 53, 65, 3,  4,
@@ -116,8 +117,7 @@ int SetSigmaGpioOut(int index, int level)
         if (rua == nullptr) return -1;
         SystemBlock_GPIO_type gpio = {static_cast<RMuint32>(pin), static_cast<RMuint32>(level)};
         if (RUASetProperty(rua, SystemBlock, RMSystemBlockPropertyID_GPIO, &gpio, sizeof gpio, 0) != RM_OK) {
-            printf("Error:  ");
-            printf("RUASetProperty set GPIO OUT fail\r");
+            PrintErrorLine("RUASetProperty set GPIO OUT fail\r");
             return -1;
         }
         return 0;
@@ -154,8 +154,7 @@ int GetSigmaGpioInputValue(int index, int* valueOut)
         RMuint32 level = 0;
         if (rua == nullptr || RUAExchangeProperty(rua, SystemBlock, RMSystemBlockPropertyID_GPIOInput, &pin, sizeof pin,
                                                   &level, sizeof level) != RM_OK) {
-            printf("Error:  ");
-            printf("RUASetProperty set GPIO OUT fail\r");
+            PrintErrorLine("RUASetProperty set GPIO OUT fail\r");
             return -1;
         }
         *valueOut = static_cast<int>(level);
@@ -171,7 +170,6 @@ int GetSigmaGpioInputValue(int index, int* valueOut)
         *valueOut = level;
         return 0;
     }
-    printf("Error:  ");
-    printf("get gpio %d error\r\n", index);
+    PrintErrorLine("get gpio %d error\r\n", index);
     return -1;
 }

@@ -5,6 +5,7 @@
 
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/store/media_ctrl_info.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ int transfer(int bus, RMuint32 addr8, Kind kind, uint8_t sub, uint8_t* data, uin
 int report(int rc, const char* text)
 {
     if (rc != 0) {
-        printf("Error:  ");
-        printf("%s", text);
+        PrintErrorLine("%s", text);
     }
     return rc;
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -42,8 +43,7 @@ time_t sigma_read_rtc_time()
 {
     uint8_t r[9] = {};
     if (sigma_read_rtc(0, r, sizeof r) != 0) {
-        printf("Error:  ");
-        printf("get rtc time from hardware fail");
+        PrintErrorLine("get rtc time from hardware fail");
         return 0;
     }
     struct tm t = {};

@@ -14,6 +14,7 @@
 #include "app/cnt_ctrl_app/store/dev_online.h"
 #include "app/cnt_ctrl_app/store/state_identity.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
+#include "lib/sys_services/sys_services.h"
 
 uint8_t LanSum(const uint8_t* p, size_t n)
 {
@@ -69,7 +70,7 @@ void send_locked(int* sock, const char* creator, const char* who, const uint8_t*
     if (*sock < 0) {
         *sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (*sock < 0) {
-            printf("Error:  %s: Create Sending socket failed\n", creator);
+            PrintErrorLine("%s: Create Sending socket failed\n", creator);
             return;
         }
     }
@@ -82,7 +83,7 @@ void send_locked(int* sock, const char* creator, const char* who, const uint8_t*
     to.sin_addr.s_addr = peer_addr;
     to.sin_port = htons(peer_port);
     if (sendto(*sock, buf, len, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0) {
-        printf("Error:  %s failed error:%d\n", who, errno);
+        PrintErrorLine("%s failed error:%d\n", who, errno);
         close(*sock);
         *sock = -1;
     }
@@ -98,7 +99,7 @@ void SendDataToPeer(uint32_t peer_addr, uint16_t peer_port, uint8_t cmd, const u
     std::lock_guard<std::mutex> lock(net_send_mutex);
     const size_t len = LanBuildFrame(cmd, p_data, data_len, buf);
     if (len == 0) {
-        printf("Error:  SendDataToPeer: payload of %zu bytes too long\n", data_len);
+        PrintErrorLine("SendDataToPeer: payload of %zu bytes too long\n", data_len);
         return;
     }
     send_locked(&send_socket, "SendDataToServer", "SendDataToPeer", buf, len, peer_addr, peer_port);

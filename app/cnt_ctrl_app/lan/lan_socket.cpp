@@ -57,7 +57,7 @@ int bind_or_close(int fd, uint32_t addrHost, uint16_t port, const char* bindErr)
     addr.sin_port = htons(port);
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         const int err = errno;
-        if (bindErr != nullptr) printf("Error:  %s\n", bindErr);
+        if (bindErr != nullptr) PrintErrorLine("%s\n", bindErr);
         close(fd);
         errno = err;
         return -1;
@@ -71,7 +71,7 @@ int reuse_and_bind(int fd, uint32_t addrHost, uint16_t port, const char* bindErr
     const int on = 1;
     const int rc = setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (rc != 0) {
-        printf("Error:  setsockopt: %d  %d\n", fd, rc);
+        PrintErrorLine("setsockopt: %d  %d\n", fd, rc);
         close(fd);
         return -1;
     }
@@ -112,7 +112,7 @@ int CreateMulticastSock(uint32_t mcastip, uint16_t port, uint32_t timeout)
 {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        printf("Error:  socket creating err in udptalk\n");
+        PrintErrorLine("socket creating err in udptalk\n");
         return -1;
     }
     // Promiscuous mode changes the host's interface: a system action, taken
@@ -134,7 +134,7 @@ int CreateMulticastSock(uint32_t mcastip, uint16_t port, uint32_t timeout)
         tv.tv_sec = timeout / 1000000;
         tv.tv_usec = timeout % 1000000;
         if (setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
-            printf("Error:  set timeout error\n");
+            PrintErrorLine("set timeout error\n");
             close(fd);
             return -1;
         }
@@ -224,7 +224,7 @@ int get_gateway(uint32_t* gateway)
     req.nh.nlmsg_pid = static_cast<uint32_t>(getpid());
     req.rt.rtm_family = AF_INET;
     if (send(fd, &req, req.nh.nlmsg_len, 0) < 0) {
-        printf("Error:  Write To Socket Failed...\n");
+        PrintErrorLine("Write To Socket Failed...\n");
         close(fd);
         return -1;
     }
@@ -235,7 +235,7 @@ int get_gateway(uint32_t* gateway)
         ssize_t n = recv(fd, buf, sizeof buf, 0);
         if (n < 0) {
             printf("SOCK READ: %s\n", strerror(errno));
-            printf("Error:  Read From Socket Failed...\n");
+            PrintErrorLine("Read From Socket Failed...\n");
             close(fd);
             return -1;
         }
@@ -244,7 +244,7 @@ int get_gateway(uint32_t* gateway)
             if (!NLMSG_OK(nh, left) || nh->nlmsg_type == NLMSG_ERROR) {
                 if (left == 0) break;
                 printf("Error in recieved packet\n");
-                printf("Error:  Read From Socket Failed...\n");
+                PrintErrorLine("Read From Socket Failed...\n");
                 close(fd);
                 return -1;
             }

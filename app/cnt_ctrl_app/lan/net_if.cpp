@@ -18,6 +18,7 @@
 #include "app/cnt_ctrl_app/store/state_record.h"
 #include "lib/records/record_file.h"
 #include "lib/records/records.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/vos/vos.h"
 
 namespace {
@@ -66,7 +67,7 @@ int CtrlNetIfModuleInit()
     for (const auto& t : tasks) {
         tVosTid tid{};
         if (VosNewTask(t.entry, nullptr, eOD_PRIO_MEDIUM, kLanTaskStack, &tid) != eOD_RET_SUCCESS) {
-            printf("Error:  %s", t.failText);
+            PrintErrorLine("%s", t.failText);
         }
     }
     return 0;

@@ -14,6 +14,7 @@
 #include "app/cnt_ctrl_app/store/cfg_projector.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "lib/records/records.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/vos/vos.h"
 
 namespace {
@@ -91,15 +92,13 @@ eCgiInfoResult ProcessCgiInfo(const uint8_t* p_data, uint32_t data_len)
     if (rule.act == CGI_ACT_NONE) return eCGI_INFO_IGNORED;
     const uint32_t recLen = data_len - 1;
     if (data_len > CNT_CGI_MSG_MAX_LEN) {
-        printf("Error:  ");
-        printf("cgi msg type %u: %u bytes, at most %u\n", static_cast<unsigned>(type), static_cast<unsigned>(recLen),
-               static_cast<unsigned>(CNT_CGI_MSG_MAX_LEN - 1));
+        PrintErrorLine("cgi msg type %u: %u bytes, at most %u\n", static_cast<unsigned>(type),
+                       static_cast<unsigned>(recLen), static_cast<unsigned>(CNT_CGI_MSG_MAX_LEN - 1));
         return eCGI_INFO_DROPPED;
     }
     if (recLen < rule.minLen) {
-        printf("Error:  ");
-        printf("cgi msg type %u: %u bytes, needs %u\n", static_cast<unsigned>(type), static_cast<unsigned>(recLen),
-               static_cast<unsigned>(rule.minLen));
+        PrintErrorLine("cgi msg type %u: %u bytes, needs %u\n", static_cast<unsigned>(type),
+                       static_cast<unsigned>(recLen), static_cast<unsigned>(rule.minLen));
         return eCGI_INFO_DROPPED;
     }
     const uint8_t* rec = p_data + 1;
@@ -158,8 +157,7 @@ void* CntCgiInfoRcvTask(void* argP)
         // (and dropped) rather than taken cut to the buffer.
         const ssize_t n = recv(fd, buf, sizeof buf, MSG_TRUNC);
         if (n < 0) {
-            printf("Error:  ");
-            printf("received cgi socket error\n");
+            PrintErrorLine("received cgi socket error\n");
             close(fd);
             fd = open_cgi_sock();
             continue;
@@ -172,8 +170,7 @@ void* CntCgiInfoRcvTask(void* argP)
 int StartCntCgiInfoRcvTask()
 {
     if (VosNewTask(CntCgiInfoRcvTask, nullptr, eOD_PRIO_MEDIUM, CGI_TASK_STACK, &CntCgiRcvTaskId) != eOD_RET_SUCCESS) {
-        printf("Error:  ");
-        printf("Start PlayerCgiInfoRcvTask fail! \r");
+        PrintErrorLine("Start PlayerCgiInfoRcvTask fail! \r");
         return -1;
     }
     return 0;

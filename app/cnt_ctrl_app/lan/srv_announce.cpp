@@ -18,6 +18,7 @@
 #include "app/cnt_ctrl_app/lan/srv_reports.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/vos/vos.h"
 
 namespace {
@@ -38,7 +39,7 @@ int open_relay_socket()
     if (fd < 0) return -1;
     const int loop = 0;
     int rc = setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
-    if (rc != 0) printf("Error:  forward socket error: %d  %d\n", fd, rc);
+    if (rc != 0) PrintErrorLine("forward socket error: %d  %d\n", fd, rc);
     return fd;
 }
 

@@ -25,6 +25,7 @@
 #include "app/cnt_ctrl_app/store/state_rf_names.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "lib/records/record_file.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 #include "platform/vos/vos.h"
 
@@ -246,7 +247,7 @@ void* CtrlCmdRevTask(void*)
             socklen_t fromLen = sizeof from;
             ssize_t n = recvfrom(fd, buf.get(), kCmdRxBuf - 1, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
             if (n < 0) {
-                printf("Error:  received server command error\n");
+                PrintErrorLine("received server command error\n");
                 close(fd);
                 break;
             }

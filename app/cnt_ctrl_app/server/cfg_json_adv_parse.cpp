@@ -7,6 +7,7 @@
 #include "app/cnt_ctrl_app/server/cfg_json_util.h"
 #include "app/cnt_ctrl_app/store/cfg_adv.h"
 #include "app/cnt_ctrl_app/store/cfg_rf_link.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ bool read_required(json_object* obj, cnt_sys_adv_cfg* a, const AdvField& f)
 {
     int64_t v = 0;
     if (!cfg_json_get_int(obj, f.key, &v)) {
-        printf("Error:  get adv cfg %s obj error\n", f.key);
+        PrintErrorLine("get adv cfg %s obj error\n", f.key);
         return false;
     }
     adv_field_set(a, f, v);
@@ -38,7 +39,7 @@ json_object* rf_array(json_object* obj, const char* key, bool* bad)
 {
     json_object* val = cfg_json_member(obj, key);
     *bad = val != nullptr && !json_object_is_type(val, json_type_array);
-    if (*bad) printf("Error:  get adv cfg %s obj error\n", key);
+    if (*bad) PrintErrorLine("get adv cfg %s obj error\n", key);
     return *bad ? nullptr : val;
 }
 
@@ -47,11 +48,11 @@ bool read_rf_id(json_object* e, int limit, int* id)
 {
     int64_t v = 0;
     if (!cfg_json_get_int(e, "id", &v)) {
-        printf("Error:  get rf id obj error\n");
+        PrintErrorLine("get rf id obj error\n");
         return false;
     }
     if (v < 0 || v >= limit) {
-        printf("Error:  get rf id val:%lld is invalid\n", static_cast<long long>(v));
+        PrintErrorLine("get rf id val:%lld is invalid\n", static_cast<long long>(v));
         return false;
     }
     *id = static_cast<int>(v);
@@ -86,7 +87,7 @@ bool read_link_side(json_object* obj, const char* key, bool isOpen, LinkSide* s,
         s->link |= 1u << id;
         int64_t v = 0;
         if (!cfg_json_get_int(e, "delay", &v)) {
-            printf("Error:  get rf %s delay failed\n", isOpen ? "open" : "close");
+            PrintErrorLine("get rf %s delay failed\n", isOpen ? "open" : "close");
             return false;
         }
         s->delay[id] = static_cast<uint8_t>(v);
@@ -151,7 +152,7 @@ bool read_scalars_mid(json_object* obj, cnt_sys_adv_cfg* a)
     if (!read_required(obj, a, pwrOffLockTime) || !read_required(obj, a, pwrOnLockTime)) return false;
     json_object* phone = cfg_json_member(obj, "phone");
     if (phone == nullptr) {
-        printf("Error:  get adv cfg phone obj error\n");
+        PrintErrorLine("get adv cfg phone obj error\n");
         return false;
     }
     cfg_utf_to_gb_field(json_object_get_string(phone), a->phone, sizeof a->phone, sizeof a->phone);
@@ -224,7 +225,7 @@ int ParseSrvEleClockCfgJson(json_object* rootP, cnt_sys_adv_cfg* advCfgP)
     if (rootP == nullptr || advCfgP == nullptr) return -1;
     int64_t v = 0;
     if (!cfg_json_get_int(rootP, "enable", &v)) {
-        printf("Error:  get ele clock cfg obj error\n");
+        PrintErrorLine("get ele clock cfg obj error\n");
         return -1;
     }
     *advCfgP = sys_cfg_get_adv_cfg_copy();

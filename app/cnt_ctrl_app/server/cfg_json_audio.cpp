@@ -9,6 +9,7 @@
 #include "app/cnt_ctrl_app/store/cfg_third_dev.h"
 #include "app/cnt_ctrl_app/store/json_fields.h"
 #include "lib/records/cmd_slot.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ const uint8_t* slot_at(const void* rec, size_t offset)
 bool read_int(json_object* obj, const char* key, int32_t* v, const char* err = nullptr)
 {
     if (json_int_member(obj, key, v)) return true;
-    if (err != nullptr) printf("Error:  %s\n", err);
+    if (err != nullptr) PrintErrorLine("%s\n", err);
     return false;
 }
 
@@ -70,7 +71,7 @@ bool read_cmd(json_object* obj, const char* key, uint8_t* slot, const char* err 
 {
     const char* text = json_text_member(obj, key);
     if (text == nullptr) {
-        if (err != nullptr) printf("Error:  %s\n", err);
+        if (err != nullptr) PrintErrorLine("%s\n", err);
         return false;
     }
     covert_rec_cmd(slot, text);
@@ -128,7 +129,7 @@ int ParseDevRecordCfg(json_object* obj, cnt_rec_dev_cfg* cfgP)
     if (obj == nullptr || cfgP == nullptr) return -1;
     const char* recType = json_text_member(obj, "rec_type");
     if (recType == nullptr) {
-        printf("Error:  prj name obj error\n");
+        PrintErrorLine("prj name obj error\n");
         return -1;
     }
     UtfTextToGb(recType, cfgP->rec_type, sizeof cfgP->rec_type, REC_TYPE_TEXT_MAX);

@@ -12,6 +12,7 @@
 #include "app/cnt_ctrl_app/store/json_fields.h"
 #include "app/cnt_ctrl_app/store/srv_rf_cfg_json.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -27,11 +28,11 @@ int parse_rf_config(json_object* root, tMqttDevCommCfg* cfgP)
             cfgP->cfgTypeMask |= eCOMM_CFG_TYPE_AIR_MODE_NAME;
         }
     } else {
-        printf("Error:  get rf mode config obj error\n");
+        PrintErrorLine("get rf mode config obj error\n");
     }
     json_object* devices = json_array_member(root, "device");
     if (devices == nullptr) {
-        printf("Error:  get rf device config obj error\n");
+        PrintErrorLine("get rf device config obj error\n");
         return -1;
     }
     if (ParseRfDevNameListJson(devices, &rf.RfDevNameMap) != 0) return -1;
@@ -45,7 +46,7 @@ int parse_utc_time(json_object* root, tMqttDevCommCfg* cfgP)
     if (ts == nullptr) return -1;
     double t = json_object_get_double(ts);
     if (!std::isfinite(t) || t < UTC_TIME_FLOOR || t > UTC_TIME_CEILING) {
-        printf("Error:  utc timeStamp %.3f is out of range\n", std::isfinite(t) ? t : 0.0);
+        PrintErrorLine("utc timeStamp %.3f is out of range\n", std::isfinite(t) ? t : 0.0);
         return -1;
     }
     cfgP->utcTimeCfg.timeStamp = t;
@@ -79,13 +80,13 @@ int ParseSrvDevCommCfgObj(json_object* root, tMqttDevCommCfg* cfgP)
     int rc = -1;
     const char* kind = json_text_member(root, "primative");
     if (kind == nullptr) {
-        printf("Error:  get primative obj error\n");
+        PrintErrorLine("get primative obj error\n");
     } else if (strcmp(kind, "RfConfig") == 0) {
         rc = parse_rf_config(root, cfgP);
     } else if (strcmp(kind, "UtcTimeConfig") == 0) {
         rc = parse_utc_time(root, cfgP);
     } else {
-        printf("Error:  unspported command cfg:%s\n", kind);
+        PrintErrorLine("unspported command cfg:%s\n", kind);
     }
     return rc;
 }

@@ -12,6 +12,7 @@
 #include "app/cnt_ctrl_app/server/cfg_json_util.h"
 #include "app/cnt_ctrl_app/server/json_read.h"
 #include "app/cnt_ctrl_app/store/cfg_main.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -55,17 +56,17 @@ int parse_config(json_object* root, tMqttDevCfgCmd* cmd)
 {
     json_object* name = cfg_json_member(root, "name");
     if (name == nullptr) {
-        printf("Error:  get name obj error\n");
+        PrintErrorLine("get name obj error\n");
         return -1;
     }
     json_object* location = cfg_json_member(root, "location");
     if (location == nullptr) {
-        printf("Error:  get location obj error\n");
+        PrintErrorLine("get location obj error\n");
         return -1;
     }
     json_object* config = cfg_json_member(root, "config");
     if (config == nullptr || !json_object_is_type(config, json_type_object)) {
-        printf("Error:  get config obj error\n");
+        PrintErrorLine("get config obj error\n");
         return -1;
     }
     // "system" and "audio" overlay the stored main settings; name and
@@ -78,7 +79,7 @@ int parse_config(json_object* root, tMqttDevCfgCmd* cmd)
     json_object* sub = cfg_json_member(config, "system");
     if (sub != nullptr) {
         if (ParseDevSubSysCfg(sub, &sys) != 0) {
-            printf("Error:  ParseDevSubSysCfg error\n");
+            PrintErrorLine("ParseDevSubSysCfg error\n");
             return -1;
         }
         cmd->cmdTypeMask |= bit(eMQTT_CFG_BIT_SYS);
@@ -88,7 +89,7 @@ int parse_config(json_object* root, tMqttDevCfgCmd* cmd)
         if (ParseDevSubAudCfg(sub, &sys) == 0) {
             cmd->cmdTypeMask |= bit(eMQTT_CFG_BIT_SYS);
         } else {
-            printf("Error:  ParseDevSubAudCfg error\n");
+            PrintErrorLine("ParseDevSubAudCfg error\n");
         }
     }
     for (const SubObject& s : kSubObjects) {
@@ -97,7 +98,7 @@ int parse_config(json_object* root, tMqttDevCfgCmd* cmd)
         if (s.parse(sub, cmd) == 0) {
             cmd->cmdTypeMask |= bit(s.bitNo);
         } else {
-            printf("Error:  %s\n", s.failLine);
+            PrintErrorLine("%s\n", s.failLine);
         }
     }
     sub = cfg_json_member(config, "serialPort");
@@ -150,7 +151,7 @@ int parse_root(json_object* root, tMqttDevCfgCmd* cmd)
 {
     json_object* primative = cfg_json_member(root, "primative");
     if (primative == nullptr) {
-        printf("Error:  get primative obj error\n");
+        PrintErrorLine("get primative obj error\n");
         return -1;
     }
     const char* kind = json_object_get_string(primative);
@@ -165,7 +166,7 @@ int parse_root(json_object* root, tMqttDevCfgCmd* cmd)
         if (rc == 0) cmd->cmdTypeMask |= bit(k.bitNo);
         return rc;
     }
-    printf("Error:  Get unsupported config command:%s\n", kind);
+    PrintErrorLine("Get unsupported config command:%s\n", kind);
     return -1;
 }
 

@@ -14,6 +14,7 @@
 #include "app/cnt_ctrl_app/store/state_text_file.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "lib/records/record_file.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr uint8_t ENV_BAUD_MAX = 11;
 bool need_int(json_object* obj, const char* key, int32_t* v, const char* err)
 {
     if (json_int_member(obj, key, v)) return true;
-    if (err != nullptr) printf("Error:  %s\n", err);
+    if (err != nullptr) PrintErrorLine("%s\n", err);
     return false;
 }
 
@@ -38,11 +39,11 @@ bool need_field_text(json_object* obj, const char* key, char* field, size_t size
 {
     const char* text = json_text_member(obj, key);
     if (text == nullptr) {
-        printf("Error:  %s\n", err);
+        PrintErrorLine("%s\n", err);
         return false;
     }
     if (strlen(text) > maxLen) {
-        printf("Error:  %s is longer than %zu bytes\n", key, maxLen);
+        PrintErrorLine("%s is longer than %zu bytes\n", key, maxLen);
         return false;
     }
     json_copy_text(field, size, text, maxLen);
@@ -138,7 +139,7 @@ int ParseSrvDevPowerInterfaceCfgJson(json_object* root, cnt_power_interface_cfg*
         if (b == ePOWER_INTERFACE_SHIELD_DEVICE) ++shields;
     }
     if (shields > 1) {
-        printf("Error:  get power interface config error\n");
+        PrintErrorLine("get power interface config error\n");
         return -1;
     }
     return 0;
@@ -184,7 +185,7 @@ int ParseSrvDevEnvSensorsCfgJson(json_object* root, envpara_table_cfg_Typedef* c
     if (!need_int(root, "enable", &enable, "get env para sensors device enable config obj error")) return -1;
     json_object* items = json_array_member(root, "items");
     if (items == nullptr) {
-        printf("Error:  get env para sensors device items config obj error\n");
+        PrintErrorLine("get env para sensors device items config obj error\n");
         return -1;
     }
     size_t len = json_object_array_length(items);
@@ -201,23 +202,23 @@ int ParseSrvDevEnvSensorsCfgJson(json_object* root, envpara_table_cfg_Typedef* c
         int32_t vendor = 0, addr = 0, product = 0, baud = 0;
         if (!need_int(item, "vendorId", &vendor, "get env para sensors vendorId obj error")) return -1;
         if (static_cast<uint8_t>(vendor) == 0) {
-            printf("Error:  get env para sensors vendorId error\n");
+            PrintErrorLine("get env para sensors vendorId error\n");
             return -1;
         }
         if (!need_int(item, "addrCode", &addr, "get env para sensors addrCode obj error")) return -1;
         if (addr < 0 || addr > ENV_ADDR_MAX) {
-            printf("Error:  get env para sensors addrCode Num error\n");
+            PrintErrorLine("get env para sensors addrCode Num error\n");
             return -1;
         }
         if (!need_int(item, "productId", &product, "get env para sensors productId obj error")) return -1;
         if (static_cast<uint8_t>(product) == 0) {
-            printf("Error:  get env para sensors productId error\n");
+            PrintErrorLine("get env para sensors productId error\n");
             return -1;
         }
         if (!need_int(item, "baudRate", &baud, "get env para sensors baudRate obj error")) return -1;
         uint8_t baudCode = static_cast<uint8_t>(baud);
         if (baudCode < ENV_BAUD_MIN || baudCode > ENV_BAUD_MAX) {
-            printf("Error:  get env para sensors baudRate Num error\n");
+            PrintErrorLine("get env para sensors baudRate Num error\n");
             return -1;
         }
         envpara_cfg_Typedef& s = cfgP->envparaCfg[i];
@@ -265,7 +266,7 @@ int ParseSrvIcDataCfgJson(json_object* root)
     for (size_t i = 0; i < n; ++i) {
         uint32_t card = 0;
         if (!card_number(json_object_array_get_idx(data, i), &card)) {
-            printf("Error:  get ic data card number error\n");
+            PrintErrorLine("get ic data card number error\n");
             return -1;
         }
         put_le32(file, card);
@@ -273,7 +274,7 @@ int ParseSrvIcDataCfgJson(json_object* root)
 
     auto g = sys_cfg_get_ic_data_sync_cfg();
     if (record_file_replace(REC_PATH_IC_DATA, file.data(), file.size()) != 0) {
-        printf("Error:  Error, cannot open %s for writing.\n", REC_PATH_IC_DATA);
+        PrintErrorLine("Error, cannot open %s for writing.\n", REC_PATH_IC_DATA);
         return 0;
     }
     g->syncVal = syncVal;
@@ -288,7 +289,7 @@ void ParseSrvDevIotCfgJson(json_object* root)
     if (iots != nullptr && json_object_array_length(iots) > 0) {
         const char* text = json_object_to_json_string(iots);
         if (strlen(text) > IOT_TEXT_MAX) {
-            printf("Error:  iots list is longer than %zu bytes, the stored list stays\n", IOT_TEXT_MAX);
+            PrintErrorLine("iots list is longer than %zu bytes, the stored list stays\n", IOT_TEXT_MAX);
             return;
         }
         save_cfg_to_file(THIRD_RF_DEV_JSON_FILE, text);
@@ -350,7 +351,7 @@ int ParseSrvHuaWeiScrCfgJson(json_object* root, huaWeiScreenCfgInfo_t* cfgP)
     }
     json_object* others = json_array_member(root, "otherCfg");
     if (others == nullptr) {
-        printf("Error:  get huawei screen otherCfg config obj error\n");
+        PrintErrorLine("get huawei screen otherCfg config obj error\n");
         return -1;
     }
     size_t len = json_object_array_length(others);
@@ -362,19 +363,19 @@ int ParseSrvHuaWeiScrCfgJson(json_object* root, huaWeiScreenCfgInfo_t* cfgP)
         if (!need_int(item, "scrId", &v, "get huawei screen scrId obj error")) return -1;
         scr.scrId = static_cast<uint8_t>(v);
         if (scr.scrId == 0) {
-            printf("Error:  get huawei screen scrId error\n");
+            PrintErrorLine("get huawei screen scrId error\n");
             return -1;
         }
         if (!need_int(item, "isCtrl", &v, "get huawei screen isCtrl obj error")) return -1;
         scr.isCtrl = static_cast<uint8_t>(v);
         const char* ip = json_text_member(item, "ip");
         if (ip == nullptr) {
-            printf("Error:  get huawei screen ip obj error\n");
+            PrintErrorLine("get huawei screen ip obj error\n");
             return -1;
         }
         in_addr addr;
         if (inet_pton(AF_INET, ip, &addr) != 1) {
-            printf("Error:  get huawei screen ip error\n");
+            PrintErrorLine("get huawei screen ip error\n");
             return -1;
         }
         scr.ip = ntohl(addr.s_addr);

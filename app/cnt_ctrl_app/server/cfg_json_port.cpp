@@ -6,6 +6,7 @@
 #include "app/cnt_ctrl_app/store/json_fields.h"
 #include "app/cnt_ctrl_app/store/state_text_file.h"
 #include "app/cnt_ctrl_app/store/store_hooks.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -17,11 +18,11 @@ bool read_pclink_text(json_object* obj, const char* key, char* field, size_t siz
 {
     const char* text = json_text_member(obj, key);
     if (text == nullptr) {
-        printf("Error:  get pclink %s obj error\n", key);
+        PrintErrorLine("get pclink %s obj error\n", key);
         return false;
     }
     if (strlen(text) >= size) {
-        printf("Error:  pclink %s is longer than %zu bytes\n", key, size - 1);
+        PrintErrorLine("pclink %s is longer than %zu bytes\n", key, size - 1);
         return false;
     }
     json_copy_text(field, size, text, size - 1);
@@ -63,17 +64,17 @@ int ParseDevVlanCfg(json_object* obj, srv_vlan_config* cfgP)
     if (obj == nullptr || cfgP == nullptr) return -1;
     int32_t trunk = 0;
     if (!json_int_member(obj, "TrunkPort", &trunk)) {
-        printf("Error:  get vlan TrunkPort obj error\n");
+        PrintErrorLine("get vlan TrunkPort obj error\n");
         return -1;
     }
     json_object* config = json_array_member(obj, "config");
     if (config == nullptr) {
-        printf("Error:  get vlan config obj error\n");
+        PrintErrorLine("get vlan config obj error\n");
         return -1;
     }
     size_t len = json_object_array_length(config);
     if (len > VLAN_CFG_MAX) {
-        printf("Error:  vlan config has %zu entries, at most %zu are supported\n", len, VLAN_CFG_MAX);
+        PrintErrorLine("vlan config has %zu entries, at most %zu are supported\n", len, VLAN_CFG_MAX);
         return -1;
     }
     cfgP->trunkPort = trunk != 0 ? 1 : 0;
@@ -86,7 +87,7 @@ int ParseDevVlanCfg(json_object* obj, srv_vlan_config* cfgP)
         if (item == nullptr) continue;
         int32_t id = 0;
         if (!json_int_member(item, "id", &id)) {
-            printf("Error:  get vlan id obj error\n");
+            PrintErrorLine("get vlan id obj error\n");
             return -1;
         }
         v.vlan_id = static_cast<uint16_t>(id);
@@ -124,7 +125,7 @@ int ParseDevPcLinkCfg(json_object* obj, pclink_cfg* cfgP)
     }
     int32_t link = 0;
     if (!json_int_member(obj, "linkFlag", &link)) {
-        printf("Error:  get pclink linkFlag obj error\n");
+        PrintErrorLine("get pclink linkFlag obj error\n");
         return -1;
     }
     cfgP->linkage = static_cast<uint8_t>(link);
@@ -139,8 +140,8 @@ int ParseSrvSerialPortCfgJson(json_object* obj, SerialPortCfgInfo* portInfo)
     if (config != nullptr && json_object_array_length(config) > 0) {
         const char* text = json_object_to_json_string(obj);
         if (strlen(text) > RS485_SERIAL_PORT_TEXT_MAX) {
-            printf("Error:  serialPort is longer than %zu bytes, the RS485 settings stay\n",
-                   RS485_SERIAL_PORT_TEXT_MAX);
+            PrintErrorLine("serialPort is longer than %zu bytes, the RS485 settings stay\n",
+                           RS485_SERIAL_PORT_TEXT_MAX);
             return -1;
         }
         save_cfg_to_file(RS485_SERIAL_PORT_JSON_FILE, text);

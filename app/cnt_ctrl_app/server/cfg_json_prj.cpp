@@ -6,6 +6,7 @@
 
 #include "app/cnt_ctrl_app/server/cfg_json_util.h"
 #include "lib/records/cmd_slot.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int parse_prj(json_object* obj, cnt_projector_cfg* p)
 {
     if (obj == nullptr || p == nullptr) return -1;
     auto missing = [](const char* key) {
-        printf("Error:  prj %s obj error\n", key);
+        PrintErrorLine("prj %s obj error\n", key);
         return -1;
     };
     json_object* name = cfg_json_member(obj, "name");

@@ -6,6 +6,7 @@
 #include "app/cnt_ctrl_app/server/cfg_json_text.h"
 #include "app/cnt_ctrl_app/store/cfg_server_fed.h"
 #include "app/cnt_ctrl_app/store/json_fields.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -46,12 +47,12 @@ int read_chann_name_list(json_object* arr, tDevNameConfig (&list)[5])
         json_object* item = json_object_array_get_idx(arr, i);
         int32_t id = 0;
         if (!json_int_member(item, "id", &id)) {
-            printf("Error:  get id obj error\n");
+            PrintErrorLine("get id obj error\n");
             return -1;
         }
         const char* name = json_text_member(item, "name");
         if (name == nullptr) {
-            printf("Error:  get name obj error\n");
+            PrintErrorLine("get name obj error\n");
             return -1;
         }
         list[i].id = static_cast<uint8_t>(id);
@@ -137,18 +138,18 @@ int ParseRfDevNameListJson(json_object* arr, tRfDevNameMap* map)
         json_object* item = json_object_array_get_idx(arr, i);
         int32_t id = 0;
         if (!json_int_member(item, "id", &id)) {
-            printf("Error:  get rf id obj error\n");
+            PrintErrorLine("get rf id obj error\n");
             return -1;
         }
         if (id < 0 || static_cast<uint32_t>(id) >= CNT_RF_DEV_MAX) return -1;
         int32_t type = 0;
         if (!json_int_member(item, "type", &type)) {
-            printf("Error:  get rf type obj error\n");
+            PrintErrorLine("get rf type obj error\n");
             return -1;
         }
         const char* name = json_text_member(item, "name");
         if (name == nullptr) {
-            printf("Error:  get rf mode name obj error\n");
+            PrintErrorLine("get rf mode name obj error\n");
             return -1;
         }
         tRfDevName& e = map->devName[id];
@@ -163,7 +164,7 @@ int ParseSrvDevRfCfgJson(json_object* root, tRfDevCfg* cfgP)
     if (root == nullptr || cfgP == nullptr) return -1;
     json_object* items = json_array_member(root, "items");
     if (items == nullptr) {
-        printf("Error:  get rf device config obj error\n");
+        PrintErrorLine("get rf device config obj error\n");
         return -1;
     }
     return ParseRfDevNameListJson(items, &cfgP->RfDevNameMap);
@@ -174,13 +175,13 @@ int ParseSrvChannNameCfgJson(json_object* root, tChannNameConfig* cfgP)
     if (root == nullptr || cfgP == nullptr) return -1;
     json_object* projector = json_array_member(root, "projector");
     if (projector == nullptr) {
-        printf("Error:  get projector config obj error\n");
+        PrintErrorLine("get projector config obj error\n");
         return -1;
     }
     if (read_chann_name_list(projector, cfgP->projector) != 0) return -1;
     json_object* preview = json_array_member(root, "preview");
     if (preview == nullptr) {
-        printf("Error:  get preview config obj error\n");
+        PrintErrorLine("get preview config obj error\n");
         return -1;
     }
     return read_chann_name_list(preview, cfgP->preview);

@@ -5,6 +5,7 @@
 #include "app/cnt_ctrl_app/server/cfg_json_prj.h"
 #include "app/cnt_ctrl_app/server/cfg_json_util.h"
 #include "app/cnt_ctrl_app/store/cfg_net_room.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int ParseDevExtIoCfg(json_object* extIoObj, central_ext_io_cfg* extIoP)
     if (extIoObj == nullptr || extIoP == nullptr) return -1;
     json_object* arr = cfg_json_array(extIoObj, "config");
     if (arr == nullptr) {
-        printf("Error:  get extIo config obj error\n");
+        PrintErrorLine("get extIo config obj error\n");
         return -1;
     }
     size_t n = json_object_array_length(arr);
@@ -54,24 +55,24 @@ int ParseDevExtIoCfg(json_object* extIoObj, central_ext_io_cfg* extIoP)
         if (e == nullptr) continue;
         int64_t id = 0, direction = 0, initState = 0;
         if (!cfg_json_get_int(e, "id", &id)) {
-            printf("Error:  get extIo id obj error\n");
+            PrintErrorLine("get extIo id obj error\n");
             return -1;
         }
         if (!cfg_json_get_int(e, "direction", &direction)) {
-            printf("Error:  get extIo direction obj error\n");
+            PrintErrorLine("get extIo direction obj error\n");
             return -1;
         }
         if (static_cast<uint8_t>(direction) != 0) {
-            printf("Error:  extIo no support output direction\n");
+            PrintErrorLine("extIo no support output direction\n");
             return -1;
         }
         if (!cfg_json_get_int(e, "initState", &initState)) {
-            printf("Error:  get extIo initState obj error\n");
+            PrintErrorLine("get extIo initState obj error\n");
             return -1;
         }
         json_object* name = cfg_json_member(e, "name");
         if (name == nullptr) {
-            printf("Error:  get extIo name obj error\n");
+            PrintErrorLine("get extIo name obj error\n");
             return -1;
         }
         extIoP->id = static_cast<uint8_t>(id);
@@ -119,7 +120,7 @@ int ParseDevClassModeCfg(json_object* classObj, cnt_smart_class_cfg* classCfgP)
 {
     if (classObj == nullptr || classCfgP == nullptr) return -1;
     auto fail = [](const char* line) {
-        printf("Error:  %s\n", line);
+        PrintErrorLine("%s\n", line);
         return -1;
     };
     int64_t v = 0;
@@ -149,7 +150,7 @@ int ParseDevClassModeCfg(json_object* classObj, cnt_smart_class_cfg* classCfgP)
         int64_t id = 0;
         if (!cfg_json_get_int(e, "id", &id)) return fail("get id obj error");
         if (id < 0 || id >= kRfIdCount) {
-            printf("Error:  rfDevice id:%lld is invalid\n", static_cast<long long>(id));
+            PrintErrorLine("rfDevice id:%lld is invalid\n", static_cast<long long>(id));
             return -1;
         }
         if (id < 16) {

@@ -4,6 +4,7 @@
 
 #include "app/cnt_ctrl_app/server/cfg_json_config.h"
 #include "app/cnt_ctrl_app/server/cfg_json_util.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void put_bit(uint8_t* v, int bit, bool on)
 bool need(json_object* obj, const char* what, const char* key, int64_t* out)
 {
     if (cfg_json_get_int(obj, key, out)) return true;
-    printf("Error:  get %s %s obj error\n", what, key);
+    PrintErrorLine("get %s %s obj error\n", what, key);
     return false;
 }
 

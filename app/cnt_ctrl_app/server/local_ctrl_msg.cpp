@@ -99,10 +99,8 @@ void procNfcDetectCtrl(const tNfcDetectCtrl& nfc)
 {
     const char* card = reinterpret_cast<const char*>(nfc.icCard);
     const size_t len = strnlen(card, sizeof nfc.icCard);
-    if (sys_cfg_get_sys_log_enable_flag() != 0) {
-        WriteStringInfoToSysLogFile("[Authentication Request Events] in %s: ic card data: %.*s", "procNfcDetectCtrl",
-                                    static_cast<int>(len), card);
-    }
+    WriteFlaggedEventLine("[Authentication Request Events] in %s: ic card data: %.*s", "procNfcDetectCtrl",
+                          static_cast<int>(len), card);
     SendNfcDetectDataToMgrCtrl(eMSG_SRC_TYPE_LOCAL_SERVER, eSVC_MSG_TYPE_IC_READER_DATA, nfc.icCard,
                                static_cast<uint32_t>(len));
 }
@@ -143,7 +141,7 @@ int ParseLocalServerCtrlObj(json_object* obj, tMqttDevCtrlCmd* devCtrlCmdP)
     int ret = -1;
     json_object* kindObj = json_member(obj, "primative");
     if (kindObj == nullptr) {
-        printf("Error:  get primative obj error\n");
+        PrintErrorLine("get primative obj error\n");
     } else {
         const char* kind = json_object_get_string(kindObj);
         const tLocalKind* found = nullptr;
@@ -151,7 +149,7 @@ int ParseLocalServerCtrlObj(json_object* obj, tMqttDevCtrlCmd* devCtrlCmdP)
             if (strcmp(kind, k.name) == 0) found = &k;
         }
         if (found == nullptr) {
-            printf("Error:  get unsupported local server cmd:%s\n", kind);
+            PrintErrorLine("get unsupported local server cmd:%s\n", kind);
         } else {
             ret = fill_record(obj, found->type, devCtrlCmdP);
         }

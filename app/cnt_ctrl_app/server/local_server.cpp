@@ -47,11 +47,6 @@ uint16_t be16(const uint8_t* p)
     return static_cast<uint16_t>(p[0] << 8 | p[1]);
 }
 
-void log_event(const char* text)
-{
-    if (sys_cfg_get_sys_log_enable_flag() != 0) WriteStringInfoToSysLogFile("%s", text);
-}
-
 // Parses a JSON text once and offers it to the parsers in turn; the first
 // that accepts it runs its handler. false when none did.
 bool dispatch_json(const char* text)
@@ -90,8 +85,7 @@ void LocalServerRxBytes(const uint8_t* data, uint32_t len)
     for (uint32_t i = 0; i < len; i++) {
         if (!FrameDecoderPut(&g_rx, data[i])) continue;
         if (g_rx.overflow) {
-            printf("Error:  ");
-            printf("local server frame over %u bytes dropped\n", static_cast<unsigned>(LOCAL_FRAME_MAX_RX));
+            PrintErrorLine("local server frame over %u bytes dropped\n", static_cast<unsigned>(LOCAL_FRAME_MAX_RX));
         } else {
             tarvoSrvJsonMsgProcess(g_rx.buf, g_rx.len);
         }
@@ -113,8 +107,7 @@ int LocalServerListen(uint16_t port)
     const int on = 1;
     const int ret = setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (ret != 0) {
-        printf("Error:  ");
-        printf("setsockopt: %d  %d\n", fd, ret);
+        PrintErrorLine("setsockopt: %d  %d\n", fd, ret);
     }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -141,15 +134,13 @@ int LocalServerServeOne(int serverSock)
 {
     const int fd = accept(serverSock, nullptr, nullptr);
     if (fd < 0) {
-        if (sys_cfg_get_sys_log_enable_flag() != 0) {
-            WriteStringInfoToSysLogFile("local server accept fail: %s!\r\n", strerror(errno));
-        }
+        WriteFlaggedEventLine("local server accept fail: %s!\r\n", strerror(errno));
         return -1;
     }
     LocalServerRxReset();
     local_client_attach(fd);
     gLocalServerConnetcCntStateSendFlag = 1;
-    log_event("local server accept successful!\r\n");
+    WriteFlaggedEventLine("local server accept successful!\r\n");
     static uint8_t buff[LOCAL_SERVER_RX_CHUNK];
     using Clock = std::chrono::steady_clock;
     auto lastRx = Clock::now();
@@ -162,7 +153,7 @@ int LocalServerServeOne(int serverSock)
             const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastRx).count();
             if (silent >= g_idle_takeover_ms.load()) {
                 printf("local server: client silent for %lld ms, serving the next\n", static_cast<long long>(silent));
-                log_event("local server drops a silent client for a waiting one\r\n");
+                WriteFlaggedEventLine("local server drops a silent client for a waiting one\r\n");
                 break;
             }
             timeoutMs = static_cast<int>(g_idle_takeover_ms.load() - silent);
@@ -204,8 +195,7 @@ int CtrlLocalServerModuleInit()
 {
     if (VosNewTask(LocalServerTask, nullptr, eOD_PRIO_MEDIUM, LOCAL_SERVER_TASK_STACK, &LocalServerTaskId) !=
         eOD_RET_SUCCESS) {
-        printf("Error:  ");
-        printf("Start LocalServerMgmtTask fail! \r");
+        PrintErrorLine("Start LocalServerMgmtTask fail! \r");
     }
     return 0;
 }

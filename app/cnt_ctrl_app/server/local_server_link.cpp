@@ -15,6 +15,7 @@
 #include "app/cnt_ctrl_app/server/pub_notify.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
 #include "lib/frame_codec/frame_codec.h"
+#include "lib/sys_services/sys_services.h"
 
 std::atomic<uint8_t> gLocalServerConnetcCntStateSendFlag{0};
 
@@ -66,8 +67,7 @@ int send_frame_locked(int fd, const uint8_t* raw, uint32_t rawLen)
     const uint32_t n = packetByteStream(raw, rawLen, gLocalServerTxBuffer);
     const int err = send_all(fd, gLocalServerTxBuffer, n);
     if (err == 0) return 0;
-    printf("Error:  ");
-    printf("local server send fail: %s, client dropped\n", strerror(err));
+    PrintErrorLine("local server send fail: %s, client dropped\n", strerror(err));
     g_dropped_sock = fd;
     // Wakes the task's receive, which then closes the socket.
     shutdown(fd, SHUT_RDWR);

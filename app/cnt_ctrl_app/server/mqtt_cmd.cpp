@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/cnt_ctrl_app/server/mqtt_session.h"
+#include "lib/sys_services/sys_services.h"
 
 std::atomic<tVosQid> MqttReceiverQid{VOS_INVALID_QID};
 
@@ -13,8 +14,7 @@ int SendMsgDataToMqttModule(uint16_t srcType, uint16_t msgType, const void* p_da
     if (p_data == nullptr || length > UINT16_MAX) length = 0;
     auto* msg = static_cast<tMqttReceiverMsg*>(calloc(1, sizeof(tMqttReceiverMsg) + length));
     if (msg == nullptr) {
-        printf("Error:  ");
-        printf("alloc memory fail!\r");
+        PrintErrorLine("alloc memory fail!\r");
         return -1;
     }
     msg->msgSrc = srcType;
@@ -24,10 +24,8 @@ int SendMsgDataToMqttModule(uint16_t srcType, uint16_t msgType, const void* p_da
     if (length > 0) memcpy(msg->data, p_data, length);
     tVosQid qid = MqttReceiverQid.load();
     if (qid == VOS_INVALID_QID || VosTxQueue(qid, msg) != eOD_RET_SUCCESS) {
-        printf("Error:  ");
-        printf(qid == VOS_INVALID_QID ? "MQTT QID is not init\n" : "Send message to MQTT module failed\n");
-        printf("Error:  ");
-        printf("Send msg fail!\r");
+        PrintErrorLine(qid == VOS_INVALID_QID ? "MQTT QID is not init\n" : "Send message to MQTT module failed\n");
+        PrintErrorLine("Send msg fail!\r");
         free(msg);
         return -1;
     }

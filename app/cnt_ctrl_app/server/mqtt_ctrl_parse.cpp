@@ -150,9 +150,7 @@ int ParseDevRfCtrl(json_object* o, tMqttDevCtrlCmd* c)
             s.cmd[id] = cmd;
         }
     }
-    if (sys_cfg_get_sys_log_enable_flag()) {
-        WriteStringInfoToSysLogFile("[Rf Ctrl Events]: server send ctrl cmd: %s", events);
-    }
+    WriteFlaggedEventLine("[Rf Ctrl Events]: server send ctrl cmd: %s", events);
     return 0;
 }
 
@@ -243,16 +241,14 @@ int ParseEleModeCtrl(json_object* o, tMqttDevCtrlCmd* c)
     memset(&s, 0, sizeof s);
     json_object* arr = json_array_key(o, "items");
     if (arr == nullptr) {
-        printf("Error:  ");
-        printf("get eleClock mode array error\n");
+        PrintErrorLine("get eleClock mode array error\n");
         return -1;
     }
     if (json_object_array_length(arr) == 0) return 0;
     s.cmdNum = 1;
     json_object* first = json_object_array_get_idx(arr, 0);
     if (!read_int(first, "mode", &s.eleClockMode.mode)) {
-        printf("Error:  ");
-        printf("get eleClock Mode error\n");
+        PrintErrorLine("get eleClock Mode error\n");
         s.cmdNum = 0;
         return -1;
     }
@@ -270,14 +266,12 @@ int parse_reset(json_object* o, tMqttDevCtrlCmd* c)
 {
     json_object* info = json_key(o, "info");
     if (info == nullptr) {
-        printf("Error:  ");
-        printf("get \"info\" error\n");
+        PrintErrorLine("get \"info\" error\n");
         return -1;
     }
     json_object* pwd = json_key(info, "password");
     if (pwd == nullptr) {
-        printf("Error:  ");
-        printf("get \"password\" error\n");
+        PrintErrorLine("get \"password\" error\n");
         return -1;
     }
     json_copy_text(reinterpret_cast<char*>(c->cmd.restPasswdData.password), sizeof c->cmd.restPasswdData.password, pwd);
@@ -337,8 +331,7 @@ const char* primative_of(json_object* obj)
 {
     json_object* kind = json_key(obj, "primative");
     if (kind == nullptr) {
-        printf("Error:  ");
-        printf("get primative obj error\n");
+        PrintErrorLine("get primative obj error\n");
         return nullptr;
     }
     return json_object_get_string(kind);
@@ -364,8 +357,7 @@ int ParseSrvDevCtrlObj(json_object* obj, tMqttDevCtrlCmd* devCtrlCmdP)
             if (strcmp(k.name, kind) == 0) found = &k;
         }
         if (found == nullptr) {
-            printf("Error:  ");
-            printf("get unsupported  cmd:%s\n", kind);
+            PrintErrorLine("get unsupported  cmd:%s\n", kind);
         } else {
             devCtrlCmdP->cmdType = found->type;
             ret = found->parse(obj, devCtrlCmdP);
@@ -387,8 +379,7 @@ int ParseSrvDevCommCmdObj(json_object* obj)
         if (strcmp(kind, "TimeReSynchronization") == 0) {
             ret = 0;
         } else {
-            printf("Error:  ");
-            printf("unspported command cmd:%s\n", kind);
+            PrintErrorLine("unspported command cmd:%s\n", kind);
         }
     }
     return ret;

@@ -17,18 +17,6 @@
 
 namespace {
 
-void log_event(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void log_event(const char* format, ...)
-{
-    if (!sys_cfg_get_sys_log_enable_flag()) return;
-    char text[1024];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    WriteStringInfoToSysLogFile("%s", text);
-}
-
 void post(uint16_t type, const void* data = nullptr, uint32_t length = 0)
 {
     sendMsgToMgmt(type, data, length);
@@ -60,28 +48,28 @@ void proc_dev_state(const tMqttDevStCtrl& s)
         switch (s.cntPwrAct) {
         case 1:
             central_ctrl_set_sys_enable_stat(1);
-            log_event("[Sys Pwron Events]: server send");
+            WriteFlaggedEventLine("[Sys Pwron Events]: server send");
             post(eSVC_MSG_TYPE_PWR_ON);
             break;
         case 2:
-            log_event("[Sys Diable Events]: server send");
+            WriteFlaggedEventLine("[Sys Diable Events]: server send");
             post(eSVC_MSG_TYPE_SYS_DISABLE);
             break;
         case 3:
-            log_event("[Sys reboot Events]: server send");
+            WriteFlaggedEventLine("[Sys reboot Events]: server send");
             VosSleep(2000);
             sys_action_reboot();
             break;
         case 0:
             if (s.classOverDelay != 0) {
                 if (sys_state_get_sys_power()) {
-                    log_event("[Sys Pwroff Events]: server send, power down delay");
+                    WriteFlaggedEventLine("[Sys Pwroff Events]: server send, power down delay");
                     sys_state_set_server_alarm_extend_time_value_sec(s.classOverDelay);
                     up::class_over_server_alarm_expire_timer_clear();
                 }
             } else {
                 central_ctrl_set_sys_enable_stat(1);
-                log_event("[Sys Pwroff Events]: server send, power down right now");
+                WriteFlaggedEventLine("[Sys Pwroff Events]: server send, power down right now");
                 post(eSVC_MSG_TYPE_PWR_OFF);
             }
             break;
@@ -90,24 +78,24 @@ void proc_dev_state(const tMqttDevStCtrl& s)
         }
     }
     if (s.stCmdMask & 0x04) {
-        log_event("[PC Ctrl Events]: server send PC pwr action cmd: %d", s.pcPwrAct);
+        WriteFlaggedEventLine("[PC Ctrl Events]: server send PC pwr action cmd: %d", s.pcPwrAct);
         post_byte(eSVC_MSG_TYPE_PC_PWR_CTRL, s.pcPwrAct);
     }
     if (s.stCmdMask & 0x08) {
         if (s.prj1PwrAct != 0) {
-            log_event("[First-Proj Open Events]: server send");
+            WriteFlaggedEventLine("[First-Proj Open Events]: server send");
             post(eSVC_MSG_TYPE_OPEN_PRJ);
         } else {
-            log_event("[First-Proj Close Events]: server send");
+            WriteFlaggedEventLine("[First-Proj Close Events]: server send");
             post(eSVC_MSG_TYPE_CLOSE_PRJ);
         }
     }
     if (s.stCmdMask & 0x10) {
         if (s.prj2PwrAct != 0) {
-            log_event("[Hdbt-Proj Open Events]: server send");
+            WriteFlaggedEventLine("[Hdbt-Proj Open Events]: server send");
             post(eSVC_MSG_TYPE_OPEN_HDBT_PRJ);
         } else {
-            log_event("[Hdbt-Proj Close Events]: server send");
+            WriteFlaggedEventLine("[Hdbt-Proj Close Events]: server send");
             post(eSVC_MSG_TYPE_CLOSE_HDBT_PRJ);
         }
     }
@@ -155,8 +143,8 @@ void proc_auth_result(const tMqttDevIcAuthResult& s)
         memcpy(rec.back, back, strnlen(back, sizeof rec.front));
         length = sizeof rec;
     }
-    log_event("[Authentication Result Events]: result:%d, authType:%d, authInfo:%s, userIdInfo:%s", s.result,
-              s.authType, s.authInfo, s.userIdInfo);
+    WriteFlaggedEventLine("[Authentication Result Events]: result:%d, authType:%d, authInfo:%s, userIdInfo:%s",
+                          s.result, s.authType, s.authInfo, s.userIdInfo);
     post_record(eSVC_MSG_TYPE_IC_AUTH_RESULT, rec, length);
 }
 

@@ -8,6 +8,7 @@
 #include "app/cnt_ctrl_app/store/mac_reader.h"
 #include "app/cnt_ctrl_app/store/state_identity.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -59,8 +60,7 @@ int mqttPubTopic(const char* topic, int qos, int retainedFlag, const char* messa
     opts.context = client.get();
     int rc = MQTTAsync_send(client.get(), topic, messageLen, message, qos, retainedFlag, &opts);
     if (rc != MQTTASYNC_SUCCESS) {
-        printf("Error:  ");
-        printf("Failed to start sendMessage, return code %d\n", rc);
+        PrintErrorLine("Failed to start sendMessage, return code %d\n", rc);
     }
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "app/cnt_ctrl_app/store/state_identity.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -101,8 +102,7 @@ int sub_topic(MQTTAsync client, const char* topic)
     opts.token = ++gDeliveredtoken;
     int rc = MQTTAsync_subscribe(client, topic, 1, &opts);
     if (rc != MQTTASYNC_SUCCESS) {
-        printf("Error:  ");
-        printf("Failed to start subscribe, return code %d\n", rc);
+        PrintErrorLine("Failed to start subscribe, return code %d\n", rc);
     }
     return 0;
 }
@@ -143,8 +143,7 @@ void onDisconnect(void*, MQTTAsync_successData*)
 
 void onDisconnectFailure(void*, MQTTAsync_failureData* response)
 {
-    printf("Error:  ");
-    printf("Disconnect failed, rc %d\n", response != nullptr ? response->code : 0);
+    PrintErrorLine("Disconnect failed, rc %d\n", response != nullptr ? response->code : 0);
     gDisconnectDone = 1;
 }
 
@@ -166,8 +165,7 @@ void connlost(void*, char* cause)
 int msgarrvd(void*, char* topicName, int topicLen, MQTTAsync_message* message)
 {
     if (message->payloadlen < 0 || message->payloadlen > kMaxPayloadLen) {
-        printf("Error:  ");
-        printf("MQTT message of %d bytes dropped\n", message->payloadlen);
+        PrintErrorLine("MQTT message of %d bytes dropped\n", message->payloadlen);
     } else {
         MqttInboxPut(topicName, topicLen, message->payload, message->payloadlen);
     }
@@ -191,8 +189,7 @@ void* mqttProcTask(void*)
     for (;;) {
         tOdMsg raw = nullptr;
         if (VosRxQueue(MqttReceiverQid.load(), 0, 0, &raw) != eOD_RET_SUCCESS || raw == nullptr) {
-            printf("Error:  ");
-            printf("error at msgRet != VOS_NO_ERR\n");
+            PrintErrorLine("error at msgRet != VOS_NO_ERR\n");
             continue;
         }
         auto* msg = static_cast<tMqttReceiverMsg*>(raw);
@@ -216,15 +213,13 @@ int MqttModuleInit()
 {
     tVosQid qid = VOS_INVALID_QID;
     if (VosNewQueue(200, 8, &qid) != eOD_RET_SUCCESS) {
-        printf("Error:  ");
-        printf("Start MqttReceiverQid fail!\n");
+        PrintErrorLine("Start MqttReceiverQid fail!\n");
         return -1;
     }
     MqttReceiverQid = qid;
     if (MqttInboxInit() != 0) return -1;
     if (VosNewTask(mqttProcTask, nullptr, eOD_PRIO_HIGH, 2 * 1024 * 1024, &MqttTaskId) != eOD_RET_SUCCESS) {
-        printf("Error:  ");
-        printf("Start mqttProcTask fail!\n");
+        PrintErrorLine("Start mqttProcTask fail!\n");
         return -1;
     }
     return 0;
@@ -252,8 +247,7 @@ int stopMqttClient()
         opts.context = client;
         int rc = MQTTAsync_disconnect(client, &opts);
         if (rc != MQTTASYNC_SUCCESS) {
-            printf("Error:  ");
-            printf("Failed to start disconnect, return code %d\n", rc);
+            PrintErrorLine("Failed to start disconnect, return code %d\n", rc);
         } else {
             for (uint32_t waited = 0; gDisconnectDone.load() == 0 && waited < kDisconnectWaitMs; waited += 10) {
                 VosSleep(10);
@@ -281,8 +275,7 @@ void procMqttClientStartAction(const uint8_t* dataP, uint16_t dataLen)
     if (gMqttClient != nullptr) stopMqttClient();
 
     if (secret_get("mqtt_user", &gUser) != 0 || secret_get("mqtt_password", &gPassword) != 0) {
-        printf("Error:  ");
-        printf("mqtt_user or mqtt_password is missing in the secrets file\n");
+        PrintErrorLine("mqtt_user or mqtt_password is missing in the secrets file\n");
         return;
     }
     gBrokerIp = ip;
@@ -294,8 +287,7 @@ void procMqttClientStartAction(const uint8_t* dataP, uint16_t dataLen)
     MQTTAsync client = nullptr;
     int rc = MQTTAsync_create(&client, uri, central_ctrl_get_dev_id(), MQTTCLIENT_PERSISTENCE_NONE, nullptr);
     if (rc != MQTTASYNC_SUCCESS) {
-        printf("Error:  ");
-        printf("Failed to create client, return code %d\n", rc);
+        PrintErrorLine("Failed to create client, return code %d\n", rc);
         gBrokerIp = 0;
         gBrokerPort = 0;
         return;
@@ -327,8 +319,7 @@ void procMqttClientStartAction(const uint8_t* dataP, uint16_t dataLen)
     opts.context = client;
     rc = MQTTAsync_connect(client, &opts);
     if (rc != MQTTASYNC_SUCCESS) {
-        printf("Error:  ");
-        printf("Failed to start connect, return code %d\n", rc);
+        PrintErrorLine("Failed to start connect, return code %d\n", rc);
     }
 }
 
@@ -362,8 +353,7 @@ int ParseSrvState(const char* dataP, eOsBool* onstFP)
     if (obj == nullptr) return -1;
     json_object* state = json_key(obj, "state");
     if (state == nullptr) {
-        printf("Error:  ");
-        printf("get state obj error\n");
+        PrintErrorLine("get state obj error\n");
         json_object_put(obj);
         return -1;
     }

@@ -13,6 +13,7 @@
 #include "app/cnt_ctrl_app/store/state_links.h"
 #include "app/cnt_ctrl_app/store/state_pwr_st.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ json_object* GenTransparentTransmissionResponseJson(const tTransparentTransmissi
 {
     if (responseP == nullptr) return nullptr;
     if (responseP->len > TT_MSG_MAX_BYTES) {
-        printf("Error:  transparent transmission response of %u bytes is too long\n", responseP->len);
+        PrintErrorLine("transparent transmission response of %u bytes is too long\n", responseP->len);
         return nullptr;
     }
     static const char HEX[] = "0123456789ABCDEF";

@@ -3,15 +3,16 @@
 #include "app/cnt_ctrl_app/store/cfg_internal.h"
 #include "app/cnt_ctrl_app/store/state_identity.h"
 #include "lib/records/record_file.h"
+#include "lib/sys_services/sys_services.h"
 
 void cfg_err_read(const char* absPath)
 {
-    std::printf("Error:  Error, cannot open %s for reading.\n", absPath);
+    PrintErrorLine("Error, cannot open %s for reading.\n", absPath);
 }
 
 void cfg_err_write(const char* absPath)
 {
-    std::printf("Error:  Error, cannot open %s for writing.\n", absPath);
+    PrintErrorLine("Error, cannot open %s for writing.\n", absPath);
 }
 
 const char* cfg_dev_id()

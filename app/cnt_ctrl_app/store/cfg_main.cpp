@@ -10,6 +10,7 @@
 #include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "lib/records/record_file.h"
 #include "lib/records/records_defaults.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
 pthread_mutex_t cfg_mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
@@ -95,7 +96,7 @@ const char* take_good_copy()
     bool whole =
         m == static_cast<long>(sizeof image.sysCfg) || (m == static_cast<long>(sizeof image) && dev_cfg_sum_ok(image));
     if (!whole) {
-        std::printf("Error:  Read Error\n");
+        PrintErrorLine("Read Error\n");
         return nullptr;
     }
     std::memcpy(&system_cfg, &image.sysCfg, sizeof system_cfg);
@@ -121,9 +122,9 @@ void load_config()
     if (missing) {
         cfg_err_read(REC_PATH_DEVCFG);
     } else if (n < static_cast<long>(sizeof image)) {
-        std::printf("Error:  Read Error\n");
+        PrintErrorLine("Read Error\n");
     } else if (!dev_cfg_sum_ok(image)) {
-        std::printf("Error:  System configuration CRC error\n");
+        PrintErrorLine("System configuration CRC error\n");
     } else {
         std::memcpy(&system_cfg, &image.sysCfg, sizeof system_cfg);
         loaded = true;
@@ -214,7 +215,7 @@ int flush_cfg_eeprom()
     }
     // The change stays marked: the next tick tries again.
     if (report) {
-        std::printf("Error:  settings write-back failed, retrying\n");
+        PrintErrorLine("settings write-back failed, retrying\n");
         g_lastWriteBackErr.store(now);
     }
     return -1;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "lib/records/record_file.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ constexpr mode_t HUAWEI_CFG_MODE = 0600;
 
 void write_failed(const char* fmt)
 {
-    printf("Error:  ");
-    printf(fmt, REC_PATH_HUAWEI_SCREEN);
+    PrintErrorLine(fmt, REC_PATH_HUAWEI_SCREEN);
 }
 
 }  // namespace

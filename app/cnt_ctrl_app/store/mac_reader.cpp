@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/cnt_ctrl_app/store/mac_reader.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -41,7 +42,7 @@ int GetDevLocalMacAddr(uint8_t* bufP)
     std::string path = board_path("/sys/class/net/" + GetDevNetIfName() + "/address");
     FILE* fp = fopen(path.c_str(), "r");
     if (fp == nullptr) {
-        printf("Error:  create socket failed for...mac\n");
+        PrintErrorLine("create socket failed for...mac\n");
         return -1;
     }
     char line[64] = {0};
@@ -49,7 +50,7 @@ int GetDevLocalMacAddr(uint8_t* bufP)
     fclose(fp);
     uint8_t mac[6];
     if (!ok || !parse_mac(line, mac)) {
-        printf("Error:  mac ioctl error\n");
+        PrintErrorLine("mac ioctl error\n");
         return -1;
     }
     memcpy(bufP, mac, sizeof(mac));

@@ -5,13 +5,14 @@
 
 #include "app/cnt_ctrl_app/store/json_fields.h"
 #include "app/cnt_ctrl_app/store/state_text_file.h"
+#include "lib/sys_services/sys_services.h"
 
 int ParseDevSerialPortJson(json_object* obj, SerialPortCfgInfo* portInfo)
 {
     if (obj == nullptr || portInfo == nullptr) return -1;
     json_object* config = json_array_member(obj, "config");
     if (config == nullptr) {
-        printf("Error:  get serialPort config obj error\n");
+        PrintErrorLine("get serialPort config obj error\n");
         return -1;
     }
     struct Field {
@@ -33,7 +34,7 @@ int ParseDevSerialPortJson(json_object* obj, SerialPortCfgInfo* portInfo)
         for (const Field& f : fields) {
             int32_t v = 0;
             if (!json_int_member(item, f.key, &v)) {
-                printf("Error:  get %s obj error\n", f.key);
+                PrintErrorLine("get %s obj error\n", f.key);
                 return -1;
             }
             entry.*f.member = static_cast<uint8_t>(v);
@@ -50,11 +51,11 @@ void LoadSerialPortJson(SerialPortCfgInfo* portInfo)
     if (text == "null") return;
     json_object* obj = json_tokener_parse(text.c_str());
     if (obj == nullptr) {
-        printf("Error:  can't get parsed json object in function:%s\n", "LoadSerialPortJson");
+        PrintErrorLine("can't get parsed json object in function:%s\n", "LoadSerialPortJson");
         return;
     }
     if (ParseDevSerialPortJson(obj, portInfo) != 0) {
-        printf("Error:  ParseDevSerialPortJson in function:%s\n", "LoadSerialPortJson");
+        PrintErrorLine("ParseDevSerialPortJson in function:%s\n", "LoadSerialPortJson");
     }
     json_object_put(obj);
 }

@@ -6,6 +6,7 @@
 #include "app/cnt_ctrl_app/store/json_fields.h"
 #include "app/cnt_ctrl_app/store/state_rf_names.h"
 #include "app/cnt_ctrl_app/store/state_text_file.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -23,12 +24,12 @@ int ParseRfNameListJson(json_object* arr, char* const names[4], const RfNameList
         json_object* item = json_object_array_get_idx(arr, i);
         int32_t id = 0;
         if (!json_int_member(item, "id", &id)) {
-            printf("Error:  %s\n", err.id);
+            PrintErrorLine("%s\n", err.id);
             return -1;
         }
         const char* name = json_text_member(item, "name");
         if (name == nullptr) {
-            printf("Error:  %s\n", err.name);
+            PrintErrorLine("%s\n", err.name);
             return -1;
         }
         if (id >= 1 && id <= 4) json_copy_text(names[id - 1], 32, name, NAME_TEXT_MAX);
@@ -41,7 +42,7 @@ int ParseSrvDevRfModeCfgJson(json_object* root, tRfDevCfg* cfgP)
     if (root == nullptr || cfgP == nullptr) return -1;
     json_object* items = json_array_member(root, "items");
     if (items == nullptr) {
-        printf("Error:  get rf mode config obj error\n");
+        PrintErrorLine("get rf mode config obj error\n");
         return -1;
     }
     tRfAirModelCfg& mode = cfgP->modeCfg;
@@ -82,11 +83,11 @@ int LoadRfModelNameCfgJson(tRfDevCfg* cfgP)
     if (text.size() > RF_AIR_MODEL_JSON_MAX) text.resize(RF_AIR_MODEL_JSON_MAX);
     json_object* root = json_tokener_parse(text.c_str());
     if (root == nullptr) {
-        printf("Error:  can't get parsed json object in function:%s\n", "LoadRfModelNameCfgJson");
+        PrintErrorLine("can't get parsed json object in function:%s\n", "LoadRfModelNameCfgJson");
         return -1;
     }
     int rc = ParseSrvDevRfModeCfgJson(root, cfgP);
-    if (rc != 0) printf("Error:  ParseSrvDevRfModeCfgJson in function:%s\n", "LoadRfModelNameCfgJson");
+    if (rc != 0) PrintErrorLine("ParseSrvDevRfModeCfgJson in function:%s\n", "LoadRfModelNameCfgJson");
     json_object_put(root);
     return rc;
 }

@@ -11,6 +11,7 @@
 #include "app/cnt_ctrl_app/store/state_rf.h"
 #include "app/cnt_ctrl_app/store/state_rf_names.h"
 #include "lib/records/record_file.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -78,7 +79,7 @@ int save_rf_dev_name_map()
         map = g_rfDevNameMap;
     }
     if (record_file_write(RF_DEV_NAME_FILE, &map, sizeof(map)) != 0) {
-        printf("Error:  Error, cannot open %s for writing.\n", RF_DEV_NAME_FILE);
+        PrintErrorLine("Error, cannot open %s for writing.\n", RF_DEV_NAME_FILE);
         return -1;
     }
     return 0;
@@ -122,14 +123,14 @@ void load_rf_air_model_name_cfg()
     if (stat(board_path(RF_AIR_MODEL_JSON_FILE).c_str(), &st) != 0) {
         if (read_prefix(board_path(RF_AIR_MODEL_FILE), &mode, sizeof(mode)) < 0) {
             mode.syncVal = RF_AIR_MODEL_NOT_LOADED;
-            printf("Error:  Error, cannot open %s for reading.\n", RF_AIR_MODEL_FILE);
+            PrintErrorLine("Error, cannot open %s for reading.\n", RF_AIR_MODEL_FILE);
         }
     } else {
         tRfDevCfg bundle;
         memset(&bundle, 0, sizeof(bundle));
         if (LoadRfModelNameCfgJson(&bundle) != 0) {
             mode.syncVal = RF_AIR_MODEL_NOT_LOADED;
-            printf("Error:  Error, open %s for reading error.\n", RF_AIR_MODEL_JSON_FILE);
+            PrintErrorLine("Error, open %s for reading error.\n", RF_AIR_MODEL_JSON_FILE);
         } else {
             mode = bundle.modeCfg;
             brightness = bundle.brightnessCfg;
@@ -152,7 +153,7 @@ void save_rf_air_model_name_cfg(const tRfAirModelCfg* cfgP)
         gRfAirModelNameCfg = copy;
     }
     if (record_file_write(RF_AIR_MODEL_FILE, &copy, sizeof(copy)) != 0) {
-        printf("Error:  Error, cannot open %s for writing.\n", RF_AIR_MODEL_FILE);
+        PrintErrorLine("Error, cannot open %s for writing.\n", RF_AIR_MODEL_FILE);
     }
 }
 

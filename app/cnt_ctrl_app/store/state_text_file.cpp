@@ -6,6 +6,7 @@
 #include "app/cnt_ctrl_app/store/state_internal.h"
 #include "app/cnt_ctrl_app/store/state_text_file.h"
 #include "lib/records/record_file.h"
+#include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
 // Each call returns its own string, so callers no longer share one buffer.
@@ -23,8 +24,8 @@ std::string load_cfg_from_file(const char* path, bool* truncatedP)
     // Text ends at its first zero byte, as a C string would.
     text.resize(strnlen(text.c_str(), n));
     if (longer) {
-        printf("Error:  %s is longer than %zu bytes, only the first %zu are used.\n", path, CNT_CFG_TEXT_MAX_LEN,
-               CNT_CFG_TEXT_MAX_LEN);
+        PrintErrorLine("%s is longer than %zu bytes, only the first %zu are used.\n", path, CNT_CFG_TEXT_MAX_LEN,
+                       CNT_CFG_TEXT_MAX_LEN);
         if (truncatedP != nullptr) *truncatedP = true;
     }
     return text;
@@ -34,7 +35,7 @@ void save_cfg_to_file(const char* path, const char* text)
 {
     if (path == nullptr || text == nullptr) return;
     if (record_file_replace(path, text, strlen(text)) != 0) {
-        printf("Error:  Error, cannot open %s for writing.\n", path);
+        PrintErrorLine("Error, cannot open %s for writing.\n", path);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "lib/sys_services/sys_services.h"
 
 std::atomic<tVosQid> CntrCtrlQid{VOS_INVALID_QID};
 
@@ -36,14 +37,12 @@ int post_copy(uint16_t src, uint16_t type, const void* data, uint32_t length)
     if (data == nullptr) length = 0;
     tSvcMsg* msg = AllocSvcMsg(src, type, length);
     if (msg == nullptr) {
-        printf("Error:  ");
-        printf("alloc memory fail!\r");
+        PrintErrorLine("alloc memory fail!\r");
         return -1;
     }
     if (length > 0) memcpy(msg->data, data, length);
     if (SendMsgToCntCtrlMgmr(msg) != 0) {
-        printf("Error:  ");
-        printf("Send msg fail!\r");
+        PrintErrorLine("Send msg fail!\r");
         FreeSvcMsg(msg);
         return -1;
     }
