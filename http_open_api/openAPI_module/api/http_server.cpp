@@ -1,0 +1,273 @@
+#include "http_open_api/openAPI_module/api/http_server.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/optional.hpp>
+
+#include <cerrno>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "http_open_api/openAPI_module/api/http_answer.h"
+
+namespace api {
+
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+// Request line and headers together stay within this.
+constexpr uint32_t kHeaderLimit = 8192;
+
+// Methods the server knows; any other request line is a bad request.
+bool known_method(beast::string_view m)
+{
+    for (const char* k : {"GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"})
+        if (m == k) return true;
+    return false;
+}
+
+struct Shared {
+    HttpServer::Dispatch dispatch;
+    HttpServer::Limits limits;
+};
+
+// One client connection: waits idle for a request, reads it whole within the
+// request deadline, answers, and waits again while the client keeps it alive.
+class Session : public std::enable_shared_from_this<Session> {
+   public:
+    Session(tcp::socket&& socket, const Shared& shared) : stream_(std::move(socket)), shared_(shared) {}
+
+    void Start()
+    {
+        beast::error_code ec;
+        tcp::endpoint peer = stream_.socket().remote_endpoint(ec);
+        if (ec) return;
+        remoteAddr_ = peer.address().to_string();
+        remotePort_ = peer.port();
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->await_request(); });
+    }
+
+   private:
+    void await_request()
+    {
+        if (buffer_.size() > 0) return read_header();
+        stream_.expires_after(shared_.limits.idle);
+        stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, size_t n) {
+            if (ec) return self->close();
+            self->buffer_.commit(n);
+            self->read_header();
+        });
+    }
+
+    void read_header()
+    {
+        // The deadline of the whole request runs from its first byte.
+        stream_.expires_after(shared_.limits.request);
+        parser_.emplace();
+        parser_->header_limit(kHeaderLimit);
+        parser_->body_limit(std::numeric_limits<uint64_t>::max());
+        http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
+            self->on_header(ec);
+        });
+    }
+
+    void on_header(beast::error_code ec)
+    {
+        if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == net::error::eof ||
+            ec == net::error::connection_reset)
+            return close();
+        if (ec || !known_method(parser_->get().method_string())) return refuse(400);
+        const auto& msg = parser_->get();
+        boost::optional<uint64_t> length = parser_->content_length();
+        if (length && *length > shared_.limits.maxBody) {
+            // Read the body away so that the client sees the answer.
+            drain_ = *length;
+            return drain();
+        }
+        parser_->body_limit(shared_.limits.maxBody);
+        if (!parser_->is_done() && beast::iequals(msg[http::field::expect], "100-continue")) {
+            static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+            net::async_write(stream_, net::buffer(kContinue, sizeof kContinue - 1),
+                             [self = shared_from_this()](beast::error_code ec, size_t) {
+                                 if (ec) return self->close();
+                                 self->read_body();
+                             });
+            return;
+        }
+        read_body();
+    }
+
+    void read_body()
+    {
+        if (parser_->is_done()) return answer();
+        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec == http::error::body_limit) return self->refuse(413);
+            if (ec) return self->close();
+            self->answer();
+        });
+    }
+
+    void drain()
+    {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(drain_, buffer_.size()));
+        buffer_.consume(n);
+        drain_ -= n;
+        if (drain_ == 0) return refuse(413);
+        stream_.async_read_some(buffer_.prepare(static_cast<size_t>(std::min<uint64_t>(drain_, 65536))),
+                                [self = shared_from_this()](beast::error_code ec, size_t n) {
+                                    if (ec) return self->close();
+                                    self->buffer_.commit(n);
+                                    self->drain();
+                                });
+    }
+
+    httplib::Request request()
+    {
+        auto& msg = parser_->get();
+        httplib::Request req;
+        req.method = std::string(msg.method_string());
+        req.version = msg.version() == 10 ? "HTTP/1.0" : "HTTP/1.1";
+        req.target = std::string(msg.target());
+        size_t q = req.target.find('?');
+        req.path = httplib::detail::decode_url(req.target.substr(0, q), false);
+        if (q != std::string::npos) httplib::detail::parse_query_text(req.target.substr(q + 1), req.params);
+        for (const auto& f : msg) req.headers.emplace(std::string(f.name_string()), std::string(f.value()));
+        req.body = std::move(msg.body());
+        req.remote_addr = remoteAddr_;
+        req.remote_port = remotePort_;
+        req.set_header("REMOTE_ADDR", req.remote_addr);
+        req.set_header("REMOTE_PORT", std::to_string(req.remote_port));
+        return req;
+    }
+
+    void answer()
+    {
+        bool close = !parser_->get().keep_alive();
+        httplib::Request req = request();
+        httplib::Response res;
+        try {
+            shared_.dispatch(req, res);
+        } catch (const std::exception&) {
+            res = httplib::Response();
+            res.status = 500;
+        }
+        if (res.status == -1) res.status = 404;
+        send(AnswerText(req, res, close), close);
+    }
+
+    // An answer without the handlers; the connection ends after it.
+    void refuse(int status)
+    {
+        httplib::Request req;
+        httplib::Response res;
+        res.status = status;
+        send(AnswerText(req, res, true), true);
+    }
+
+    void send(std::string text, bool close)
+    {
+        out_ = std::move(text);
+        parser_.reset();
+        stream_.expires_after(shared_.limits.request);
+        net::async_write(stream_, net::buffer(out_), [self = shared_from_this(), close](beast::error_code ec, size_t) {
+            if (ec || close) return self->close();
+            self->await_request();
+        });
+    }
+
+    void close()
+    {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.socket().close(ec);
+    }
+
+    beast::tcp_stream stream_;
+    const Shared& shared_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    uint64_t drain_ = 0;
+    std::string out_;
+    std::string remoteAddr_;
+    int remotePort_ = 0;
+};
+
+}  // namespace
+
+struct HttpServer::Impl {
+    Impl(Dispatch dispatch, Limits limits) : shared{std::move(dispatch), limits} {}
+
+    void accept()
+    {
+        acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+            if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
+            if (ec) {
+                // Out of descriptors or memory: try again shortly.
+                retry.expires_after(std::chrono::milliseconds(100));
+                retry.async_wait([this](beast::error_code e) {
+                    if (!e) accept();
+                });
+                return;
+            }
+            beast::error_code ign;
+            socket.set_option(tcp::no_delay(true), ign);
+            std::make_shared<Session>(std::move(socket), shared)->Start();
+            accept();
+        });
+    }
+
+    Shared shared;
+    net::io_context ioc;
+    tcp::acceptor acceptor{ioc};
+    net::steady_timer retry{ioc};
+};
+
+HttpServer::HttpServer(Dispatch dispatch, Limits limits) : impl_(std::make_unique<Impl>(std::move(dispatch), limits))
+{
+}
+
+HttpServer::~HttpServer() = default;
+
+int HttpServer::Bind(const std::string& host, int port)
+{
+    beast::error_code ec;
+    net::ip::address addr = net::ip::make_address(host, ec);
+    tcp::acceptor& a = impl_->acceptor;
+    if (!ec) a.open(tcp::endpoint(addr, 0).protocol(), ec);
+    // SO_REUSEADDR alone: a second server on the port fails to bind rather than share it.
+    if (!ec) a.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) a.bind(tcp::endpoint(addr, static_cast<unsigned short>(port)), ec);
+    if (!ec) a.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) {
+        errno = ec.value();
+        a.close(ec);
+        return -1;
+    }
+    return a.local_endpoint().port();
+}
+
+bool HttpServer::Serve(unsigned threads)
+{
+    if (!impl_->acceptor.is_open()) return false;
+    impl_->accept();
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < threads; i++) pool.emplace_back([this] { impl_->ioc.run(); });
+    impl_->ioc.run();
+    for (auto& t : pool) t.join();
+    return true;
+}
+
+void HttpServer::Stop()
+{
+    impl_->ioc.stop();
+}
+
+}  // namespace api
