@@ -74,9 +74,8 @@ class Session : public std::enable_shared_from_this<Session> {
         parser_.emplace();
         parser_->header_limit(kHeaderLimit);
         parser_->body_limit(std::numeric_limits<uint64_t>::max());
-        http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
-            self->on_header(ec);
-        });
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code ec, size_t) { self->on_header(ec); });
     }
 
     void on_header(beast::error_code ec)
@@ -230,9 +229,7 @@ struct HttpServer::Impl {
     net::steady_timer retry{ioc};
 };
 
-HttpServer::HttpServer(Dispatch dispatch, Limits limits) : impl_(std::make_unique<Impl>(std::move(dispatch), limits))
-{
-}
+HttpServer::HttpServer(Dispatch dispatch, Limits limits) : impl_(std::make_unique<Impl>(std::move(dispatch), limits)) {}
 
 HttpServer::~HttpServer() = default;
 
