@@ -1,5 +1,6 @@
 #include "http_open_api/openAPI_module/api/api.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -33,11 +34,12 @@ void Group::POST(const std::string& path, Handler handler)
 
 namespace {
 
-// Serving threads: a few, whatever the number of connections.
+// Serving threads: one per processor this process may run on, at most four.
 unsigned serving_threads()
 {
-    unsigned n = std::thread::hardware_concurrency();
-    return std::min(std::max(n / 2, 1u), 4u);
+    cpu_set_t set;
+    int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return static_cast<unsigned>(std::min(std::max(n, 1), 4));
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <boost/beast/http.hpp>
 #include <boost/optional.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -142,8 +144,6 @@ class Session : public std::enable_shared_from_this<Session> {
         req.body = std::move(msg.body());
         req.remote_addr = remoteAddr_;
         req.remote_port = remotePort_;
-        req.set_header("REMOTE_ADDR", req.remote_addr);
-        req.set_header("REMOTE_PORT", std::to_string(req.remote_port));
         return req;
     }
 
@@ -173,9 +173,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
     void send(std::string text, bool close)
     {
+        // Within the deadline of the request it answers.
         out_ = std::move(text);
         parser_.reset();
-        stream_.expires_after(shared_.limits.request);
         net::async_write(stream_, net::buffer(out_), [self = shared_from_this(), close](beast::error_code ec, size_t) {
             if (ec || close) return self->close();
             self->await_request();
@@ -201,12 +201,22 @@ class Session : public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
+// One event loop per serving thread; the first also accepts and hands each
+// new connection to the loops in turn.
 struct HttpServer::Impl {
     Impl(Dispatch dispatch, Limits limits) : shared{std::move(dispatch), limits} {}
 
+    static std::vector<std::unique_ptr<net::io_context>> first_loop()
+    {
+        std::vector<std::unique_ptr<net::io_context>> v;
+        v.push_back(std::make_unique<net::io_context>(1));
+        return v;
+    }
+
     void accept()
     {
-        acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+        net::io_context& next = *loops[nextLoop++ % loops.size()];
+        acceptor.async_accept(next, [this](beast::error_code ec, tcp::socket socket) {
             if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
             if (ec) {
                 // Out of descriptors or memory: try again shortly.
@@ -224,9 +234,12 @@ struct HttpServer::Impl {
     }
 
     Shared shared;
-    net::io_context ioc;
-    tcp::acceptor acceptor{ioc};
-    net::steady_timer retry{ioc};
+    std::mutex loopsMutex;
+    bool stopped = false;
+    std::vector<std::unique_ptr<net::io_context>> loops = first_loop();
+    size_t nextLoop = 0;
+    tcp::acceptor acceptor{*loops.front()};
+    net::steady_timer retry{*loops.front()};
 };
 
 HttpServer::HttpServer(Dispatch dispatch, Limits limits) : impl_(std::make_unique<Impl>(std::move(dispatch), limits)) {}
@@ -254,17 +267,28 @@ int HttpServer::Bind(const std::string& host, int port)
 bool HttpServer::Serve(unsigned threads)
 {
     if (!impl_->acceptor.is_open()) return false;
+    {
+        std::lock_guard<std::mutex> lock(impl_->loopsMutex);
+        if (impl_->stopped) return true;
+        while (impl_->loops.size() < std::max(threads, 1u))
+            impl_->loops.push_back(std::make_unique<net::io_context>(1));
+    }
+    // Each loop keeps running while it has no connection.
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> idle;
+    for (auto& loop : impl_->loops) idle.push_back(net::make_work_guard(*loop));
     impl_->accept();
     std::vector<std::thread> pool;
-    for (unsigned i = 1; i < threads; i++) pool.emplace_back([this] { impl_->ioc.run(); });
-    impl_->ioc.run();
+    for (size_t i = 1; i < impl_->loops.size(); i++) pool.emplace_back([this, i] { impl_->loops[i]->run(); });
+    impl_->loops[0]->run();
     for (auto& t : pool) t.join();
     return true;
 }
 
 void HttpServer::Stop()
 {
-    impl_->ioc.stop();
+    std::lock_guard<std::mutex> lock(impl_->loopsMutex);
+    impl_->stopped = true;
+    for (auto& loop : impl_->loops) loop->stop();
 }
 
 }  // namespace api

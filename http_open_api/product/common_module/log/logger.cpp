@@ -1,11 +1,14 @@
 #include "http_open_api/product/common_module/log/logger.h"
 
-#include <spdlog/sinks/stdout_sinks.h>
+#include <unistd.h>
+
 #include <spdlog/spdlog.h>
 
 #include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -31,9 +34,42 @@ struct Record {
     std::string msg;
 };
 
+// What the writer writes to: the formatter, the console and the file.
+struct Outputs {
+    KvFormatter format;
+    std::shared_ptr<DailySizeFileSink> file;
+    spdlog::memory_buf_t line;
+    std::string console;
+
+    // Formats r into the console text and the file.
+    void add(const Record& r)
+    {
+        spdlog::details::log_msg msg(spdlog::source_loc{}, "openapi", r.level,
+                                     spdlog::string_view_t(r.msg.data(), r.msg.size()));
+        msg.time = r.time;
+        line.clear();
+        format.format(msg, line);
+        console.append(line.data(), line.size());
+        file->WriteLine(spdlog::log_clock::to_time_t(r.time), line.data(), line.size());
+    }
+    // Writes the console text in one go and flushes the file.
+    void flush()
+    {
+        for (size_t off = 0; off < console.size();) {
+            ssize_t n = ::write(STDERR_FILENO, console.data() + off, console.size() - off);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            off += static_cast<size_t>(n);
+        }
+        console.clear();
+        file->Flush();
+    }
+};
+
 std::mutex gInitMutex;
-std::shared_ptr<spdlog::logger> gKeep;
-std::atomic<spdlog::logger*> gLogger{nullptr};
+// Never freed: records logged during exit still find it.
+Outputs* gOutputs = nullptr;
+std::atomic<int> gLevel{spdlog::level::off};
 
 // The queue between the callers and the writer task.
 std::mutex gQueueMutex;
@@ -66,12 +102,7 @@ spdlog::level::level_enum to_spd(unsigned level)
     }
 }
 
-void emit(spdlog::logger* lg, const Record& r)
-{
-    lg->log(r.time, spdlog::source_loc{}, r.level, spdlog::string_view_t(r.msg.data(), r.msg.size()));
-}
-
-void writer_task(spdlog::logger* lg)
+void writer_task(Outputs* out)
 {
     std::vector<Record> batch;
     std::unique_lock<std::mutex> lock(gQueueMutex);
@@ -82,19 +113,20 @@ void writer_task(spdlog::logger* lg)
         gQueue.clear();
         lock.unlock();
         gProgress.notify_all();
-        for (const Record& r : batch) emit(lg, r);
-        lg->flush();
+        for (const Record& r : batch) out->add(r);
+        out->flush();
         lock.lock();
         gWrittenCount += batch.size();
         batch.clear();
         gProgress.notify_all();
+        // Lets records gather: one wake-up and one write for many.
+        if (!gStop) gQueued.wait_for(lock, std::chrono::milliseconds(1), [] { return gStop; });
     }
 }
 
 void write(spdlog::level::level_enum l, const std::string& msg)
 {
-    spdlog::logger* lg = gLogger.load(std::memory_order_acquire);
-    if (!lg || !lg->should_log(l)) return;
+    if (l < gLevel.load(std::memory_order_acquire)) return;
     Record r{spdlog::log_clock::now(), l, msg};
     std::unique_lock<std::mutex> lock(gQueueMutex);
     if (gStop) {
@@ -102,8 +134,8 @@ void write(spdlog::level::level_enum l, const std::string& msg)
         gProgress.wait(lock, [] { return gDirect; });
         lock.unlock();
         std::lock_guard<std::mutex> direct(gDirectMutex);
-        emit(lg, r);
-        lg->flush();
+        gOutputs->add(r);
+        gOutputs->flush();
         return;
     }
     gProgress.wait(lock, [] { return gQueue.size() < kQueueMax; });
@@ -119,7 +151,7 @@ void write(spdlog::level::level_enum l, const std::string& msg)
 int Init(const std::string& dir, unsigned level, int64_t fileSize, unsigned fileCount, std::string* err)
 {
     std::lock_guard<std::mutex> lock(gInitMutex);
-    if (gKeep) return 0;
+    if (gOutputs) return 0;
     std::shared_ptr<DailySizeFileSink> file;
     try {
         file = std::make_shared<DailySizeFileSink>(dir, fileSize, fileCount, time(nullptr));
@@ -127,20 +159,16 @@ int Init(const std::string& dir, unsigned level, int64_t fileSize, unsigned file
         if (err) *err = e.what();
         return -1;
     }
-    auto console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-    auto lg = std::make_shared<spdlog::logger>("openapi", spdlog::sinks_init_list{console, file});
-    lg->set_formatter(std::make_unique<KvFormatter>());
-    lg->set_level(to_spd(level));
-    lg->flush_on(spdlog::level::off);
-    gKeep = lg;
+    gOutputs = new Outputs();
+    gOutputs->file = file;
     // The writer takes no signals: they go to the task that waits for them.
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &old);
-    gWriter = std::thread(writer_task, lg.get());
+    gWriter = std::thread(writer_task, gOutputs);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     std::atexit(Shutdown);
-    gLogger.store(lg.get(), std::memory_order_release);
+    gLevel.store(to_spd(level), std::memory_order_release);
     Info("【日志】初始化成功。");
     return 0;
 }
