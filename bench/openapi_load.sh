@@ -117,7 +117,8 @@ local token = os.getenv("WRK_TOKEN")
 if token ~= nil and token ~= "" then wrk.headers["Authorization"] = "Bearer " .. token end
 LUA
 
-mem() { awk '/^VmRSS/ {r=$2} /^VmHWM/ {h=$2} /^Threads/ {t=$2} END {printf "%d kB (peak %d kB), %d threads", r, h, t}' /proc/$api/status; }
+mem() { awk '/^VmRSS/ {r=$2} /^VmHWM/ {h=$2} /^RssAnon/ {a=$2} /^Threads/ {t=$2}
+  END {printf "%d kB (peak %d kB, %d kB anonymous), %d threads", r, h, a, t}' /proc/$api/status; }
 # CPU time of a process so far, in clock ticks (user + system).
 ticks() { awk '{print $14 + $15}' /proc/$1/stat; }
 hz=$(getconf CLK_TCK)

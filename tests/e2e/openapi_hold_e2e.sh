@@ -7,20 +7,8 @@
 set -u
 bin=$1
 src=$2
-fail=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
-wait_for() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do eval "$1" && return 0; sleep 0.1; done
-  eval "$1"
-}
+. "$src/tests/e2e/e2e_lib.sh"
 ip link set lo up 2>/dev/null
-
-work=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill $p 2>/dev/null; done; wait 2>/dev/null; rm -rf "$work"' EXIT
-export BOARD_ROOT=$work/board
-mkdir -p "$BOARD_ROOT"
 "$bin" >"$work/api.out" 2>&1 &
 pids+=($!)
 url=http://127.0.0.1:18800/openapi/controller/get-status
