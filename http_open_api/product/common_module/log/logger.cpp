@@ -129,6 +129,7 @@ void write(spdlog::level::level_enum l, const std::string& msg)
     if (l < gLevel.load(std::memory_order_acquire)) return;
     Record r{spdlog::log_clock::now(), l, msg};
     std::unique_lock<std::mutex> lock(gQueueMutex);
+    gProgress.wait(lock, [] { return gQueue.size() < kQueueMax || gStop; });
     if (gStop) {
         // After what the writer still holds.
         gProgress.wait(lock, [] { return gDirect; });
@@ -138,7 +139,6 @@ void write(spdlog::level::level_enum l, const std::string& msg)
         gOutputs->flush();
         return;
     }
-    gProgress.wait(lock, [] { return gQueue.size() < kQueueMax; });
     gQueue.push_back(std::move(r));
     gQueuedCount++;
     bool first = gQueue.size() == 1;
