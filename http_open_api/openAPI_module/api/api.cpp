@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "http_open_api/openAPI_module/api/http_answer.h"
@@ -42,12 +44,23 @@ unsigned serving_threads()
     return static_cast<unsigned>(std::min(std::max(n, 1), 4));
 }
 
+// Every route but the views may wait on the local link (a send has a time-out
+// of its own) or another peer.
+bool may_block(const httplib::Request& req)
+{
+    static const std::set<std::string> kViews = {"/openapi/controller/get-status", "/openapi/v1/controller/get-status",
+                                                 "/openapi/v1/controller/get-configs",
+                                                 "/openapi/v1/controller/get-baseinfo"};
+    return kViews.count(req.path) == 0;
+}
+
 }  // namespace
 
 ApiServer::ApiServer()
     : http_(std::make_unique<HttpServer>(
           [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); },
-          HttpServer::Limits{kMaxBody, std::chrono::seconds(kKeepAliveS), std::chrono::seconds(kIoTimeoutS)}))
+          HttpServer::Limits{kMaxBody, std::chrono::seconds(kKeepAliveS), std::chrono::seconds(kIoTimeoutS)},
+          may_block))
 {
     Group group(routes_, "/openapi");
     AuthenticationRoutes(group);

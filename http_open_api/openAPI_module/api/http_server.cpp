@@ -25,6 +25,8 @@ namespace http = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
+// Threads for requests that may block.
+constexpr size_t kWorkers = 4;
 // Request line and headers together stay within this.
 constexpr uint32_t kHeaderLimit = 8192;
 
@@ -39,7 +41,24 @@ bool known_method(beast::string_view m)
 struct Shared {
     HttpServer::Dispatch dispatch;
     HttpServer::Limits limits;
+    HttpServer::MayBlock mayBlock;
+    // Runs the requests that may block, away from the event loops.
+    net::thread_pool* workers;
 };
+
+// The answer text of the dispatcher to req.
+std::string respond(const Shared& shared, const httplib::Request& req, bool close)
+{
+    httplib::Response res;
+    try {
+        shared.dispatch(req, res);
+    } catch (const std::exception&) {
+        res = httplib::Response();
+        res.status = 500;
+    }
+    if (res.status == -1) res.status = 404;
+    return AnswerText(req, res, close);
+}
 
 // One client connection: waits idle for a request, reads it whole within the
 // request deadline, answers, and waits again while the client keeps it alive.
@@ -150,16 +169,14 @@ class Session : public std::enable_shared_from_this<Session> {
     void answer()
     {
         bool close = !parser_->get().keep_alive();
-        httplib::Request req = request();
-        httplib::Response res;
-        try {
-            shared_.dispatch(req, res);
-        } catch (const std::exception&) {
-            res = httplib::Response();
-            res.status = 500;
-        }
-        if (res.status == -1) res.status = 404;
-        send(AnswerText(req, res, close), close);
+        auto req = std::make_shared<httplib::Request>(request());
+        if (!shared_.mayBlock || !shared_.mayBlock(*req)) return send(respond(shared_, *req, close), close);
+        // Nothing is read meanwhile: pipelined requests keep their order.
+        net::post(*shared_.workers, [self = shared_from_this(), req, close] {
+            std::string text = respond(self->shared_, *req, close);
+            net::post(self->stream_.get_executor(),
+                      [self, text = std::move(text), close]() mutable { self->send(std::move(text), close); });
+        });
     }
 
     // An answer without the handlers; the connection ends after it.
@@ -204,7 +221,10 @@ class Session : public std::enable_shared_from_this<Session> {
 // One event loop per serving thread; the first also accepts and hands each
 // new connection to the loops in turn.
 struct HttpServer::Impl {
-    Impl(Dispatch dispatch, Limits limits) : shared{std::move(dispatch), limits} {}
+    Impl(Dispatch dispatch, Limits limits, MayBlock mayBlock)
+        : shared{std::move(dispatch), limits, std::move(mayBlock), &workers}
+    {
+    }
 
     static std::vector<std::unique_ptr<net::io_context>> first_loop()
     {
@@ -240,9 +260,14 @@ struct HttpServer::Impl {
     size_t nextLoop = 0;
     tcp::acceptor acceptor{*loops.front()};
     net::steady_timer retry{*loops.front()};
+    // Declared last: stopped and joined before the loops go.
+    net::thread_pool workers{kWorkers};
 };
 
-HttpServer::HttpServer(Dispatch dispatch, Limits limits) : impl_(std::make_unique<Impl>(std::move(dispatch), limits)) {}
+HttpServer::HttpServer(Dispatch dispatch, Limits limits, MayBlock mayBlock)
+    : impl_(std::make_unique<Impl>(std::move(dispatch), limits, std::move(mayBlock)))
+{
+}
 
 HttpServer::~HttpServer() = default;
 

@@ -23,7 +23,11 @@ class HttpServer {
         std::chrono::milliseconds request;
     };
 
-    HttpServer(Dispatch dispatch, Limits limits);
+    // True for a request whose handler may block (on a peer): it runs on a
+    // few worker threads instead of the event loop.
+    using MayBlock = std::function<bool(const httplib::Request&)>;
+
+    HttpServer(Dispatch dispatch, Limits limits, MayBlock mayBlock = nullptr);
     ~HttpServer();
     // Binds host:port (0: any free port). The port, or -1 with errno set.
     int Bind(const std::string& host, int port);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -88,8 +89,7 @@ std::string answer(const std::string& body, const std::string& conn = "Keep-Aliv
 {
     std::string c = conn.rfind("Connection", 0) == 0 ? conn + "\r\nContent-Length: " : "Content-Length: ";
     std::string k = conn.rfind("Keep-Alive", 0) == 0 ? "\r\n" + conn : "";
-    return "HTTP/1.1 200 OK\r\n" + c + std::to_string(body.size()) + "\r\nContent-Type: text/x" + k + "\r\n\r\n" +
-           body;
+    return "HTTP/1.1 200 OK\r\n" + c + std::to_string(body.size()) + "\r\nContent-Type: text/x" + k + "\r\n\r\n" + body;
 }
 
 }  // namespace
@@ -107,7 +107,8 @@ TEST_F(OapiHttpServer, WireExchanges)
          answer("POST /a hi") + answer("POST /b ", kClose)},
         {"HTTP/1.0 without keep-alive ends the connection", "GET /x%41?q=1 HTTP/1.0\r\n\r\n",
          answer("GET /xA ", kClose)},
-        {"chunked body", "POST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+        {"chunked body",
+         "POST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
          answer("POST /c abc", kClose)},
         {"100-continue before the body",
          "POST /e HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 1\r\nConnection: close\r\n\r\nz",
@@ -116,8 +117,10 @@ TEST_F(OapiHttpServer, WireExchanges)
          "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
         {"unknown method", "FETCH /a HTTP/1.1\r\n\r\n",
          "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
-        {"not HTTP", "hello there\r\n\r\n", "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
-        {"body over the cap, read away and refused", "POST /a HTTP/1.1\r\nContent-Length: 17\r\n\r\n" + std::string(17, 'x'),
+        {"not HTTP", "hello there\r\n\r\n",
+         "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
+        {"body over the cap, read away and refused",
+         "POST /a HTTP/1.1\r\nContent-Length: 17\r\n\r\n" + std::string(17, 'x'),
          "HTTP/1.1 413 Payload Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
         {"chunked body over the cap",
          "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n11\r\n" + std::string(17, 'x') + "\r\n0\r\n\r\n",
@@ -159,4 +162,41 @@ TEST_F(OapiHttpServer, IdleAndSlowConnectionsEnd)
     close(idle);
     close(slow);
     close(kept);
+}
+
+// A request that may block runs beside the event loop: with one loop, other
+// clients are still answered while it waits.
+TEST(OapiHttpServerBlocking, OthersAreServedMeanwhile)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> entered;
+    api::HttpServer server(
+        [released, &entered](const httplib::Request& req, httplib::Response& res) {
+            if (req.path == "/block") {
+                entered.set_value();
+                released.wait_for(std::chrono::seconds(20));
+            }
+            res.status = 200;
+            res.set_content(req.path, "text/x");
+        },
+        {16, milliseconds(5000), milliseconds(30000)},
+        [](const httplib::Request& req) { return req.path == "/block"; });
+    int port = server.Bind("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    std::thread serving([&server] { server.Serve(1); });
+    auto ask = [port](const std::string& path) {
+        httplib::Client c("127.0.0.1", port);
+        c.set_read_timeout(30);
+        auto r = c.Post(path.c_str());
+        return r ? r->body : std::string("no answer");
+    };
+    auto blocked = std::async(std::launch::async, ask, "/block");
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(ask("/free"), "/free");
+    EXPECT_EQ(blocked.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    release.set_value();
+    EXPECT_EQ(blocked.get(), "/block");
+    server.Stop();
+    serving.join();
 }
