@@ -62,6 +62,7 @@ int main(int argc, char** argv)
         controller::Initialize();
         served = api::Initialize();
     }
+    logger::Shutdown();
     // Serving that could not start (port taken) is a failed run.
     return served == 0 ? 0 : EXIT_FAILURE;
 }

@@ -14,7 +14,7 @@ PACKAGES=(
   libjson-c-dev libpaho-mqtt-dev libcrypt-dev libcgicc-dev
   iproute2 mosquitto mosquitto-clients lighttpd curl
   libspdlog-dev libcpp-httplib-dev nlohmann-json3-dev libcurl4-openssl-dev
-  wrk stress-ng
+  wrk stress-ng libboost-dev
 )
 
 missing=()

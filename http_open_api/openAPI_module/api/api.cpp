@@ -1,14 +1,20 @@
 #include "http_open_api/openAPI_module/api/api.h"
 
-#include <sys/socket.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 #include <thread>
 
+#include "http_open_api/openAPI_module/api/http_answer.h"
 #include "http_open_api/product/common_module/log/logger.h"
 #include "http_open_api/product/common_module/middleware/cors.h"
 #include "http_open_api/product/common_module/middleware/handle_log.h"
@@ -17,7 +23,7 @@ namespace api {
 
 void Group::POST(const std::string& path, Handler handler)
 {
-    auto chain = [handler](const httplib::Request& req, httplib::Response& res) {
+    routes_[prefix_ + path] = [handler](const httplib::Request& req, httplib::Response& res) {
         Context ctx(req, res);
         CheckToken(ctx);
         if (ctx.answered) return;
@@ -26,60 +32,72 @@ void Group::POST(const std::string& path, Handler handler)
         middleware::HandleLog(ctx);
         handler(ctx);
     };
-    svr_.Post(prefix_ + path, chain);
-    svr_.Options(prefix_ + path, chain);
-    routes_[prefix_ + path] = chain;
 }
 
-ApiServer::ApiServer()
+namespace {
+
+// Serving threads: one per processor this process may run on, at most four.
+unsigned serving_threads()
 {
-    auto cors = middleware::MyCors();
-    svr_.set_pre_routing_handler([this, cors](const httplib::Request& req, httplib::Response& res) {
-        if (cors(req, res) == httplib::Server::HandlerResponse::Handled)
-            return httplib::Server::HandlerResponse::Handled;
-        // A POST without Content-Length or chunked body has an empty body
-        // (the library would answer 400).
-        if (req.method == "POST" && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
-            auto it = routes_.find(req.path);
-            if (it != routes_.end())
-                it->second(req, res);
-            else
-                res.status = 404;
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    // SO_REUSEADDR alone: a second server on the port fails to bind rather
-    // than share it (the library's default adds SO_REUSEPORT).
-    svr_.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    svr_.set_tcp_nodelay(true);
-    svr_.set_payload_max_length(kMaxBody);
-    svr_.set_read_timeout(kIoTimeoutS, 0);
-    svr_.set_write_timeout(kIoTimeoutS, 0);
-    Group group(svr_, routes_, "/openapi");
+    cpu_set_t set;
+    int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return static_cast<unsigned>(std::min(std::max(n, 1), 4));
+}
+
+// Every route but the views may wait on the local link (a send has a time-out
+// of its own) or another peer.
+bool may_block(const httplib::Request& req)
+{
+    static const std::set<std::string> kViews = {"/openapi/controller/get-status", "/openapi/v1/controller/get-status",
+                                                 "/openapi/v1/controller/get-configs",
+                                                 "/openapi/v1/controller/get-baseinfo"};
+    return kViews.count(req.path) == 0;
+}
+
+}  // namespace
+
+ApiServer::ApiServer()
+    : http_(std::make_unique<HttpServer>(
+          [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); },
+          HttpServer::Limits{kMaxBody, std::chrono::seconds(kKeepAliveS), std::chrono::seconds(kIoTimeoutS)},
+          may_block))
+{
+    Group group(routes_, "/openapi");
     AuthenticationRoutes(group);
     ControllerRoutes(group);
     printf("http server init success\n");
     fflush(stdout);
 }
 
+ApiServer::~ApiServer() = default;
+
+void ApiServer::dispatch(const httplib::Request& req, httplib::Response& res)
+{
+    static const auto cors = middleware::MyCors();
+    if (cors(req, res) == httplib::Server::HandlerResponse::Handled) return;
+    if (req.method == "POST" || req.method == "OPTIONS") {
+        auto it = routes_.find(req.path);
+        if (it == routes_.end()) return;  // 404
+        it->second(req, res);
+        if (res.status == -1) res.status = 200;
+    } else if (req.method == "CONNECT" || req.method == "TRACE" || req.method == "PRI") {
+        res.status = 400;
+    }
+}
+
 int ApiServer::Bind(const std::string& host, int port)
 {
-    if (port == 0) return svr_.bind_to_any_port(host);
-    return svr_.bind_to_port(host, port) ? port : -1;
+    return http_->Bind(host, port);
 }
 
 bool ApiServer::Serve()
 {
-    return svr_.listen_after_bind();
+    return http_->Serve(serving_threads());
 }
 
 void ApiServer::Stop()
 {
-    svr_.stop();
+    http_->Stop();
 }
 
 int Initialize()
@@ -93,6 +111,12 @@ int Initialize()
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    // Every connection holds a descriptor: allow as many as the system lets.
+    rlimit files;
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     ApiServer server;
     errno = 0;

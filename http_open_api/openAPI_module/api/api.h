@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "http_open_api/openAPI_module/api/http_server.h"
 #include "http_open_api/product/common_module/middleware/context.h"
 
 namespace api {
@@ -15,7 +17,7 @@ namespace api {
 constexpr int kPort = 18800;
 // Request bodies beyond this are refused (413) before any handler runs.
 constexpr size_t kMaxBody = 1 << 20;
-// Read and write time-outs of a connection, seconds.
+// A request must arrive whole, and its answer leave, within this many seconds.
 constexpr int kIoTimeoutS = 10;
 
 using Handler = std::function<void(Context&)>;
@@ -24,14 +26,11 @@ using Handler = std::function<void(Context&)>;
 // behind the token check, AuthToken and HandleLog.
 class Group {
    public:
-    using Routes = std::map<std::string, httplib::Server::Handler>;
-    Group(httplib::Server& svr, Routes& routes, const std::string& prefix) : svr_(svr), routes_(routes), prefix_(prefix)
-    {
-    }
+    using Routes = std::map<std::string, std::function<void(const httplib::Request&, httplib::Response&)>>;
+    Group(Routes& routes, const std::string& prefix) : routes_(routes), prefix_(prefix) {}
     void POST(const std::string& path, Handler handler);
 
    private:
-    httplib::Server& svr_;
     Routes& routes_;
     std::string prefix_;
 };
@@ -40,6 +39,7 @@ class Group {
 class ApiServer {
    public:
     ApiServer();
+    ~ApiServer();
     // Binds host:port (0: any free port). The port, or -1.
     int Bind(const std::string& host, int port);
     // Serves until Stop; false when serving ended with an error.
@@ -47,10 +47,12 @@ class ApiServer {
     void Stop();
 
    private:
-    httplib::Server svr_;
-    // Full path -> chain, for POSTs that the library would refuse for
-    // lacking a Content-Length.
+    // The routing: CORS, then the route of the path for POST and OPTIONS.
+    void dispatch(const httplib::Request& req, httplib::Response& res);
+
+    // Full path -> chain.
     Group::Routes routes_;
+    std::unique_ptr<HttpServer> http_;
 };
 
 // The token check of the chain: the "Authorization" bearer token verified as

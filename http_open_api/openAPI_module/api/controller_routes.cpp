@@ -60,6 +60,9 @@ void deviceDisableController(Context& ctx)
 
 void getControllerStatus(Context& ctx)
 {
+    std::string answer;
+    IController* c = manager::GetSrvController();
+    if (c && c->GetStatusAnswer(&answer)) return ctx.ReplyAnswer(answer);
     view(ctx, [](IController* c, nlohmann::ordered_json* v) { return c->GetStatus(v); });
 }
 

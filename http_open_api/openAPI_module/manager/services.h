@@ -39,6 +39,9 @@ class IController {
     virtual ~IController() = default;
     // The legacy status view and its result code.
     virtual int64_t GetStatus(nlohmann::ordered_json* view) = 0;
+    // The whole get-status answer (envelope and view) when the service keeps
+    // it; false: the caller builds it from GetStatus.
+    virtual bool GetStatusAnswer(std::string* /*answer*/) { return false; }
 
     // Control operations: 0, or -1 when the message could not be encoded or
     // handed to the local link.

@@ -4,6 +4,7 @@
 #include "http_open_api/openAPI_module/service/controller/link_client.h"
 #include "http_open_api/openAPI_module/service/controller/views_v1.h"
 #include "http_open_api/product/common_module/log/logger.h"
+#include "http_open_api/product/common_module/utils/types.h"
 
 namespace controller {
 
@@ -18,6 +19,27 @@ int64_t Service::GetStatus(nlohmann::ordered_json* view)
     logger::Info("GetStatus");
     *view = status_.LegacyView();
     return 0;
+}
+
+bool Service::GetStatusAnswer(std::string* answer)
+{
+    uint64_t version = status_.Version();
+    {
+        std::lock_guard<std::mutex> lock(answerMutex_);
+        if (answerVersion_ == version) {
+            logger::Info("GetStatus");
+            *answer = answer_;
+            return true;
+        }
+    }
+    // A change meanwhile shows in the text but not in the version: the next
+    // request builds it again.
+    nlohmann::ordered_json view = nlohmann::ordered_json::object();
+    *answer = types::ResponseOf(GetStatus(&view), &view);
+    std::lock_guard<std::mutex> lock(answerMutex_);
+    answerVersion_ = version;
+    answer_ = *answer;
+    return true;
 }
 
 int64_t Service::GetV1Status(const std::vector<std::string>& keys, nlohmann::ordered_json* view)

@@ -2,6 +2,7 @@
 // caches and their views, the control commands and the event subscriptions.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace controller {
 class Service : public manager::IController {
    public:
     int64_t GetStatus(nlohmann::ordered_json* view) override;
+    // Built again only when the status cache has changed since.
+    bool GetStatusAnswer(std::string* answer) override;
     int64_t GetV1Status(const std::vector<std::string>& keys, nlohmann::ordered_json* view) override;
     int64_t GetV1Config(const std::vector<std::string>& keys, nlohmann::ordered_json* view) override;
     // The base information and the account from the configuration cache
@@ -86,6 +89,10 @@ class Service : public manager::IController {
    private:
     StatusCache status_;
     ConfigCache config_;
+    // The last get-status answer and the status version it shows.
+    std::mutex answerMutex_;
+    uint64_t answerVersion_ = 0;
+    std::string answer_;
 };
 
 // The one service of the process.

@@ -158,6 +158,7 @@ bool StatusCache::Merge(const nlohmann::json& msg)
         int32_t t = *troubles;
         s.Trouble = {t & 1, (t >> 1) & 1, (t >> 2) & 1, (t >> 3) & 1, (t >> 4) & 1, (t >> 5) & 1};
     }
+    version_.fetch_add(1, std::memory_order_acq_rel);
     return true;
 }
 
@@ -165,6 +166,7 @@ void StatusCache::SetCoursePatrolState(int32_t state)
 {
     std::lock_guard<std::mutex> lock(sysStatusMutex_);
     sysStatus_.CoursePatrolState = state;
+    version_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 systemStatus StatusCache::Get()

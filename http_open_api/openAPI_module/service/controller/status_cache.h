@@ -2,6 +2,7 @@
 // program's "DevStatusUpdate" messages, and the legacy status view built from it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -62,12 +63,15 @@ class StatusCache {
     void SetCoursePatrolState(int32_t state);
     // A copy taken under the lock.
     systemStatus Get();
+    // Changes with every merge or set (never 0).
+    uint64_t Version() const { return version_.load(std::memory_order_acquire); }
     // The legacy status view ("/controller/get-status").
     nlohmann::ordered_json LegacyView();
 
    private:
     std::mutex sysStatusMutex_;
     systemStatus sysStatus_;
+    std::atomic<uint64_t> version_{1};
 };
 
 }  // namespace controller

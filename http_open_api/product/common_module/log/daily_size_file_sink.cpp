@@ -132,8 +132,29 @@ void DailySizeFileSink::sink_it_(const spdlog::details::log_msg& msg)
 {
     spdlog::memory_buf_t line;
     formatter_->format(msg, line);
-    std::string day = day_of(spdlog::log_clock::to_time_t(msg.time));
-    if (day != day_ || (size_ > 0 && size_ + static_cast<int64_t>(line.size()) > maxSize_)) {
+    write_line(spdlog::log_clock::to_time_t(msg.time), line.data(), line.size());
+}
+
+void DailySizeFileSink::WriteLine(time_t when, const char* line, size_t len)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    write_line(when, line, len);
+}
+
+void DailySizeFileSink::Flush()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    flush_();
+}
+
+void DailySizeFileSink::write_line(time_t when, const char* line, size_t len)
+{
+    if (when != dayOf_) {
+        dayOf_ = when;
+        dayText_ = day_of(when);
+    }
+    const std::string& day = dayText_;
+    if (day != day_ || (size_ > 0 && size_ + static_cast<int64_t>(len) > maxSize_)) {
         try {
             open_new(day);
         } catch (const spdlog::spdlog_ex&) {
@@ -141,7 +162,7 @@ void DailySizeFileSink::sink_it_(const spdlog::details::log_msg& msg)
         }
     }
     if (!file_) return;
-    size_t n = fwrite(line.data(), 1, line.size(), file_);
+    size_t n = fwrite(line, 1, len, file_);
     size_ += static_cast<int64_t>(n);
 }
 

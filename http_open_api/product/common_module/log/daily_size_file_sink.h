@@ -23,6 +23,9 @@ class DailySizeFileSink : public spdlog::sinks::base_sink<std::mutex> {
 
     // Path of the file being written.
     std::string current_file();
+    // A line formatted before, of a record made at when.
+    void WriteLine(time_t when, const char* line, size_t len);
+    void Flush();
 
    protected:
     void sink_it_(const spdlog::details::log_msg& msg) override;
@@ -31,6 +34,7 @@ class DailySizeFileSink : public spdlog::sinks::base_sink<std::mutex> {
    private:
     void open_new(const std::string& day);
     void remove_oldest();
+    void write_line(time_t when, const char* line, size_t len);
 
     std::string dir_;
     int64_t maxSize_;
@@ -39,6 +43,9 @@ class DailySizeFileSink : public spdlog::sinks::base_sink<std::mutex> {
     std::string path_;
     FILE* file_ = nullptr;
     int64_t size_ = 0;
+    // The day of the last record's second.
+    time_t dayOf_ = -1;
+    std::string dayText_;
 };
 
 }  // namespace logger

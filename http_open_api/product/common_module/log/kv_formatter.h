@@ -4,6 +4,7 @@
 
 #include <spdlog/formatter.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,11 @@ class KvFormatter : public spdlog::formatter {
    public:
     void format(const spdlog::details::log_msg& msg, spdlog::memory_buf_t& dest) override;
     std::unique_ptr<spdlog::formatter> clone() const override;
+
+   private:
+    // The quoted stamp of the second stampOf_.
+    time_t stampOf_ = -1;
+    std::string stamp_;
 };
 
 }  // namespace logger

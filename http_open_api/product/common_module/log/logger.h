@@ -1,5 +1,7 @@
 // The process-wide levelled logger of zemp_api: one line per record on
-// standard error and in the daily, size-limited rotating log files.
+// standard error and in the daily, size-limited rotating log files. Callers
+// only queue their records (a bounded queue: a full one makes them wait); one
+// writer task writes them in order and flushes the file after each batch.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +17,17 @@ enum Level : unsigned { kPanic = 0, kFatal = 1, kError = 2, kWarning = 3, kInfo 
 // writer's error text in err. A second call changes nothing and returns 0.
 int Init(const std::string& dir, unsigned level, int64_t fileSize, unsigned fileCount, std::string* err);
 
-// Records at a level; before Init they are dropped. Safe from any task.
+// Records at a level, stamped with the time of the call; before Init they are
+// dropped. Safe from any task.
 void Error(const std::string& msg);
 void Warn(const std::string& msg);
 void Info(const std::string& msg);
 void Debug(const std::string& msg);
+
+// Returns once every record queued before the call is written and flushed.
+void Flush();
+// Writes what is queued and ends the writer task; later records are written
+// by the caller. Also runs at exit.
+void Shutdown();
 
 }  // namespace logger

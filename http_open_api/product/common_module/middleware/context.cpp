@@ -10,14 +10,17 @@ const char kJson[] = "application/json; charset=UTF-8";
 
 void Context::Reply(int64_t code, const nlohmann::ordered_json* data, int http)
 {
+    ReplyAnswer(types::ResponseOf(code, data), http);
+}
+
+void Context::ReplyAnswer(const std::string& text, int http)
+{
     res.status = http;
-    res.set_content(types::ResponseOf(code, data), kJson);
+    res.set_content(text, kJson);
     answered = true;
 }
 
 void Context::ReplyText(int64_t code, const std::string& message, int http)
 {
-    res.status = http;
-    res.set_content(types::ResponseData(code, message), kJson);
-    answered = true;
+    ReplyAnswer(types::ResponseData(code, message), http);
 }

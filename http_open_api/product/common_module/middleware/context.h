@@ -26,6 +26,8 @@ struct Context {
 
     // The envelope with the table's message of code.
     void Reply(int64_t code, const nlohmann::ordered_json* data = nullptr, int http = 200);
+    // An envelope made before.
+    void ReplyAnswer(const std::string& text, int http = 200);
     // The envelope with a message of its own.
     void ReplyText(int64_t code, const std::string& message, int http = 200);
 };

@@ -47,6 +47,11 @@ const nlohmann::json* FindMember(const nlohmann::json& obj, const std::string& n
 
 bool ParseJson(const std::string& text, nlohmann::json* out, std::string* err)
 {
+    // Most requests come without a body: the parser's own error, without a throw.
+    if (text.empty()) {
+        if (err) *err = kEmptyJsonError;
+        return false;
+    }
     if (nesting(text) > kMaxJsonDepth) {
         if (err) *err = "json nested too deeply";
         return false;

@@ -22,6 +22,11 @@ constexpr int kMaxJsonDepth = 128;
 // without regard to letter case; nullptr when there is none.
 const nlohmann::json* FindMember(const nlohmann::json& obj, const std::string& name);
 
+// The parser's error text for an empty text.
+constexpr char kEmptyJsonError[] =
+    "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error while parsing value - "
+    "unexpected end of input; expected '[', '{', or a literal";
+
 // Parses text as JSON no deeper than kMaxJsonDepth. False on any error.
 bool ParseJson(const std::string& text, nlohmann::json* out, std::string* err = nullptr);
 

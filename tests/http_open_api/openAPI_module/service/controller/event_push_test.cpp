@@ -244,6 +244,7 @@ TEST_F(OapiEventPush, RedirectsStayOnHttpAndLoggedAnswersAreCapped)
     report.Type = 4;
     controller::onEventV1NotifyUpdate(&report);
     controller::ThePushPool().WaitIdle();
+    logger::Flush();
 
     std::string log;
     DIR* d = opendir((dir + "/log").c_str());

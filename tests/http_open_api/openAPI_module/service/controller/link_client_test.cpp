@@ -210,6 +210,7 @@ TEST(OapiLinkClient, TimersRun)
     sim.close_client();
     EXPECT_TRUE(sim.wait_connections(2, 3000));
     link.Stop();
+    logger::Flush();
     // Some twenty reads at end of stream before the time-out, one line.
     std::string log;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "http_open_api/openAPI_module/service/controller/controller.h"
 #include "http_open_api/openAPI_module/service/controller/status_cache.h"
+#include "http_open_api/product/common_module/utils/types.h"
 
 namespace {
 
@@ -113,4 +115,31 @@ TEST(OapiStatusCache, VolumeScale)
         int32_t in, out;
     } cases[] = {{63, 100}, {32, 50}, {64, 100}, {0, 0}, {1, 1}, {-63, -100}};
     for (const auto& c : cases) EXPECT_EQ(controller::VolumeToPercent(c.in), c.out) << c.in;
+}
+
+// The kept get-status answer is the envelope of the current view: the same
+// text while nothing changes, a new one after each merge or patrol state.
+TEST(OapiStatusCache, KeptAnswerFollowsEveryChange)
+{
+    controller::Service svc;
+    auto fresh = [&svc] {
+        nlohmann::ordered_json view = svc.status().LegacyView();
+        return types::ResponseOf(0, &view);
+    };
+    std::string a;
+    ASSERT_TRUE(svc.GetStatusAnswer(&a));
+    EXPECT_EQ(a, fresh());
+    ASSERT_TRUE(svc.status().Merge(nlohmann::json::parse(kSnapshot)));
+    ASSERT_TRUE(svc.GetStatusAnswer(&a));
+    EXPECT_EQ(a, fresh());
+    EXPECT_NE(a.find("\"mainAudVol\":100"), std::string::npos) << a;
+    ASSERT_TRUE(svc.status().Merge(nlohmann::json::parse(R"({"centrolController":{"mainAudVol":0}})")));
+    svc.GetStatusAnswer(&a);
+    EXPECT_EQ(a, fresh());
+    svc.status().SetCoursePatrolState(3);
+    svc.GetStatusAnswer(&a);
+    EXPECT_EQ(a, fresh());
+    std::string again;
+    svc.GetStatusAnswer(&again);
+    EXPECT_EQ(again, a);
 }

@@ -159,6 +159,7 @@ TEST(OapiLog, InitOnceAndItsFailure)
     EXPECT_EQ(logger::Init(root.at("/second"), logger::kInfo, 2097152, 5, &err), 0);
     logger::Info("after both");
     logger::Debug("below the level");
+    logger::Flush();
     EXPECT_EQ(files_in(root.at("/second")).size(), 0u);
     std::vector<std::string> names = files_in(root.at("/first"));
     ASSERT_EQ(names.size(), 1u);

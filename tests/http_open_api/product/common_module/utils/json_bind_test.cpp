@@ -100,3 +100,19 @@ TEST(OapiMask, SecretsAtAnyDepth)
     EXPECT_EQ(out.dump(), R"({"inner":{"inner":{"Password":"******"}},"list":[{"keep":"k","signPass":"******"},)"
                           R"({"PASSWORD":"******"}],"password":"******","username":"u"})");
 }
+
+// An empty body fails without a throw, with the text the parser gives.
+TEST(OapiJsonBind, EmptyTextGivesTheParsersError)
+{
+    std::string thrown;
+    try {
+        nlohmann::json j = nlohmann::json::parse(std::string());
+        thrown = j.dump();
+    } catch (const nlohmann::json::exception& e) {
+        thrown = e.what();
+    }
+    nlohmann::json doc;
+    std::string err;
+    EXPECT_FALSE(util::ParseJson("", &doc, &err));
+    EXPECT_EQ(err, thrown);
+}
