@@ -112,8 +112,8 @@ int GetCntLogoPicTotalSize()
 int procServerLogoPicUpgrade(uint32_t len, const char* dataP, uint32_t syncData)
 {
     const std::string given = dataP != nullptr ? std::string(dataP, len) : std::string();
-    printf("receive server logo picture upgrade url, sync value:%d, len:%ud, url info:%s\n",
-           static_cast<int>(syncData), len, given.c_str());
+    printf("receive server logo picture upgrade url, sync value:%d, len:%ud, url info:%s\n", static_cast<int>(syncData),
+           len, given.c_str());
     uint32_t stored = 0;
     const int r = read_sync(&stored);
     if (r < 0) {

@@ -68,8 +68,12 @@ void close_file()
 void send_chunk_rsp(uint8_t result)
 {
     const uint16_t idx = DevSwDonwloadCtrlInfo.curRcvIdx;
-    const uint8_t r[6] = {5, eDEV_P2P_CMD_RSP_TYPE_SW_RSP, eDEV_P2P_CMD_TYPE_INFO, static_cast<uint8_t>(idx >> 8),
-                          static_cast<uint8_t>(idx), result};
+    const uint8_t r[6] = {5,
+                          eDEV_P2P_CMD_RSP_TYPE_SW_RSP,
+                          eDEV_P2P_CMD_TYPE_INFO,
+                          static_cast<uint8_t>(idx >> 8),
+                          static_cast<uint8_t>(idx),
+                          result};
     SendP2PData(P2P_DEV_SELF, r, sizeof r);
 }
 
@@ -147,7 +151,8 @@ void end(uint8_t sub)
         return;
     }
     dev_send_app_update_rsp(sub, 0);
-    const int rc = s.fileType == eSW_DOWNLOAD_FILE_TYPE_SIGMA_APP ? update_sigma_app_image() : update_sigma_kernel_image();
+    const int rc =
+        s.fileType == eSW_DOWNLOAD_FILE_TYPE_SIGMA_APP ? update_sigma_app_image() : update_sigma_kernel_image();
     if (rc != 0 || sub != eDEV_P2P_CMD_TYPE_END_WITH_RESTRT) return;
     VosSleep(AppUpgradeRebootDelayMs());
     sys_action_reboot();

@@ -159,7 +159,8 @@ eOsBool GetCentAppFwTarFileFromDownloadFile(const UpgradeFileHeader* fileHeader)
     bool ok = true;
     for (uint32_t done = 0; ok && done < d->length;) {
         const size_t n = d->length - done < kCopyBlock ? d->length - done : kCopyBlock;
-        ok = read_full(fileHeader->fileFd, buf.data(), n, static_cast<off_t>(d->offset) + done) && write_full(ofd, buf.data(), n);
+        ok = read_full(fileHeader->fileFd, buf.data(), n, static_cast<off_t>(d->offset) + done) &&
+             write_full(ofd, buf.data(), n);
         done += static_cast<uint32_t>(n);
     }
     if (close(ofd) != 0) ok = false;
