@@ -110,9 +110,10 @@ class InstallTest : public ::testing::Test {
     void SetUp() override
     {
         auto& r = u_.root();
-        for (const char* f : {"devcfg", "devid", "netcfg", "reccfg", "state", "offlinetable", "icdata", "rfdevName",
-                              "watchdog", "pclinkcfg", "dspcfg", "hdbtPrjCfg", "vlancfg", "rfLinkJson", "sysAdvCfg",
-                              "vlanBinCfg", "thirdReccfg", "rtspUrl", "rfAirModelCfg", "extIoCfg"}) {
+        for (const char* f :
+             {"devcfg",    "devid",      "netcfg",      "reccfg",  "state",         "offlinetable", "icdata",
+              "rfdevName", "watchdog",   "pclinkcfg",   "dspcfg",  "hdbtPrjCfg",    "vlancfg",      "rfLinkJson",
+              "sysAdvCfg", "vlanBinCfg", "thirdReccfg", "rtspUrl", "rfAirModelCfg", "extIoCfg"}) {
             r.write(std::string("/opt/smp86xx/") + f, std::string("setting ") + f, 0640);
         }
         r.write("/opt/smp86xx/config/secrets", "md5_salt=x\n", 0600);
@@ -342,19 +343,21 @@ TEST_F(ServerUpgradeTest, RefusedDownloadsChangeNothing)
     std::string bad = u_.sign(new_package());
     bad[bad.size() / 2] ^= 0x10;
     serve("broken.bin", make_container({{81, 81, 2, u_.sign(new_package().substr(0, 300))}}));
-    serve("dotdot.bin", make_container({{81, 81, 2, u_.sign(u_.package(
-                                                        [](const std::string& d) {
-                                                            mkdir((d + "/smp86xx").c_str(), 0755);
-                                                            std::ofstream(d + "/x") << "x";
-                                                        },
-                                                        {"smp86xx", "smp86xx/../x"}))}}));
+    serve("dotdot.bin", make_container({{81, 81, 2,
+                                         u_.sign(u_.package(
+                                             [](const std::string& d) {
+                                                 mkdir((d + "/smp86xx").c_str(), 0755);
+                                                 std::ofstream(d + "/x") << "x";
+                                             },
+                                             {"smp86xx", "smp86xx/../x"}))}}));
     serve("linkout.bin", make_container({{81, 81, 2, u_.sign(u_.package([](const std::string& d) {
                                               mkdir((d + "/smp86xx").c_str(), 0755);
                                               symlink("/etc", (d + "/smp86xx/etc").c_str());
                                           }))}}));
     serve("unsigned.bin", make_container({{81, 81, 2, new_package()}}));
     serve("badsig.bin", make_container({{81, 81, 2, bad}}));
-    for (const char* path : {"/broken.bin", "/dotdot.bin", "/linkout.bin", "/unsigned.bin", "/badsig.bin", "/none.bin"}) {
+    for (const char* path :
+         {"/broken.bin", "/dotdot.bin", "/linkout.bin", "/unsigned.bin", "/badsig.bin", "/none.bin"}) {
         EXPECT_EQ(upgrade(path), -1) << path;
         EXPECT_EQ(u_.tree("/opt/smp86xx"), before) << path;
         EXPECT_EQ(actions(), "") << path;
@@ -378,7 +381,8 @@ class LogoTest : public ::testing::Test {
         mkdir(files_.c_str(), 0755);
         u_.root().write("/opt/smp86xx/usr/bin/wget",
                         "#!/bin/sh\n# -q -O OUT -- URL\necho \"$5\" >> \"$BOARD_ROOT/run/wget.log\"\n"
-                        "exec cp \"" + files_ + "/${5##*/}\" \"$3\"\n",
+                        "exec cp \"" +
+                            files_ + "/${5##*/}\" \"$3\"\n",
                         0755);
         u_.root().write(PANEL_LOGO_PIC_PATH, "old picture");
         SetLanServerIp(inet_addr("10.0.0.1"));

@@ -64,8 +64,8 @@ class UpgradeRoot {
         key_ = root_.path() + ".key.pem";
         EXPECT_EQ(run({"openssl", "ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", key_}), 0);
         board_mkdirs("/opt/smp86xx/config");
-        EXPECT_EQ(run({"openssl", "ec", "-in", key_, "-pubout", "-out", root_.at("/opt/smp86xx/config/upgrade_pub.pem")}),
-                  0);
+        EXPECT_EQ(
+            run({"openssl", "ec", "-in", key_, "-pubout", "-out", root_.at("/opt/smp86xx/config/upgrade_pub.pem")}), 0);
         board_mkdirs("/tmp");
         board_mkdirs("/run");
     }
@@ -118,10 +118,12 @@ class UpgradeRoot {
     std::string tree(const std::string& abs)
     {
         std::string out;
-        EXPECT_EQ(proc_run({"sh", "-c", "cd \"$0\" && find . -printf '%p %m %y %l\\n' | sort && find . -type f | sort | xargs -r md5sum",
-                            root_.at(abs)},
-                           &out, 20000),
-                  0);
+        EXPECT_EQ(
+            proc_run({"sh", "-c",
+                      "cd \"$0\" && find . -printf '%p %m %y %l\\n' | sort && find . -type f | sort | xargs -r md5sum",
+                      root_.at(abs)},
+                     &out, 20000),
+            0);
         return out;
     }
 
