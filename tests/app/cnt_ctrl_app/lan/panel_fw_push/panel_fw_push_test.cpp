@@ -84,8 +84,9 @@ class PanelFwPushTest : public ::testing::Test {
     static Bytes chunk(uint8_t cmd, uint16_t i, const std::string& bytes)
     {
         const uint8_t n = static_cast<uint8_t>(bytes.size());
-        Bytes p = {static_cast<uint8_t>(n + 10), 0x24, 0, static_cast<uint8_t>(n + 7), cmd, 1,
-                   static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i), n};
+        Bytes p = {
+            static_cast<uint8_t>(n + 10), 0x24, 0, static_cast<uint8_t>(n + 7), cmd, 1, static_cast<uint8_t>(i >> 8),
+            static_cast<uint8_t>(i),      n};
         p.insert(p.end(), bytes.begin(), bytes.end());
         p.push_back(0);
         p.push_back(0);
@@ -113,7 +114,9 @@ TEST_F(PanelFwPushTest, APanelInItsBootLoaderGetsTheImageInChunksOf64)
     EXPECT_EQ(take(), std::vector<Bytes>{c0});
     std::string got;
     for (uint16_t i = 0; i < 3; ++i) {
-        answer(i == 0 ? "08 A4 00 05 A2 01 00 00 00" : i == 1 ? "08 A4 00 05 A2 01 00 01 00" : "08 A4 00 05 A2 01 00 02 00");
+        answer(i == 0   ? "08 A4 00 05 A2 01 00 00 00"
+               : i == 1 ? "08 A4 00 05 A2 01 00 01 00"
+                        : "08 A4 00 05 A2 01 00 02 00");
         auto sent = take();
         ASSERT_EQ(sent.size(), 1u);
         if (i < 2) {
@@ -194,12 +197,12 @@ TEST_F(PanelFwPushTest, AnswersThatDoNotFitAreIgnored)
     take();
     seconds(3);
     const char* misfits[] = {
-        "09 A4 00 06 A1 20 01 02 03",        // shorter than its count
-        "09 A4 00 07 A1 20 01 02 03 04",     // inner count not outer - 3
-        "09 A4 05 06 A1 20 01 02 03 04",     // another device
-        "06 A4 00 03 A2 00 00",              // not the awaited answer
-        "05 A4 00 02 A1 20",                 // too short for a version
-        "03 A4 00",                          // no answer at all
+        "09 A4 00 06 A1 20 01 02 03",     // shorter than its count
+        "09 A4 00 07 A1 20 01 02 03 04",  // inner count not outer - 3
+        "09 A4 05 06 A1 20 01 02 03 04",  // another device
+        "06 A4 00 03 A2 00 00",           // not the awaited answer
+        "05 A4 00 02 A1 20",              // too short for a version
+        "03 A4 00",                       // no answer at all
     };
     for (const char* m : misfits) {
         answer(m);
