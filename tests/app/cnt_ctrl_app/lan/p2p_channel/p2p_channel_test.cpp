@@ -117,14 +117,18 @@ class P2PTest : public ::testing::Test {
     }
     Bytes start(uint8_t type, uint32_t len)
     {
-        return data_of(ask(self_data({9, 0x22, 0x80, type, static_cast<uint8_t>(len >> 24),
-                                      static_cast<uint8_t>(len >> 16), static_cast<uint8_t>(len >> 8),
-                                      static_cast<uint8_t>(len), 0, 0})));
+        return data_of(
+            ask(self_data({9, 0x22, 0x80, type, static_cast<uint8_t>(len >> 24), static_cast<uint8_t>(len >> 16),
+                           static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(len), 0, 0})));
     }
     Bytes chunk(uint16_t idx, const std::string& bytes)
     {
-        Bytes d = {static_cast<uint8_t>(6 + bytes.size()), 0x22, 0x81, static_cast<uint8_t>(idx >> 8),
-                   static_cast<uint8_t>(idx), static_cast<uint8_t>(bytes.size() >> 8),
+        Bytes d = {static_cast<uint8_t>(6 + bytes.size()),
+                   0x22,
+                   0x81,
+                   static_cast<uint8_t>(idx >> 8),
+                   static_cast<uint8_t>(idx),
+                   static_cast<uint8_t>(bytes.size() >> 8),
                    static_cast<uint8_t>(bytes.size())};
         d.insert(d.end(), bytes.begin(), bytes.end());
         return data_of(ask(self_data(d)));
