@@ -144,14 +144,11 @@ bool copy_settings(const fs::path& from, const fs::path& to)
         const fs::path dst = to / rel;
         fs::create_directories(dst.parent_path(), ec);
         if (ec) return false;
-        const auto opts =
-            fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks;
-        if (fs::is_directory(fs::symlink_status(src)) || !fs::exists(fs::symlink_status(dst, ec))) {
-            fs::copy(src, dst, opts, ec);
-        } else {
-            fs::remove(dst, ec);
-            fs::copy(src, dst, opts, ec);
-        }
+        // A folder merges into the package's; a file replaces what stands there.
+        if (!fs::is_directory(fs::symlink_status(src))) fs::remove_all(dst, ec);
+        fs::copy(src, dst,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks,
+                 ec);
         if (ec) {
             PrintErrorLine("can't keep setting %s: %s\n", rel.c_str(), ec.message().c_str());
             return false;

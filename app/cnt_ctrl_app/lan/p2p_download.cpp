@@ -170,7 +170,17 @@ void ProcP2PSelfData(const uint8_t* data, uint32_t len)
 {
     if (data == nullptr || len < 2) return;
     if (data[1] == eDEV_P2P_CMD_TYPE_APP_VER_REQ) {
-        static const uint8_t ver[11] = {10, eDEV_P2P_CMD_RSP_TYPE_APP_VER_REQ, 1, 0x08, 0x06, 0x00, 0x01, 0, 0, 0, 0};
+        const uint8_t ver[11] = {10,
+                                 eDEV_P2P_CMD_RSP_TYPE_APP_VER_REQ,
+                                 1,
+                                 static_cast<uint8_t>(CNT_APP_VERSION >> 24),
+                                 static_cast<uint8_t>(CNT_APP_VERSION >> 16),
+                                 static_cast<uint8_t>(CNT_APP_VERSION >> 8),
+                                 static_cast<uint8_t>(CNT_APP_VERSION),
+                                 0,
+                                 0,
+                                 0,
+                                 0};
         SendP2PData(P2P_DEV_SELF, ver, sizeof ver);
         return;
     }
