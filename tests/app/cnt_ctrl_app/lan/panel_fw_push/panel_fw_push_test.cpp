@@ -10,6 +10,7 @@
 #include "app/cnt_ctrl_app/lan/lan_hooks.h"
 #include "app/cnt_ctrl_app/lan/panel_fw_push.h"
 #include "app/cnt_ctrl_app/lan/upgrade_file.h"
+#include "app/cnt_ctrl_app/store/board_type.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "tests/app/cnt_ctrl_app/lan/upgrade/upgrade_fixture.h"
 
@@ -234,6 +235,27 @@ TEST_F(PanelFwPushTest, UnknownPanelsAndMissingContainersStartNothing)
     post(ePANEL_UPGRADE_MSG_REQ_DECODER_VERSION);
     EXPECT_EQ(take(), std::vector<Bytes>{});
     EXPECT_EQ(IsPanelFwUpgradeTaskActive(), eOS_FALSE);
+}
+
+TEST_F(PanelFwPushTest, OnAVlanBoardTheDecoderBoardGoesFirst)
+{
+    CntSetBoardVersion(6);  // a board with the VLAN switch
+    root_.write(PANEL_UPGRADE_FILE_PATH, make_container({{165, 163, 9, std::string(70, 'd')}, {160, 163, 5, "p"}}));
+    init();
+    // Up to date: the panel is asked next.
+    post(ePANEL_UPGRADE_MSG_REQ_DECODER_VERSION);
+    EXPECT_EQ(take(), std::vector<Bytes>{hex("04 24 FA 01 21")});
+    answer("09 A4 FA 06 A1 21 00 00 00 09");
+    EXPECT_EQ(take(), std::vector<Bytes>{hex("04 24 00 01 21")});
+    // Another version: the boot loader first, then the image.
+    init();
+    post(ePANEL_UPGRADE_MSG_REQ_DECODER_VERSION);
+    take();
+    answer("09 A4 FA 06 A1 21 00 00 00 08");
+    EXPECT_EQ(take(), std::vector<Bytes>{hex("04 24 FA 01 23")});
+    answer("05 A4 FA 02 A3 00");
+    EXPECT_EQ(take(), std::vector<Bytes>{hex("0B 24 FA 08 22 00 00 00 00 46 00 00")});
+    CntSetBoardVersion(0);
 }
 
 }  // namespace
