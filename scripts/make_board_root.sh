@@ -38,3 +38,8 @@ for f in www.passwd default.passwd; do
   fi
 done
 [ -e "$ROOT/etc/boa" ] || ln -s ../opt/smp86xx/usr/etc/boa "$ROOT/etc/boa"
+# Upgrades: the board's wget is the host's; images are checked against the
+# development key's public half (config/upgrade_pub.dev.pem).
+mkdir -p "$ROOT/opt/smp86xx/usr/bin" "$ROOT/tmp"
+[ -e "$ROOT/opt/smp86xx/usr/bin/wget" ] || ln -s "$(command -v wget || echo /usr/bin/wget)" "$ROOT/opt/smp86xx/usr/bin/wget"
+[ -f "$ROOT/opt/smp86xx/config/upgrade_pub.pem" ] || cp "$top/config/upgrade_pub.dev.pem" "$ROOT/opt/smp86xx/config/upgrade_pub.pem"

@@ -16,6 +16,8 @@
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_brd.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_misc.h"
+#include "app/cnt_ctrl_app/devices/panel_tx_xconn.h"
+#include "app/cnt_ctrl_app/devices/panel_upgrade_msg.h"
 #include "app/cnt_ctrl_app/devices/transparent_trans.h"
 #include "app/cnt_ctrl_app/lan/app_upgrade.h"
 #include "app/cnt_ctrl_app/lan/ip_talk.h"
@@ -76,6 +78,11 @@ void RegisterModuleHooks()
     lan.PubDevIpTalkReqToServer = PubDevIpTalkReqToServer;
     lan.CntCtrlSendCntLocalInfoCmd = CntCtrlSendCntLocalInfoCmd;
     lan.PubDeviceCfgToServer = PubDeviceCfgToServer;
+    lan.XconnSendData = XconnSendData;
+    lan.ReqDevSetupXconn = ReqDevSetupXconn;
+    lan.PanelRfIsOnline = PanelRfIsOnline;
+    lan.CntCtrlSendIpTalkCmdToPanel = CntCtrlSendIpTalkCmdToPanel;
+    lan.SetPanelUpgradeQid = [](tVosQid qid) { PanelUpgradeQid = qid; };
     lan_set_hooks(lan);
 
     ServerHooks server = {};

@@ -4,17 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "platform/vos/vos.h"
-
-// Panel upgrade requests (message types of the upgrade task).
-typedef enum {
-    ePANEL_UPGRADE_MSG_TIMEOUT = 0,
-    ePANEL_UPGRADE_MSG_P2P_XCONN_INFO = 1,
-    ePANEL_UPGRADE_MSG_P2P_DATA_INFO = 2,
-    ePANEL_UPGRADE_MSG_REQ_DECODER_VERSION = 3,
-    ePANEL_UPGRADE_MSG_REQ_PANEL_VERSION = 4,
-    ePANEL_UPGRADE_MSG_REQ_PANEL_LOGO_SYNC_VALUE = 5,
-} ePanel_Upgrade_Msg;
 
 // The upgrade task's queue; VOS_INVALID_QID until that task has started.
 extern std::atomic<tVosQid> PanelUpgradeQid;

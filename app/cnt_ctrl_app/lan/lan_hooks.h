@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/vos/vos.h"
+
 struct LanHooks {
     // MQTT session: connect to the broker at serverIp (host order).
     int (*SendMqttStartCmdToMqttModule)(int type, uint32_t serverIp, uint16_t port);
@@ -17,6 +19,14 @@ struct LanHooks {
     void (*PubDeviceCfgToServer)(int devConfigType);
     // Panel: the box's address and identity.
     void (*CntCtrlSendCntLocalInfoCmd)();
+    // Panel-device channel and firmware push: data and set-up requests to a
+    // device, the panel's RF state, the panel's intercom command, the queue
+    // of the upgrade task.
+    void (*XconnSendData)(uint8_t devId, uint32_t len, const uint8_t* data);
+    void (*ReqDevSetupXconn)(uint8_t devId, uint8_t action);
+    eOsBool (*PanelRfIsOnline)();
+    void (*CntCtrlSendIpTalkCmdToPanel)(uint8_t cmd);
+    void (*SetPanelUpgradeQid)(tVosQid qid);
 };
 
 // Replaces every hook.
@@ -52,5 +62,26 @@ inline void PubDeviceCfgToServer(int devConfigType)
 inline void CntCtrlSendCntLocalInfoCmd()
 {
     if (auto f = lan_hooks().CntCtrlSendCntLocalInfoCmd) f();
+}
+inline void XconnSendData(uint8_t devId, uint32_t len, const uint8_t* data)
+{
+    if (auto f = lan_hooks().XconnSendData) f(devId, len, data);
+}
+inline void ReqDevSetupXconn(uint8_t devId, uint8_t action)
+{
+    if (auto f = lan_hooks().ReqDevSetupXconn) f(devId, action);
+}
+inline eOsBool PanelRfIsOnline()
+{
+    auto f = lan_hooks().PanelRfIsOnline;
+    return f != nullptr ? f() : eOS_FALSE;
+}
+inline void CntCtrlSendIpTalkCmdToPanel(uint8_t cmd)
+{
+    if (auto f = lan_hooks().CntCtrlSendIpTalkCmdToPanel) f(cmd);
+}
+inline void SetPanelUpgradeQid(tVosQid qid)
+{
+    if (auto f = lan_hooks().SetPanelUpgradeQid) f(qid);
 }
 }  // namespace up

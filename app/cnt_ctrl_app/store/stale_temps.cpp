@@ -58,6 +58,8 @@ const char* const kOwnedFiles[] = {
     "/opt/smp86xx/config/rfAirModelJsonCfg",
     "/opt/smp86xx/config/thirdRfDeviceCfgJson",
     "/opt/smp86xx/config/rs485SerialPortCfgJson",
+    // The panel logo's sync value.
+    "/opt/smp86xx/config/logoPicSync",
     // The web server's password file, rewritten when the IP-reset key is held.
     "/opt/smp86xx/usr/etc/boa/www.passwd",
 };

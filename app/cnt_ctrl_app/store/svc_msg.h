@@ -173,6 +173,17 @@ typedef enum {
     eSVC_MSG_TYPE_MAX = 140,
 } eSvcMsgType;
 
+// Message types of the panel upgrade task (LAN services), posted by the
+// panel link and the tick.
+typedef enum {
+    ePANEL_UPGRADE_MSG_TIMEOUT = 0,
+    ePANEL_UPGRADE_MSG_P2P_XCONN_INFO = 1,
+    ePANEL_UPGRADE_MSG_P2P_DATA_INFO = 2,
+    ePANEL_UPGRADE_MSG_REQ_DECODER_VERSION = 3,
+    ePANEL_UPGRADE_MSG_REQ_PANEL_VERSION = 4,
+    ePANEL_UPGRADE_MSG_REQ_PANEL_LOGO_SYNC_VALUE = 5,
+} ePanel_Upgrade_Msg;
+
 // One heap block: the header, then `length` payload bytes right behind
 // ndResponse (not aligned: read multi-byte values byte-wise).
 #pragma pack(push, 1)

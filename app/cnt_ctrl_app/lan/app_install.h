@@ -1,0 +1,26 @@
+// Installing a verified application package or kernel image.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One member of an archive listing.
+struct TarMember {
+    char type;  // '-' file, 'd' folder, 'l' symbolic link, 'h' hard link, others
+    std::string name;
+    std::string target;  // of a link
+};
+
+// Parses GNU tar's verbose listing with C-quoted names; false on a line it
+// cannot read.
+bool ParseTarListing(const std::string& text, std::vector<TarMember>* members);
+// Members under "smp86xx/" only: no absolute name, no "..", links that stay
+// inside, only files, folders and links. Prints the refused member.
+bool TarMembersAcceptable(const std::vector<TarMember>& members);
+
+// Installs /tmp/smp86xx.tgz over /opt/smp86xx: listed and checked, unpacked
+// into a staging folder, the settings copied in, swapped in by rename. On any
+// failure /opt/smp86xx stays as it was. 0, or -1.
+int update_sigma_app_image();
+// Copies /tmp/vmlinux.gz to the kernel partition (system actions). 0, or -1.
+int update_sigma_kernel_image();

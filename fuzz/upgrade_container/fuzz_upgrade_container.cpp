@@ -1,0 +1,22 @@
+// An upgrade container of arbitrary bytes through the loader, the search of
+// its descriptions and the extraction of the application image.
+#include "app/cnt_ctrl_app/lan/upgrade_file.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz_board_root();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz_write_file(UPGRADE_APP_DOWNLOAD_PATH, data, size);
+    UpgradeFileHeader h = {};
+    if (InitAndLoadUpgradeFile(&h, UPGRADE_APP_DOWNLOAD_PATH) == eOS_TRUE) {
+        getUpgradeDescrptByFwAndPlatType(eFW_TYPE_PANEL, eFW_PLATFORM_STM32F2, &h);
+        GetCentAppFwTarFileFromDownloadFile(&h);
+    }
+    ResetUpgradeFileHeader(&h);
+    return 0;
+}
