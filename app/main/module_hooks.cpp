@@ -23,6 +23,7 @@
 #include "app/cnt_ctrl_app/lan/p2p_channel.h"
 #include "app/cnt_ctrl_app/lan/srv_announce.h"
 #include "app/cnt_ctrl_app/lan/srv_reports.h"
+#include "app/cnt_ctrl_app/server/face_ai_queue.h"
 #include "app/cnt_ctrl_app/server/local_server_link.h"
 #include "app/cnt_ctrl_app/server/mqtt_cmd.h"
 #include "app/cnt_ctrl_app/server/mqtt_pub.h"
@@ -64,6 +65,7 @@ void RegisterModuleHooks()
     dev.PubDevNotifyReportToLocalServer = PubDevNotifyReportToLocalServer;
     dev.CntCtrlSendChargeStubAlarmNotifyToLocalServer = CntCtrlSendChargeStubAlarmNotifyToLocalServer;
     dev.CntCtrlSendClassOverTipsTimeNotifyToLocalServer = CntCtrlSendClassOverTipsTimeNotifyToLocalServer;
+    dev.SendMsgToFaceAiMgmt = SendMsgToFaceAiMgmt;
     dev.proc_ext_linkage_pc_status = proc_ext_linkage_pc_status;
     dev.cnt_get_prj_input_channel = cnt_get_prj_input_channel;
     device_set_hooks(dev);
