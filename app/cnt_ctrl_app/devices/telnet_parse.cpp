@@ -50,8 +50,7 @@ eRecDevRecState RecParseLine(RecLineParser& p, const char* line, uint8_t devId)
     return lookup(echo_msg_info, line);
 }
 
-bool RecParseBlock(RecLineParser& p, const char* data, size_t len, uint8_t devId,
-                   void (*onState)(eRecDevRecState st))
+bool RecParseBlock(RecLineParser& p, const char* data, size_t len, uint8_t devId, void (*onState)(eRecDevRecState st))
 {
     for (size_t i = 0; i < len; i++) {
         char c = data[i];
