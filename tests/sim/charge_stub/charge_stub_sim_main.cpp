@@ -76,9 +76,8 @@ int main(int argc, char** argv)
     }
     ChargeStubSim sim(path);
     sim.set_on_packet([](const std::vector<uint8_t>& p) { say("<< " + ChargeStubSim::hex(p)); });
-    sim.set_on_event([&](const std::string& e) {
-        say(e == "opened" ? "-- opened " + std::to_string(sim.opens()) : "-- " + e);
-    });
+    sim.set_on_event(
+        [&](const std::string& e) { say(e == "opened" ? "-- opened " + std::to_string(sim.opens()) : "-- " + e); });
     if (!sim.plug()) {
         fprintf(stderr, "Error:  cannot listen on %s\n", path.c_str());
         return 1;

@@ -69,7 +69,11 @@ TEST_F(ChargeStubTest, GoldenFrames)
         std::function<void()> send;
         std::string frame;  // "" when nothing goes out
     } cases[] = {
-        {"equaliser, all bands off", [] { set_eq([](cnt_5g_mic_cfg&) {}); SendDspEqCfgToMicChargeStub(); },
+        {"equaliser, all bands off",
+         [] {
+             set_eq([](cnt_5g_mic_cfg&) {});
+             SendDspEqCfgToMicChargeStub();
+         },
          "7E 09 50 01 01 01 02 03 E8 00 07 7E"},
         {"equaliser, bands 1 and 3 valid, band 2 at 10 Hz",
          [] {
@@ -123,7 +127,12 @@ TEST_F(ChargeStubTest, GoldenFrames)
              CntSendDataToChargeStub(p.data(), static_cast<uint32_t>(p.size()));
          },
          ""},
-        {"256-byte payload", [] { Bytes p(256, 1); CntSendDataToChargeStub(p.data(), 256); }, ""},
+        {"256-byte payload",
+         [] {
+             Bytes p(256, 1);
+             CntSendDataToChargeStub(p.data(), 256);
+         },
+         ""},
         {"null payload", [] { CntSendDataToChargeStub(nullptr, 3); }, ""},
     };
     for (auto& c : cases) {
