@@ -34,6 +34,11 @@
 #include "app/multi_media_app/media_hooks.h"
 
 namespace {
+int post_camera_face(const char* face, uint32_t length)
+{
+    return SendMsgToFaceAiMgmt(eFACE_AI_MSG_TYPE_FACE_DATA_RCV, face, length);
+}
+
 // A failed playback loop ends the process at once.
 void player_kill_process()
 {
@@ -65,7 +70,7 @@ void RegisterModuleHooks()
     dev.PubDevNotifyReportToLocalServer = PubDevNotifyReportToLocalServer;
     dev.CntCtrlSendChargeStubAlarmNotifyToLocalServer = CntCtrlSendChargeStubAlarmNotifyToLocalServer;
     dev.CntCtrlSendClassOverTipsTimeNotifyToLocalServer = CntCtrlSendClassOverTipsTimeNotifyToLocalServer;
-    dev.SendMsgToFaceAiMgmt = SendMsgToFaceAiMgmt;
+    dev.PostCameraFaceToFaceAi = post_camera_face;
     dev.proc_ext_linkage_pc_status = proc_ext_linkage_pc_status;
     dev.cnt_get_prj_input_channel = cnt_get_prj_input_channel;
     device_set_hooks(dev);

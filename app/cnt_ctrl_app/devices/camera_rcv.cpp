@@ -18,7 +18,6 @@
 #include <memory>
 
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
-#include "app/cnt_ctrl_app/server/face_ai_queue.h"
 #include "lib/sys_services/sys_services.h"
 #include "platform/vos/vos.h"
 
@@ -37,8 +36,8 @@ class ConnSlot {
     explicit ConnSlot(int fd) : fd_(fd) {}
     ~ConnSlot()
     {
-        close(fd_);
         gConnections.fetch_sub(1);
+        close(fd_);
     }
     ConnSlot(const ConnSlot&) = delete;
     ConnSlot& operator=(const ConnSlot&) = delete;
@@ -179,7 +178,7 @@ void CameraHttpReqProc(int clientFd)
     body[length] = '\0';
     std::string face;
     if (!CameraFirstFace(body.get(), &face)) return;
-    up::SendMsgToFaceAiMgmt(eFACE_AI_MSG_TYPE_FACE_DATA_RCV, face.c_str(), static_cast<uint32_t>(face.size() + 1));
+    up::PostCameraFaceToFaceAi(face.c_str(), static_cast<uint32_t>(face.size() + 1));
 }
 
 void* CameraImageHttpRcvTask(void* argP)

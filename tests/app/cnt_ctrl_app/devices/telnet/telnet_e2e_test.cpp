@@ -73,7 +73,10 @@ class FakeRecorder {
         });
         return fd_ >= 0;
     }
-    void say(const std::string& text) { ASSERT_EQ(send(fd_, text.data(), text.size(), MSG_NOSIGNAL), (ssize_t)text.size()); }
+    void say(const std::string& text)
+    {
+        ASSERT_EQ(send(fd_, text.data(), text.size(), MSG_NOSIGNAL), (ssize_t)text.size());
+    }
     std::string received()
     {
         std::lock_guard<std::mutex> lk(mu_);
@@ -165,7 +168,8 @@ TEST(TelnetE2E, LoginStatesQueryAndReconnect)
 
     // 5 s quiet: the query; 5 s more: disconnected, LED 0, a new connection.
     auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(wait_until([&] { return recorder.received().find("tnrc getrecordstateEX id:5\n") != std::string::npos; }));
+    ASSERT_TRUE(
+        wait_until([&] { return recorder.received().find("tnrc getrecordstateEX id:5\n") != std::string::npos; }));
     double queryAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_GE(queryAfter, 4.5);
     panel.clear();

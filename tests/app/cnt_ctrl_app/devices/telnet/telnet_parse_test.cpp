@@ -30,9 +30,11 @@ TEST(TelnetParse, LinesToStates)
         {"another room's state", {"roomid: 6\r\nrecord state: pause\r\n"}, {}, false},
         {"state line without roomid", {"record state: pause\r\n"}, {}, false},
         {"roomid then an unknown line resets", {"roomid: 5\nhello\nrecord state: pause\n"}, {}, false},
-        {"echoes", {"<record>ERROR: already stop</record>\r\n<record>ERROR: already Pause</record>\n"
-                    "<record>ERROR: already record</record>\n"},
-         {2, 3, 1}, false},
+        {"echoes",
+         {"<record>ERROR: already stop</record>\r\n<record>ERROR: already Pause</record>\n"
+          "<record>ERROR: already record</record>\n"},
+         {2, 3, 1},
+         false},
         {"echo with trailing space", {"<record>ERROR: already stop</record> \n"}, {}, false},
         {"line cut over blocks", {"roomid:", " 5\r", "\nrecord st", "ate: Record\n"}, {1}, false},
         {"prompt without line end", {"Welcome\r\nPassword:"}, {}, true},
@@ -40,7 +42,9 @@ TEST(TelnetParse, LinesToStates)
         {"prompt with a line end is a line", {"Password:\n"}, {}, false},
         {"200 characters without line end", {longLine}, {}, false},
         {"a long line wraps at 128 and starts anew",
-         {std::string(128, 'x') + "<record>ERROR: already stop</record>\n"}, {2}, false},
+         {std::string(128, 'x') + "<record>ERROR: already stop</record>\n"},
+         {2},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
