@@ -105,10 +105,18 @@ TEST(CameraRcv, ContentLengthAndFirstFace)
         const char* line;
         long want;
     } lens[] = {
-        {"Content-Length: 5\n", 5},        {"content-length:12\n", 12},     {"CONTENT-LENGTH: \t7 \n", 7},
-        {"Content-Length: 2097152\n", 2097152}, {"Content-Length: 2097153\n", -1}, {"Content-Length: 3145728\n", -1},
-        {"Content-Length: 0\n", -1},       {"Content-Length: -4\n", -1},    {"Content-Length: 5x\n", -1},
-        {"Content-Length:\n", -1},         {"Content-Type: text/json\n", 0}, {"Host: cam\n", 0},
+        {"Content-Length: 5\n", 5},
+        {"content-length:12\n", 12},
+        {"CONTENT-LENGTH: \t7 \n", 7},
+        {"Content-Length: 2097152\n", 2097152},
+        {"Content-Length: 2097153\n", -1},
+        {"Content-Length: 3145728\n", -1},
+        {"Content-Length: 0\n", -1},
+        {"Content-Length: -4\n", -1},
+        {"Content-Length: 5x\n", -1},
+        {"Content-Length:\n", -1},
+        {"Content-Type: text/json\n", 0},
+        {"Host: cam\n", 0},
         {"Content-Length: 99999999999999999999999\n", -1},
     };
     for (const auto& c : lens) EXPECT_EQ(CameraContentLength(c.line), c.want) << c.line;
@@ -149,7 +157,8 @@ TEST(CameraRcv, ReceiverOnPort8091)
     }));
 
     // curl: one hand-over of the first face with its terminator.
-    int rc = system("curl -s -m 20 --data '{\"type\":0,\"faces\":[\"abc\",\"def\"]}' http://127.0.0.1:8091/ >/dev/null");
+    int rc =
+        system("curl -s -m 20 --data '{\"type\":0,\"faces\":[\"abc\",\"def\"]}' http://127.0.0.1:8091/ >/dev/null");
     (void)rc;  // no HTTP answer: curl reports an empty reply
     ASSERT_TRUE(wait_until([] { return !handed().empty(); }));
     ASSERT_EQ(handed().size(), 1u);
