@@ -227,22 +227,14 @@ int TelnetModuleInit()
     }
     cfg.name[sizeof cfg.name - 1] = '\0';
     srv_cfg = cfg;
+    const bool legacy = cfg.server != 0;
+    telnet_enabled.store(legacy ? eOS_TRUE : eOS_FALSE);
+    islegacyRecDev.store(legacy ? eOS_TRUE : eOS_FALSE);
+    fputs(legacy ? "use old way to connect rec device\n" : "use new way to connect rec device\n", stdout);
     tVosTid tid;
-    if (cfg.server != 0) {
-        telnet_enabled.store(eOS_TRUE);
-        islegacyRecDev.store(eOS_TRUE);
-        printf("use old way to connect rec device\n");
-        if (VosNewTask(TelnetProcTask, nullptr, eOD_PRIO_MEDIUM, 4096, &tid) != eOD_RET_SUCCESS) {
-            PrintErrorLine("Start TelnetProcTask fail! \r\n");
-            return -1;
-        }
-        return 0;
-    }
-    telnet_enabled.store(eOS_FALSE);
-    islegacyRecDev.store(eOS_FALSE);
-    printf("use new way to connect rec device\n");
-    if (VosNewTask(CameraImageHttpRcvTask, nullptr, eOD_PRIO_MEDIUM, 4096, &tid) != eOD_RET_SUCCESS) {
-        PrintErrorLine("Start CameraImageHttpRcvTask fail! \r\n");
+    if (VosNewTask(legacy ? TelnetProcTask : CameraImageHttpRcvTask, nullptr, eOD_PRIO_MEDIUM, 4096, &tid) !=
+        eOD_RET_SUCCESS) {
+        PrintErrorLine(legacy ? "Start TelnetProcTask fail! \r\n" : "Start CameraImageHttpRcvTask fail! \r\n");
         return -1;
     }
     return 0;

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "lib/frame_codec/frame_codec.h"
+#include "tests/sim/panel/panel_sim.h"
 
 namespace {
 constexpr int kIdleMs = 500;
@@ -92,7 +92,7 @@ bool ChargeStubSim::send(const std::vector<uint8_t>& packet)
 
 bool ChargeStubSim::send_payload(const std::vector<uint8_t>& payload)
 {
-    return send(encode(payload));
+    return send(PanelSim::encode(payload));
 }
 
 std::vector<std::vector<uint8_t>> ChargeStubSim::packets()
@@ -185,24 +185,4 @@ void ChargeStubSim::run()
             if (!silent_) send({0x7E, 0x7E});
         }
     }
-}
-
-std::vector<uint8_t> ChargeStubSim::encode(const std::vector<uint8_t>& payload)
-{
-    std::vector<uint8_t> out(FrameEncodedMax(static_cast<uint32_t>(payload.size())));
-    int n = FrameEncode(payload.data(), static_cast<uint32_t>(payload.size()), out.data(),
-                        static_cast<uint32_t>(out.size()));
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
-}
-
-std::string ChargeStubSim::hex(const std::vector<uint8_t>& bytes)
-{
-    std::string s;
-    char b[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        snprintf(b, sizeof b, "%s%02X", i == 0 ? "" : " ", bytes[i]);
-        s += b;
-    }
-    return s;
 }

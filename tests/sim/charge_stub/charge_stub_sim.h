@@ -35,7 +35,8 @@ class ChargeStubSim {
 
     // One packet, as it is; false while no controller is connected.
     bool send(const std::vector<uint8_t>& packet);
-    // Frames a payload ([N][cmd][data]) and sends it in one packet.
+    // Frames a payload ([N][cmd][data]) and sends it in one packet (frames
+    // and hex texts: PanelSim::encode, PanelSim::hex).
     bool send_payload(const std::vector<uint8_t>& payload);
 
     // Packets received (the idle packets are the sim's own, never recorded).
@@ -50,9 +51,6 @@ class ChargeStubSim {
     // change ("opened", "closed").
     void set_on_packet(std::function<void(const std::vector<uint8_t>&)> cb);
     void set_on_event(std::function<void(const std::string&)> cb);
-
-    static std::vector<uint8_t> encode(const std::vector<uint8_t>& payload);
-    static std::string hex(const std::vector<uint8_t>& bytes);
 
    private:
     void run();

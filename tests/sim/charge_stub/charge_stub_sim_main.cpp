@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/sim/charge_stub/charge_stub_sim.h"
+#include "tests/sim/panel/panel_sim.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ int main(int argc, char** argv)
         path = std::string(root) + "/run/chargestub.sock";
     }
     ChargeStubSim sim(path);
-    sim.set_on_packet([](const std::vector<uint8_t>& p) { say("<< " + ChargeStubSim::hex(p)); });
+    sim.set_on_packet([](const std::vector<uint8_t>& p) { say("<< " + PanelSim::hex(p)); });
     sim.set_on_event(
         [&](const std::string& e) { say(e == "opened" ? "-- opened " + std::to_string(sim.opens()) : "-- " + e); });
     if (!sim.plug()) {

@@ -14,6 +14,7 @@
 #include "app/cnt_ctrl_app/store/cfg_third_dev.h"
 #include "app/cnt_ctrl_app/store/state_charge_stub.h"
 #include "tests/sim/charge_stub/charge_stub_sim.h"
+#include "tests/sim/panel/panel_sim.h"
 #include "tests/support/temp_board_root.h"
 #include "tests/support/wait_until.h"
 
@@ -56,7 +57,7 @@ TEST(ChargeStubSim, RequestSilenceUnplugAndFailingTransfers)
     ASSERT_TRUE(sim.wait_packets(1, 30000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // time itself: no second answer
     ASSERT_EQ(sim.packets().size(), 1u);
-    EXPECT_EQ(ChargeStubSim::hex(sim.packets()[0]), "7E 09 50 01 01 01 02 03 E8 00 07 7E");
+    EXPECT_EQ(PanelSim::hex(sim.packets()[0]), "7E 09 50 01 01 01 02 03 E8 00 07 7E");
     SendKeepAliveToChargeStub(1);
     ASSERT_TRUE(sim.wait_packets(2, 30000));
     EXPECT_EQ(sim.packets()[1].size(), 37u);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/cnt_ctrl_app/devices/panel_led.h"
+#include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/telnet_client.h"
 
 namespace {
@@ -54,6 +56,49 @@ TEST(TelnetParse, LinesToStates)
         for (const auto& b : c.blocks) prompt = RecParseBlock(p, b.data(), b.size(), 5, record_state);
         EXPECT_EQ(g_states, c.states);
         EXPECT_EQ(prompt, c.prompt);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The recording LEDs for each panel, link and state: {start, pause, stop,
+// the four other recorder LEDs} on a recorder panel, the video LED on others.
+TEST(TelnetLeds, RecorderLedsFollowTheState)
+{
+    struct Case {
+        ePanelType panel;
+        bool linked;
+        eRecDevRecState st;
+        std::vector<int> leds;
+    } cases[] = {
+        {PANEL_TYPE_REACH, true, eREC_DEV_REC_STATE_OPEN, {1, 0, 0, 0}},
+        {PANEL_TYPE_REACH, true, eREC_DEV_REC_STATE_PAUSE, {0, 1, 0, 0}},
+        {PANEL_TYPE_REACH, true, eREC_DEV_REC_STATE_CLOSE, {0, 0, 1, 0}},
+        {PANEL_TYPE_REACH, true, eREC_DEV_REC_STATE_NONE, {0, 0, 1, 0}},
+        {PANEL_TYPE_REACH, false, eREC_DEV_REC_STATE_OPEN, {0, 0, 0, 0}},
+        {PANEL_TYPE_WITH_LCD, true, eREC_DEV_REC_STATE_OPEN, {1}},
+        {PANEL_TYPE_WITH_LCD, true, eREC_DEV_REC_STATE_PAUSE, {2}},
+        {PANEL_TYPE_WITH_LCD, true, eREC_DEV_REC_STATE_CLOSE, {0}},
+        {PANEL_TYPE_WITHOUT_LCD, false, eREC_DEV_REC_STATE_PAUSE, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.panel) + " linked " + std::to_string(c.linked) + " state " +
+                     std::to_string(c.st));
+        SetPanelType(c.panel);
+        telnet_enabled.store(c.linked ? eOS_TRUE : eOS_FALSE);
+        rec_dev_state.store(c.st);
+        for (int led : {LED_VIDEO, LED_REC_START, LED_REC_PAUSE, LED_REC_STOP, LED_REC_VGA_LOCK}) CntCtrlSetLed(led, 7);
+        SendReachRecLedToPanel();
+        std::vector<int> got;
+        if (c.panel == PANEL_TYPE_REACH) {
+            for (int led : {LED_REC_START, LED_REC_PAUSE, LED_REC_STOP, LED_REC_VGA_LOCK})
+                got.push_back(CntCtrlGetLed(led));
+        } else {
+            got.push_back(CntCtrlGetLed(LED_VIDEO));
+        }
+        EXPECT_EQ(got, c.leds);
     }
 }
 
