@@ -119,11 +119,9 @@ void RecorderSession::connect_step()
 bool RecorderSession::read_waiting()
 {
     char buf[kBlock];
-    bool any = false;
     for (;;) {
         ssize_t n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
         if (n > 0) {
-            any = true;
             if (RecParseBlock(parser_, buf, static_cast<size_t>(n), srv_cfg.dev_id, RecApplyState) && havePassword_) {
                 send_text(fd_, password_ + "\n");
             }
@@ -131,8 +129,7 @@ bool RecorderSession::read_waiting()
         }
         if (n < 0 && errno == EINTR) continue;
         // 0: closed; EAGAIN: all read. A read error counts as a close.
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
-        return any;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
 }
 
