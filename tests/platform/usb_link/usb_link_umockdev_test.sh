@@ -2,6 +2,8 @@
 # The probe under umockdev-run: every step holds and no claim error is printed.
 probe=$1
 device=$2
+# umockdev preloads its library ahead of a sanitizer's runtime.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 out=$(umockdev-run --device "$device" -- "$probe" 2>&1)
 rc=$?
 echo "$out"
