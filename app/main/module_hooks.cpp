@@ -25,6 +25,7 @@
 #include "app/cnt_ctrl_app/lan/p2p_channel.h"
 #include "app/cnt_ctrl_app/lan/srv_announce.h"
 #include "app/cnt_ctrl_app/lan/srv_reports.h"
+#include "app/cnt_ctrl_app/server/face_ai_queue.h"
 #include "app/cnt_ctrl_app/server/local_server_link.h"
 #include "app/cnt_ctrl_app/server/mqtt_cmd.h"
 #include "app/cnt_ctrl_app/server/mqtt_pub.h"
@@ -35,6 +36,11 @@
 #include "app/multi_media_app/media_hooks.h"
 
 namespace {
+int post_camera_face(const char* face, uint32_t length)
+{
+    return SendMsgToFaceAiMgmt(eFACE_AI_MSG_TYPE_FACE_DATA_RCV, face, length);
+}
+
 // A failed playback loop ends the process at once.
 void player_kill_process()
 {
@@ -66,6 +72,7 @@ void RegisterModuleHooks()
     dev.PubDevNotifyReportToLocalServer = PubDevNotifyReportToLocalServer;
     dev.CntCtrlSendChargeStubAlarmNotifyToLocalServer = CntCtrlSendChargeStubAlarmNotifyToLocalServer;
     dev.CntCtrlSendClassOverTipsTimeNotifyToLocalServer = CntCtrlSendClassOverTipsTimeNotifyToLocalServer;
+    dev.PostCameraFaceToFaceAi = post_camera_face;
     dev.proc_ext_linkage_pc_status = proc_ext_linkage_pc_status;
     dev.cnt_get_prj_input_channel = cnt_get_prj_input_channel;
     device_set_hooks(dev);

@@ -19,6 +19,9 @@ struct DeviceHooks {
     void (*PubDevNotifyReportToLocalServer)(tDevNotifyReport notifyData);
     void (*CntCtrlSendChargeStubAlarmNotifyToLocalServer)(uint8_t flag);
     void (*CntCtrlSendClassOverTipsTimeNotifyToLocalServer)(uint8_t classOverTime);
+    // A face picture reported by the camera (Base64 text and its
+    // terminator, length bytes), posted to the face-AI task.
+    int (*PostCameraFaceToFaceAi)(const char* face, uint32_t length);
     // The manager's room procedures.
     void (*proc_ext_linkage_pc_status)(uint8_t status);
     // Projector input selection: the ePrjCmd channel slot of an input.
@@ -53,6 +56,12 @@ inline void CntCtrlSendChargeStubAlarmNotifyToLocalServer(uint8_t flag)
 inline void CntCtrlSendClassOverTipsTimeNotifyToLocalServer(uint8_t classOverTime)
 {
     if (auto f = device_hooks().CntCtrlSendClassOverTipsTimeNotifyToLocalServer) f(classOverTime);
+}
+// -1 (not posted) when the face-AI task is not there.
+inline int PostCameraFaceToFaceAi(const char* face, uint32_t length)
+{
+    auto f = device_hooks().PostCameraFaceToFaceAi;
+    return f != nullptr ? f(face, length) : -1;
 }
 inline void proc_ext_linkage_pc_status(uint8_t status)
 {
