@@ -140,7 +140,9 @@ TEST(CameraRcv, ContentLengthAndFirstFace)
         std::string face;
         bool found = CameraFirstFace(c.body, &face);
         EXPECT_EQ(found, c.face != nullptr) << c.body;
-        if (found && c.face != nullptr) EXPECT_EQ(face, c.face) << c.body;
+        if (found && c.face != nullptr) {
+            EXPECT_EQ(face, c.face) << c.body;
+        }
     }
 }
 
