@@ -17,6 +17,14 @@ struct LanHooks {
     void (*PubDeviceCfgToServer)(int devConfigType);
     // Panel: the box's address and identity.
     void (*CntCtrlSendCntLocalInfoCmd)();
+    // Panel: one intercom or prompt audio frame, the VLAN table and reset, the
+    // end of an alarm.
+    void (*CntCtrlSendIpTalkDataToPanel)(const uint8_t* dataP, uint32_t len);
+    void (*CntCtrlSendVlanCfgToPanel)(const uint8_t* p_data, uint32_t data_len);
+    void (*CntCtrlSendVlanResetfoToPanel)();
+    void (*CntCtrlSendAlarmActToPanel)();
+    // Manager: arms the class-over alarm loop again.
+    void (*class_over_alarm_loop_timer_init)();
 };
 
 // Replaces every hook.
@@ -52,5 +60,25 @@ inline void PubDeviceCfgToServer(int devConfigType)
 inline void CntCtrlSendCntLocalInfoCmd()
 {
     if (auto f = lan_hooks().CntCtrlSendCntLocalInfoCmd) f();
+}
+inline void CntCtrlSendIpTalkDataToPanel(const uint8_t* dataP, uint32_t len)
+{
+    if (auto f = lan_hooks().CntCtrlSendIpTalkDataToPanel) f(dataP, len);
+}
+inline void CntCtrlSendVlanCfgToPanel(const uint8_t* p_data, uint32_t data_len)
+{
+    if (auto f = lan_hooks().CntCtrlSendVlanCfgToPanel) f(p_data, data_len);
+}
+inline void CntCtrlSendVlanResetfoToPanel()
+{
+    if (auto f = lan_hooks().CntCtrlSendVlanResetfoToPanel) f();
+}
+inline void CntCtrlSendAlarmActToPanel()
+{
+    if (auto f = lan_hooks().CntCtrlSendAlarmActToPanel) f();
+}
+inline void class_over_alarm_loop_timer_init()
+{
+    if (auto f = lan_hooks().class_over_alarm_loop_timer_init) f();
 }
 }  // namespace up
