@@ -18,6 +18,7 @@
 #include "app/cnt_ctrl_app/store/cfg_main.h"
 #include "app/cnt_ctrl_app/store/state_aux_dev.h"
 #include "app/cnt_ctrl_app/store/state_identity.h"
+#include "lib/sys_services/repeat_limit.h"
 #include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 #include "platform/vos/vos.h"
@@ -347,11 +348,18 @@ int lssdp_socket_read(lssdp_ctx* l)
 
 int show_interface_list_and_rebind_socket(lssdp_ctx* l)
 {
-    if (lssdp_socket_create(l) != 0) {
-        PrintErrorLine("SSDP create socket failed!!!!!!!!!\n");
-        return -1;
+    if (lssdp_socket_create(l) == 0) return 0;
+    // Tried again every 5 s: the line once, then once a minute with the repeats.
+    static RepeatLimit limit;
+    unsigned skipped = 0;
+    if (limit.Due(RepeatLimit::Clock::now(), &skipped)) {
+        if (skipped == 0) {
+            PrintErrorLine("SSDP create socket failed!!!!!!!!!\n");
+        } else {
+            PrintErrorLine("SSDP create socket failed!!!!!!!!! (%u repeats)\n", skipped);
+        }
     }
-    return 0;
+    return -1;
 }
 
 int show_neighbor_list(lssdp_ctx* l)
