@@ -11,6 +11,7 @@
 #include "app/cnt_ctrl_app/store/dev_online.h"
 #include "app/cnt_ctrl_app/store/json_fields.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
+#include "lib/sys_services/repeat_limit.h"
 #include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
@@ -32,12 +33,26 @@ int run_with_proc_runner(const std::vector<std::string>& argv, int timeout_ms)
 
 std::atomic<NtpRunner> gRunner{run_with_proc_runner};
 
+// A setting that stays missing or wrong would print every 5 s: the line
+// once, then once a minute with the repeats.
+void print_limited(RepeatLimit* limit, const std::string& line)
+{
+    unsigned skipped = 0;
+    if (!limit->Due(RepeatLimit::Clock::now(), &skipped)) return;
+    if (skipped == 0) {
+        PrintErrorLine("%s\n", line.c_str());
+    } else {
+        PrintErrorLine("%s (%u repeats)\n", line.c_str(), skipped);
+    }
+}
+
 // The setting's text (at most 128 bytes); false when the file does not open.
 bool read_cfg_text(std::string* text)
 {
     FILE* fp = fopen(board_path(kNtpCfgFile).c_str(), "rb");
     if (fp == nullptr) {
-        printf("Error, cannot open %s for reading. \n", kNtpCfgFile);
+        static RepeatLimit limit;
+        print_limited(&limit, std::string("Error, cannot open ") + kNtpCfgFile + " for reading. ");
         return false;
     }
     char buf[kCfgTextMax + 1] = {0};
@@ -82,7 +97,8 @@ unsigned NtpClientStep()
     if (!read_cfg_text(&text)) return kRetrySeconds;
     std::string addr;
     if (!time_server_addr(text, &addr)) {
-        printf("ntp cfg error: %s \n", text.c_str());
+        static RepeatLimit limit;
+        print_limited(&limit, "ntp cfg error: " + text + " ");
         return kRetrySeconds;
     }
     if (addr.empty()) return kRetrySeconds;

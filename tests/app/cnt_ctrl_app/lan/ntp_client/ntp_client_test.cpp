@@ -104,14 +104,15 @@ TEST_F(NtpClientTest, NothingRunsWhileOnlineOrWithoutAUsableAddress)
     };
     const Case cases[] = {
         {"online", true, "{\"timeServerAddr\":\"ntp.school.lan\"}", ""},
-        {"no file", false, "", "Error, cannot open /opt/smp86xx/config/netAdvJsoncfg for reading."},
-        {"no member", false, "{\"timeServer\":\"x\"}", "ntp cfg error: {\"timeServer\":\"x\"} \n"},
-        {"not json", false, "timeServerAddr=x", "ntp cfg error: timeServerAddr=x \n"},
+        {"no file", false, "", "Error:  Error, cannot open /opt/smp86xx/config/netAdvJsoncfg for reading."},
+        {"no member", false, "{\"timeServer\":\"x\"}", "Error:  ntp cfg error: {\"timeServer\":\"x\"} \n"},
+        // Within a minute of it, the next setting error prints nothing.
+        {"not json", false, "timeServerAddr=x", ""},
         {"empty", false, "{\"timeServerAddr\":\"\"}", ""},
         {"option", false, "{\"timeServerAddr\":\"-q\"}", "Error:  "},
         {"space", false, "{\"timeServerAddr\":\"a b\"}", "Error:  "},
         // Only 128 bytes of the file are read.
-        {"cut", false, "{\"timeServerAddr\":\"" + std::string(120, 'a') + "\"}", "ntp cfg error: "},
+        {"cut", false, "{\"timeServerAddr\":\"" + std::string(120, 'a') + "\"}", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
