@@ -12,6 +12,7 @@
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
 #include "app/cnt_ctrl_app/core/prj_input.h"
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
+#include "app/cnt_ctrl_app/devices/panel_ctrl_cmds.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/panel_send.h"
 #include "app/cnt_ctrl_app/devices/panel_tx_brd.h"
@@ -90,6 +91,11 @@ void RegisterModuleHooks()
     lan.PanelRfIsOnline = PanelRfIsOnline;
     lan.CntCtrlSendIpTalkCmdToPanel = CntCtrlSendIpTalkCmdToPanel;
     lan.SetPanelUpgradeQid = [](tVosQid qid) { PanelUpgradeQid = qid; };
+    lan.CntCtrlSendIpTalkDataToPanel = CntCtrlSendIpTalkDataToPanel;
+    lan.CntCtrlSendVlanCfgToPanel = CntCtrlSendVlanCfgToPanel;
+    lan.CntCtrlSendVlanResetfoToPanel = CntCtrlSendVlanResetfoToPanel;
+    lan.CntCtrlSendAlarmActToPanel = CntCtrlSendAlarmActToPanel;
+    lan.class_over_alarm_loop_timer_init = class_over_alarm_loop_timer_init;
     lan_set_hooks(lan);
 
     ServerHooks server = {};

@@ -140,7 +140,7 @@ constexpr tMgmrDispatchEntry g_mgmr_dispatch_table[eSVC_MSG_TYPE_MAX + 1] = {
     {130, "eSVC_MSG_TYPE_SET_HUAWEI_SCREEN_CFG", sizeof(huaWeiScreenCfgInfo_t), mgmr_on_cfg_msg},
     {131, "eSVC_MSG_TYPE_SET_CHANN_NAME_CFG", sizeof(tChannNameConfig), mgmr_on_cfg_msg},
     {132, "eSVC_MSG_TYPE_GET_CHANN_NAME_CFG", 0, mgmr_on_cfg_msg},
-    {133, "eSVC_MSG_TYPE_RESET_PASSWORD", 0, mgmr_on_sys_msg},
+    {133, "eSVC_MSG_TYPE_RESET_PASSWORD", sizeof(tSvcResetPasswdMsg), mgmr_on_sys_msg},
     {134, "eSVC_MSG_TYPE_REPORT_AUX_DEV_CFG", 0, mgmr_on_aux_msg},
     {135, "eSVC_MSG_TYPE_SET_5G_MIC_CFG", 0, mgmr_on_cfg_msg},
     {136, "eSVC_MSG_TYPE_SET_THIRD_AUE_DEV_CFG", 0, mgmr_on_cfg_msg},

@@ -52,8 +52,6 @@ constexpr uint32_t SET_INFO_KIND = 2;
 constexpr uint32_t SET_INFO_TROUBLE = 4;
 
 const char* const NET_CFG_PATH = "/opt/smp86xx/netcfg";
-const char* const DEFAULT_PASSWD_PATH = "/opt/smp86xx/usr/etc/boa/default.passwd";
-const char* const WEB_PASSWD_PATH = "/opt/smp86xx/usr/etc/boa/www.passwd";
 
 void led(int l, uint8_t v)
 {
@@ -148,21 +146,6 @@ void ReSetIpAddr()
     set_net_param_cfg(&cfg);
 }
 
-// The web password file goes back to its default copy.
-void restore_default_web_passwd()
-{
-    const long size = record_file_size(DEFAULT_PASSWD_PATH);
-    if (size < 0) {
-        PrintErrorLine("Error, cannot open %s for reading.\n", DEFAULT_PASSWD_PATH);
-        return;
-    }
-    std::vector<uint8_t> buf(static_cast<size_t>(size));
-    const long n = record_file_read(DEFAULT_PASSWD_PATH, buf.data(), buf.size());
-    if (n != size || record_file_replace(WEB_PASSWD_PATH, buf.data(), buf.size(), 0600) != 0) {
-        PrintErrorLine("Error, cannot open %s for writing.\n", WEB_PASSWD_PATH);
-    }
-}
-
 void remove_board_tree(const char* absPath)
 {
     std::error_code ec;
@@ -173,7 +156,7 @@ bool on_ip_reset()
 {
     ResetPanelLed();
     ReSetIpAddr();
-    restore_default_web_passwd();
+    RestoreDefaultWebPasswd();
     if (IsCntSupportVlanCfg() != eOS_FALSE) {
         CntCtrlSendVlanResetfoToPanel();
         remove_board_tree("/opt/smp86xx/vlancfg");
@@ -336,9 +319,11 @@ bool mgmr_on_sys_msg(const tSvcMsg* msg)
         return false;
     case eSVC_MSG_TYPE_FORCE_CONNECT_SNIFFER:
         return on_force_connect_sniffer(SvcMsgRecord<tSvcByteMsg>(msg).value);
-    case eSVC_MSG_TYPE_RESET_PASSWORD:
-        procResetWebPasswdCmd(msg->data, msg->length);
+    case eSVC_MSG_TYPE_RESET_PASSWORD: {
+        const tSvcResetPasswdMsg rec = SvcMsgRecord<tSvcResetPasswdMsg>(msg);
+        procResetWebPasswdCmd(&rec);
         return false;
+    }
     case eSVC_MSG_TYPE_WEB_LOGIN_REQ:
         CntProcWebLoginReq();
         return false;

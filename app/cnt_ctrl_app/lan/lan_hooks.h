@@ -27,6 +27,14 @@ struct LanHooks {
     eOsBool (*PanelRfIsOnline)();
     void (*CntCtrlSendIpTalkCmdToPanel)(uint8_t cmd);
     void (*SetPanelUpgradeQid)(tVosQid qid);
+    // Panel: one intercom or prompt audio frame, the VLAN table and reset, the
+    // end of an alarm.
+    void (*CntCtrlSendIpTalkDataToPanel)(const uint8_t* dataP, uint32_t len);
+    void (*CntCtrlSendVlanCfgToPanel)(const uint8_t* p_data, uint32_t data_len);
+    void (*CntCtrlSendVlanResetfoToPanel)();
+    void (*CntCtrlSendAlarmActToPanel)();
+    // Manager: arms the class-over alarm loop again.
+    void (*class_over_alarm_loop_timer_init)();
 };
 
 // Replaces every hook.
@@ -83,5 +91,25 @@ inline void CntCtrlSendIpTalkCmdToPanel(uint8_t cmd)
 inline void SetPanelUpgradeQid(tVosQid qid)
 {
     if (auto f = lan_hooks().SetPanelUpgradeQid) f(qid);
+}
+inline void CntCtrlSendIpTalkDataToPanel(const uint8_t* dataP, uint32_t len)
+{
+    if (auto f = lan_hooks().CntCtrlSendIpTalkDataToPanel) f(dataP, len);
+}
+inline void CntCtrlSendVlanCfgToPanel(const uint8_t* p_data, uint32_t data_len)
+{
+    if (auto f = lan_hooks().CntCtrlSendVlanCfgToPanel) f(p_data, data_len);
+}
+inline void CntCtrlSendVlanResetfoToPanel()
+{
+    if (auto f = lan_hooks().CntCtrlSendVlanResetfoToPanel) f();
+}
+inline void CntCtrlSendAlarmActToPanel()
+{
+    if (auto f = lan_hooks().CntCtrlSendAlarmActToPanel) f();
+}
+inline void class_over_alarm_loop_timer_init()
+{
+    if (auto f = lan_hooks().class_over_alarm_loop_timer_init) f();
 }
 }  // namespace up

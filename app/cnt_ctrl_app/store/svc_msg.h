@@ -350,6 +350,12 @@ struct tSvcLogoUpgradeMsg {
     uint32_t type;
 };
 
+// RESET_PASSWORD (133): the new web password, zero-terminated; empty restores
+// the default.
+struct tSvcResetPasswdMsg {
+    char password[255];
+};
+
 // SET_ELE_CLOCK_MODE (125).
 struct tSvcEleClockModeMsg {
     tEleClockMode mode;
@@ -373,6 +379,7 @@ static_assert(sizeof(tSvcIcAuthResultMsg) == 65 && offsetof(tSvcIcAuthResultMsg,
               "authentication result");
 static_assert(sizeof(tSvcIpTalkReqMsg) == 7 && sizeof(tSvcRfDevCtrlMsg) == 32 && sizeof(tSvcRfDevStatusMsg) == 256,
               "intercom and RF control");
+static_assert(sizeof(tSvcResetPasswdMsg) == 255, "web password reset");
 static_assert(sizeof(tSvcLogoUpgradeMsg) == 264 && offsetof(tSvcLogoUpgradeMsg, syncVal) == 256,
               "logo upgrade request");
 static_assert(offsetof(tTransparentTransmissionCmd, len) == 5 && offsetof(tTransparentTransmissionCmd, cmd) == 9,

@@ -271,4 +271,28 @@ TEST_F(LanNsE2eTest, HeartbeatGoesToTheLinkedPcEverySecond)
     }
 }
 
+TEST_F(LanNsE2eTest, DiscoverySearchIsAnsweredToThePeersPort1900)
+{
+    start(0x0A000001);
+    int rx = sock("10.0.0.9", 1900);
+    int tx = sock("10.0.0.9", 0);
+    const std::string search = "M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.251:1900\r\nST: tarvo:all\r\n\r\n";
+    std::string got;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            NetPair::send_to(tx, "239.255.255.251", 1900, Bytes(search.begin(), search.end()));
+            Bytes b = NetPair::recv_from(rx, 500);
+            got.assign(b.begin(), b.end());
+            return !got.empty();
+        },
+        kWaitLimit, std::chrono::milliseconds(0)))
+        << output();
+    EXPECT_EQ(got.rfind("HTTP/1.1 200 OK\r\nCACHE-CONTROL:max-age=120\r\nDATE:\r\nEXT:\r\nLOCATION:10.0.0.5:5678\r\n"
+                        "SERVER:OS/version product/version\r\nST:tarvo:all\r\nUSN:devId:2812345678::tarvo:vt-xx\r\n"
+                        "DEV_NAME:",
+                        0),
+              0u)
+        << got;
+}
+
 }  // namespace
