@@ -100,12 +100,19 @@ std::vector<uint8_t> ProjectorSim::bytes()
 std::vector<uint8_t> ProjectorSim::take(int quietMs, uint64_t* firstMs)
 {
     std::unique_lock<std::mutex> lk(mu_);
-    for (;;) {
+    // Bytes the terminal reports but nobody can read (the controller hung up)
+    // end the wait after this many quiet rounds.
+    const int kStalledRounds = 20;
+    for (int stalled = 0;;) {
         const size_t seen = bytes_.size();
         cv_.wait_for(lk, std::chrono::milliseconds(quietMs));
         // Quiet only when nothing new came and nothing waits in the terminal
         // for the reader thread (which may be slow to run on a busy machine).
-        if (bytes_.size() == seen && !pending()) break;
+        if (bytes_.size() != seen) {
+            stalled = 0;
+            continue;
+        }
+        if (!pending() || ++stalled >= kStalledRounds) break;
     }
     std::vector<uint8_t> out(bytes_.begin() + static_cast<long>(taken_), bytes_.end());
     if (firstMs != nullptr) *firstMs = firstRx_;
