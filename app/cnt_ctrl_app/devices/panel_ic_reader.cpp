@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "app/cnt_ctrl_app/devices/panel_tx_misc.h"
+#include "lib/sys_services/repeat_limit.h"
 #include "lib/sys_services/sys_services.h"
 #include "platform/vos/vos.h"
 
@@ -79,7 +80,12 @@ bool ensure_socket()
     if (sockFd.load() >= 0) return true;
     int s = open_loopback_socket();
     if (s < 0) {
-        PrintErrorLine("card reader: cannot bind 127.0.0.1:%u: %s\n", PN532_LOOPBACK_PORT, strerror(errno));
+        static RepeatLimit limit;
+        unsigned skipped = 0;
+        if (limit.Due(RepeatLimit::Clock::now(), &skipped)) {
+            PrintErrorLine("card reader: cannot bind 127.0.0.1:%u: %s (%u repeats)\n", PN532_LOOPBACK_PORT,
+                           strerror(errno), skipped);
+        }
         return false;
     }
     sockFd.store(s);

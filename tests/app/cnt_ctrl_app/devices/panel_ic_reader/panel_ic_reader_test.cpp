@@ -38,6 +38,20 @@ int open_fds()
     return n;
 }
 
+int udp_socket()
+{
+    return socket(AF_INET, SOCK_DGRAM, 0);
+}
+
+sockaddr_in loopback()
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(PN532_LOOPBACK_PORT);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
 struct Read {
     int result;
     std::string text;
@@ -64,7 +78,21 @@ class PanelIcReaderTest : public ::testing::Test {
         ASSERT_EQ(CtrlPanelSerialModuleInit(), 0);
         panel_->send_type_report();
         ASSERT_TRUE(wait_until([] { return GetPanelType() == PANEL_TYPE_WITH_LCD; }));
+        // The port is taken when the reader starts; it binds once it is free.
+        const int blocker = udp_socket();
+        sockaddr_in a = loopback();
+        ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        testing::internal::CaptureStdout();
         init_pn532_drv();
+        initOut_ = new std::string(testing::internal::GetCapturedStdout());
+        close(blocker);
+    }
+
+    // The panel's thread calls the PN532 simulator: it stops first.
+    static void TearDownTestSuite()
+    {
+        delete panel_;
+        panel_ = nullptr;
     }
 
     void SetUp() override
@@ -86,15 +114,24 @@ class PanelIcReaderTest : public ::testing::Test {
     }
 
     static TempBoardRoot* root_;
+    static std::string* initOut_;
     static PanelSim* panel_;
     static Pn532Sim pn532_;
     static std::atomic<bool> muteOnList_;
 };
 
 TempBoardRoot* PanelIcReaderTest::root_ = nullptr;
+std::string* PanelIcReaderTest::initOut_ = nullptr;
 PanelSim* PanelIcReaderTest::panel_ = nullptr;
 Pn532Sim PanelIcReaderTest::pn532_;
 std::atomic<bool> PanelIcReaderTest::muteOnList_{false};
+
+TEST_F(PanelIcReaderTest, PortTakenAtStartIsBoundOnceFree)
+{
+    EXPECT_NE(initOut_->find("Error:  card reader: cannot bind 127.0.0.1:6789"), std::string::npos) << *initOut_;
+    pn532_.set_cards({{0x00, 0x00, 0x01, 0x02}});
+    EXPECT_TRUE(wait_until([] { return read_card().result == 1; }));
+}
 
 TEST_F(PanelIcReaderTest, OpenWakesTheChipAndAReadListsTheCard)
 {
@@ -191,12 +228,9 @@ TEST_F(PanelIcReaderTest, ForeignDatagramsAreDropped)
 {
     pn532_.set_mode(Pn532Sim::Mode::Off);
     // Another sender offers a whole conversation: ACKs and answers.
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    int s = udp_socket();
     ASSERT_GE(s, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(PN532_LOOPBACK_PORT);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in a = loopback();
     std::atomic<bool> stop{false};
     std::thread spam([&] {
         Bytes b = Pn532Sim::ack_frame();
