@@ -1,4 +1,5 @@
 // Dispatch of identity, card, lock and PC messages.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -77,7 +78,9 @@ bool on_lock_level(bool high)
 
 bool on_auth_result(const tSvcMsg* msg)
 {
-    const tSvcIcAuthResultMsg rec = SvcMsgRecord<tSvcIcAuthResultMsg>(msg);
+    // 33 bytes at least (the table's minimum), 65 with the second id.
+    tSvcIcAuthResultMsg rec{};
+    memcpy(&rec, msg->data, std::min<size_t>(msg->length, sizeof rec));
     printf("Enter proc_srv_id_auth_result, authType:%d\n", rec.authType);
     if (rec.authType == eUSER_AUTH_TYPE_IC_CARD) {
         return is_on(proc_srv_ic_id_auth_result(msg->data, msg->length));
