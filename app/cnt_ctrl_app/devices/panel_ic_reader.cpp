@@ -254,6 +254,7 @@ int getPanelIcId(uint8_t* buf, int size)
         nfc_target targets[MAX_TARGETS];
         const nfc_modulation nm = {NMT_ISO14443A, NBR_106};
         res = nfc_initiator_list_passive_targets(dev, nm, targets, MAX_TARGETS);
+        if (res < 0) res = -1;
         if (res > 0 && buf != nullptr && size > 0) {
             snprintf(reinterpret_cast<char*>(buf), static_cast<size_t>(size), "%u", uid_number(targets[0]));
             printf("bufPtrP value:%s\n", reinterpret_cast<char*>(buf));

@@ -200,7 +200,7 @@ TEST_F(PanelIcReaderTest, ChipMutedMidReadReturnsWithinTwoSeconds)
     pn532_.set_cards({{0x00, 0x00, 0x01, 0x02}});
     muteOnList_ = true;
     const Read r = read_card();
-    EXPECT_LE(r.result, 0);
+    EXPECT_TRUE(r.result == 0 || r.result == -1) << r.result;
     EXPECT_EQ(r.text, "");
     EXPECT_LT(r.took.count(), 2000);
     // The next read finds the chip again, with no stale bytes in the way.
