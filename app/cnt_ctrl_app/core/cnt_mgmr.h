@@ -2,6 +2,7 @@
 // its dispatcher.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "app/cnt_ctrl_app/core/mgmr_procs.h"
@@ -118,8 +119,13 @@ struct CntMgmr {
     eOsBool gICcardLeaveFlag = eOS_FALSE;
     IoEventCtrlInfo gIoHighEventCtrlInfo = {};
     IoEventCtrlInfo gIoLowEventCtrlInfo = {};
-    // Armed PC power-button timer (runtime-layer timer id).
-    tVosTmId PcPowerTimerId = VOS_INVALID_TMID;
+    // Armed PC power-button release (runtime-layer timer id); the release
+    // clears it on the timer task.
+    std::atomic<tVosTmId> PcPowerTimerId{VOS_INVALID_TMID};
+    // The built-in PC was seen on.
+    bool allInPcLedState = false;
+    // Seconds until the built-in PC's door lock closes again.
+    uint32_t allInOnPcDoorLockOpenCount = 0;
     // Linked (network) PC power state (eCntCtrlPcPwrStat).
     uint8_t gPcPwrStat = 0;
 

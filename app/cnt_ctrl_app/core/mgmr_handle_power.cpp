@@ -21,7 +21,6 @@ namespace {
 constexpr uint32_t PRJ_LAMP_OPENING_EXTRA_S = 70;
 constexpr uint32_t PRJ_LAMP_DEFAULT_DELAY_S = 30;
 constexpr uint32_t ALL_IN_PC_PWR_OFF_CHK_S = 60;
-constexpr uint32_t PC_POWER_PULSE_MS = 200;
 constexpr uint8_t HDBT_PWR_ST_SLOT = 32;
 constexpr uint16_t HUAWEI_SCREEN_MSG_SRC = 10;
 
@@ -75,12 +74,7 @@ void sys_ctrl_only_open_amp_audio_power_off()
         WriteFlaggedEventLine("[PC Ctrl Events] in %s: enter close pc power timer when system is power off",
                               "sys_ctrl_only_open_amp_audio_power_off");
         m.timers.AllInPcPwrOffChkTimer = ALL_IN_PC_PWR_OFF_CHK_S;
-        gpio_set_all_in_pc_pwr(1);
-        if (m.PcPowerTimerId != VOS_INVALID_TMID) {
-            VosStopTime(m.PcPowerTimerId);
-            m.PcPowerTimerId = VOS_INVALID_TMID;
-        }
-        VosEventTimer(PC_POWER_PULSE_MS, &m.PcPowerTimerId, PcPowerTimerProc, nullptr, 0, VOS_TIMER_ONE_SHOT);
+        press_pc_button_200ms();
         sys_state_set_pc_link_try_open_pwr_flag(0);
     }
     ic_auth_info_clear();

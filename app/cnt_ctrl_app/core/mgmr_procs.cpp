@@ -3,6 +3,7 @@
 #include "app/cnt_ctrl_app/core/pwr_stat.h"
 #include "app/cnt_ctrl_app/core/recorder_ctrl.h"
 #include "app/cnt_ctrl_app/core/rf_linkage.h"
+#include "app/cnt_ctrl_app/devices/panel_ctrl_cmds.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/devices/prj_serial.h"
 #include "app/cnt_ctrl_app/lan/srv_reports.h"
@@ -23,5 +24,7 @@ tMgmrProcs mgmr_real_procs()
     p.proc_rf_dev_linkage = proc_rf_dev_linkage;
     p.ProcCntRecActReq = ProcCntRecActReq;
     p.PubDeviceAllStateToServer = PubDeviceAllStateToServer;
+    p.SendIcIdAuthReq = SendIcIdAuthReq;
+    p.CntCtrlSendIcAuthResultToPanel = CntCtrlSendIcAuthResultToPanel;
     return p;
 }

@@ -26,6 +26,9 @@ struct tMgmrProcs {
     void (*ProcCntRecActReq)(int act);
     // The publisher of the whole device state.
     void (*PubDeviceAllStateToServer)();
+    // Authentication request to the server, and a result shown on the panel.
+    void (*SendIcIdAuthReq)(const uint8_t* data, uint8_t len, uint8_t type);
+    void (*CntCtrlSendIcAuthResultToPanel)(uint8_t type, uint8_t result, uint32_t len, const uint8_t* data);
 };
 
 // The real entry points.

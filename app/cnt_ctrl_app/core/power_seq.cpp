@@ -39,9 +39,6 @@ constexpr uint32_t MIC_OPEN_DELAY_S = 8;
 constexpr uint32_t PRJ_PWR_ON_RETRY_S = 2;
 constexpr uint32_t ALL_IN_PC_PWR_ON_CHK_S = 20;
 constexpr uint32_t ALL_IN_PC_PWR_OFF_CHK_S = 60;
-constexpr uint32_t PC_POWER_PULSE_MS = 200;
-constexpr uint32_t PC_LED_FLASH_S = 120;
-constexpr uint32_t LINK_PC_WOL_S = 5;
 constexpr uint32_t REC_PWR_ON_DELAY_S = 5;
 constexpr uint32_t MIC_ALARM_AFTER_PWR_OFF_S = 5;
 constexpr uint32_t EXT_PWR_OFF_DEFAULT_S = 120;
@@ -93,23 +90,6 @@ void restart_class_over_alarm()
     sys_state_set_class_over_alarm_act_flag(0);
     sys_state_set_class_over_alarm_flag(0);
     cnt_mgmr().timers.gClassOverTime = MGMR_CLASS_OVER_TIME;
-}
-
-// Presses the built-in PC's power button and arms its 200 ms release.
-void press_all_in_pc_button(bool stopSaid)
-{
-    CntMgmr& m = cnt_mgmr();
-    gpio_set_all_in_pc_pwr(1);
-    if (m.PcPowerTimerId != VOS_INVALID_TMID) {
-        if (stopSaid) {
-            printf("start to stop pc power delay timer!!\n");
-            WriteFlaggedEventLine("[PC Ctrl Events] in %s: start to stop pc power delay timer!!", "sys_ctrl_power_on");
-        }
-        VosStopTime(m.PcPowerTimerId);
-        m.PcPowerTimerId = VOS_INVALID_TMID;
-    }
-    printCurTime();
-    VosEventTimer(PC_POWER_PULSE_MS, &m.PcPowerTimerId, PcPowerTimerProc, nullptr, 0, VOS_TIMER_ONE_SHOT);
 }
 
 void default_source_led(int src, tMgmrProcs& p)
@@ -172,7 +152,7 @@ void power_on_pcs(eCntArchType arch, tMgmrProcs& p)
     CntMgmr& m = cnt_mgmr();
     if (is_all_in_pc_board(arch)) {
         m.timers.AllInPcPwrOnChkTimer = ALL_IN_PC_PWR_ON_CHK_S;
-        press_all_in_pc_button(true);
+        press_pc_button_200ms(true, "sys_ctrl_power_on");
         printf("start to open linkage pc !!!!!!!!\n");
         WriteFlaggedEventLine("[PC Ctrl Events] in %s: start to open linkage pc !!!!!!!!", "sys_ctrl_power_on");
         sys_state_set_pc_link_try_open_pwr_flag(1);
@@ -335,7 +315,7 @@ void power_off_all_in_pc()
     CntMgmr& m = cnt_mgmr();
     if (!is_all_in_pc_board(GetCntArchType()) || !on(AllinPcIsOpen())) return;
     m.timers.AllInPcPwrOffChkTimer = ALL_IN_PC_PWR_OFF_CHK_S;
-    press_all_in_pc_button(false);
+    press_pc_button_200ms();
     printf("start to close linkage pc !!!!!!!!\n");
     WriteFlaggedEventLine("[PC Ctrl Events] in %s: start to close linkage pc !!!!!!!!", "sys_ctrl_power_off");
     sys_state_set_pc_link_try_open_pwr_flag(0);

@@ -320,8 +320,8 @@ eOsBool sys_ctrl_timer_handler()
     // Projector and recorder countdowns.
     changed |= tick_prj_rec_timers(t);
 
-    // Card keep-alive.
-    TICK_CALL(proc_ic_id_keep_alive);
+    // Card keep-alive (a power-off counts as a change).
+    changed |= is_on(TICK_CALL(proc_ic_id_keep_alive));
 
     // Conference screens.
     if (huaweiCfg.screenNum != 0) TICK_CALL(proc_huawei_screen_timer);

@@ -24,6 +24,7 @@
 #include "app/cnt_ctrl_app/devices/panel_keys.h"
 #include "tests/sim/panel/panel_decode.h"
 #include "tests/sim/panel/panel_sim.h"
+#include "tests/sim/panel/pn532_sim.h"
 #include "tests/sim/uart/uart_attach.h"
 
 namespace {
@@ -37,6 +38,10 @@ const char kHelp[] =
     "  queries on|off    show the once-a-second queries and their answers (default off)\n"
     "  frame HEX...      frame and send a payload: N, command, data (e.g. frame 02 80 01)\n"
     "  raw HEX...        send bytes as they are, without framing\n"
+    "  card HEX...|none  cards at the PN532 reader: bytes of one UID (card 00 00 01 02), or one\n"
+    "                    UID per word for several (card 00000102 11223344); none empties the field\n"
+    "  pn532 on|off|mute the PN532 answers / is missing / acknowledges but never answers\n"
+    "  pn532 split N     each PN532 answer comes back in N 0x84 commands\n"
     "  help              this list\n"
     "  quit              leave (the port is given back to the board)\n";
 
@@ -118,10 +123,12 @@ class Panel {
         sim->set_type(static_cast<uint8_t>(type_.load()));
         sim->set_answer_queries(answer_.load());
         auto lastWasQuery = std::make_shared<std::atomic<bool>>(false);
-        sim->set_on_frame([this, lastWasQuery](const std::vector<uint8_t>& p) {
+        PanelSim* raw = sim.get();
+        sim->set_on_frame([this, lastWasQuery, raw](const std::vector<uint8_t>& p) {
             // An answered query and its answer show only on request.
             lastWasQuery->store(is_query(p) && answer_.load());
             if (!is_query(p) || g_showQueries) show("<<", p);
+            for (const auto& r : pn532_.on_panel_payload(p)) raw->send_payload(r);
         });
         sim->set_on_send([lastWasQuery](const std::vector<uint8_t>& p) {
             if (!(is_type_report(p) && lastWasQuery->exchange(false)) || g_showQueries) show(">>", p);
@@ -154,6 +161,7 @@ class Panel {
 
     std::atomic<int> type_{0};
     std::atomic<bool> answer_{true};
+    Pn532Sim pn532_;
 
    private:
     Options opt_;
@@ -239,6 +247,43 @@ void run_command(const std::string& cmd, std::istringstream& in, Panel* panel)
     if (cmd == "queries") {
         if (on_off(in, "queries", &flag)) g_showQueries = flag;
         return;
+    }
+    if (cmd == "card") {
+        std::vector<std::vector<uint8_t>> cards;
+        std::string w;
+        std::vector<uint8_t> one;
+        while (in >> w) {
+            if (w == "none") break;
+            if (w.size() % 2 != 0 || w.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+                return say("ERR bad UID '" + w + "'");
+            }
+            std::vector<uint8_t> uid;
+            for (size_t i = 0; i < w.size(); i += 2)
+                uid.push_back(static_cast<uint8_t>(strtoul(w.substr(i, 2).c_str(), nullptr, 16)));
+            if (w.size() == 2) {
+                one.push_back(uid[0]);
+            } else {
+                cards.push_back(uid);
+            }
+        }
+        if (!one.empty()) cards.insert(cards.begin(), one);
+        panel->pn532_.set_cards(cards);
+        return say("-- " + std::to_string(cards.size()) + " card(s) at the reader");
+    }
+    if (cmd == "pn532") {
+        std::string w;
+        in >> w;
+        if (w == "on" || w == "off" || w == "mute") {
+            panel->pn532_.set_mode(w == "on"    ? Pn532Sim::Mode::On
+                                   : w == "off" ? Pn532Sim::Mode::Off
+                                                : Pn532Sim::Mode::Mute);
+            return say("-- pn532 " + w);
+        }
+        if (w == "split" && (in >> a) && a >= 1 && a <= 64) {
+            panel->pn532_.set_split(a);
+            return say("-- pn532 split " + std::to_string(a));
+        }
+        return say("ERR usage: pn532 on|off|mute, pn532 split N");
     }
     bool sent = false;
     if (cmd == "report") {

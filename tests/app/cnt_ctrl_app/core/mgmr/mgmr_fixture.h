@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,17 @@ inline tMgmrProcs mgmr_recording_procs()
     p.proc_rf_dev_linkage = [](int on) { mgmr_note("proc_rf_dev_linkage(" + std::to_string(on) + ")"); };
     p.ProcCntRecActReq = [](int act) { mgmr_note("ProcCntRecActReq(" + std::to_string(act) + ")"); };
     p.PubDeviceAllStateToServer = [] { mgmr_note("PubDeviceAllStateToServer"); };
+    p.SendIcIdAuthReq = [](const uint8_t* data, uint8_t len, uint8_t type) {
+        mgmr_note("SendIcIdAuthReq(" +
+                  std::string(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), len)) +
+                  "," + std::to_string(len) + "," + std::to_string(type) + ")");
+    };
+    p.CntCtrlSendIcAuthResultToPanel = [](uint8_t type, uint8_t result, uint32_t len, const uint8_t* data) {
+        mgmr_note("CntCtrlSendIcAuthResultToPanel(" + std::to_string(type) + "," + std::to_string(result) + "," +
+                  std::to_string(len) + "," +
+                  std::string(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), len)) +
+                  ")");
+    };
     return p;
 }
 
