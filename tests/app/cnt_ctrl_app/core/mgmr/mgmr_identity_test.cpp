@@ -184,7 +184,9 @@ TEST_F(IdentityTest, InsertedCardKeepsTheRoomOnUntilItsDelayPasses)
     for (int s = 1; s <= 60 && offAt == 0; ++s) {
         if (s == 20) card("258");  // the card comes back at 20
         const bool changed = tick();
-        if (s == 5) EXPECT_EQ(cnt_mgmr().gICcardLeaveFlag, eOS_TRUE);
+        if (s == 5) {
+            EXPECT_EQ(cnt_mgmr().gICcardLeaveFlag, eOS_TRUE);
+        }
         if (count(kPowerOffMark) != 0) {
             offAt = s;
             EXPECT_TRUE(changed);
