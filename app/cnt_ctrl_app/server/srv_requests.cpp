@@ -259,14 +259,15 @@ json_object* GenPicUpgradeCfgJson()
 json_object* GenTransparentTransmissionResponseJson(const tTransparentTransmissionCmd* responseP)
 {
     if (responseP == nullptr) return nullptr;
-    if (responseP->len > TT_MSG_MAX_BYTES) {
-        PrintErrorLine("transparent transmission response of %u bytes is too long\n", responseP->len);
-        return nullptr;
+    uint32_t len = responseP->len;
+    if (len > TT_MSG_MAX_BYTES) {
+        PrintErrorLine("transparent transmission response of %u bytes, the first %u go\n", len, TT_MSG_MAX_BYTES);
+        len = TT_MSG_MAX_BYTES;
     }
     static const char HEX[] = "0123456789ABCDEF";
     std::string msg;
-    msg.reserve(responseP->len * 2);
-    for (uint32_t i = 0; i < responseP->len; ++i) {
+    msg.reserve(len * 2);
+    for (uint32_t i = 0; i < len; ++i) {
         msg += HEX[responseP->cmd[i] >> 4];
         msg += HEX[responseP->cmd[i] & 0x0F];
     }

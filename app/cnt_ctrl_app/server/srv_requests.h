@@ -43,7 +43,7 @@ json_object* GenSyncValueReportJson(tSyncValueInfo info);
 json_object* GenDevNetInfoCfgJson(net_param cfg);
 // "PicUpgrade": the stored logo-upgrade record.
 json_object* GenPicUpgradeCfgJson();
-// "TTMsg": a transparent-transmission response; null for a response of more
-// than TT_MSG_MAX_BYTES bytes.
+// "TTMsg": a transparent-transmission response; of a longer one the first
+// TT_MSG_MAX_BYTES bytes, with an error line.
 constexpr uint32_t TT_MSG_MAX_BYTES = 255;
 json_object* GenTransparentTransmissionResponseJson(const tTransparentTransmissionCmd* responseP);

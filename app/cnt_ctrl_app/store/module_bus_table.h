@@ -42,7 +42,10 @@ struct tModuleBusRtuDeviceInfo {
 
 #define MODULE_BUS_RTU_DEVICE_NUM 8
 
-// Decoder of the environment sensors' reply data.
+// Decoder of the environment sensors' reply data (dat_len bytes, which must be
+// 2 x registerLengh and cover what the sensor's row reads): stores the
+// quantities in the live readings and marks them in this polling cycle.
 void ModuleBusThirdEnvParaDeviceParse(tModuleBusRtuDeviceInfo* p_device, const uint8_t* p_dat, uint16_t dat_len);
-// Copies 8 entries into the link's sensor table.
+// Copies 8 entries into the link's sensor table, and out of it (locked).
 void sys_state_set_module_bus_rtu_device_table(const tModuleBusRtuDeviceInfo* table);
+void sys_state_get_module_bus_rtu_device_table(tModuleBusRtuDeviceInfo table[MODULE_BUS_RTU_DEVICE_NUM]);

@@ -341,7 +341,8 @@ struct tSvcRfDevCtrlMsg {
     uint8_t cmd[32];
 };
 
-// SET_SERIAL_DATA_TRANSPARENT_TRANSMISSION_CMD (122): tTransparentTransmissionCmd.
+// SET_SERIAL_DATA_TRANSPARENT_TRANSMISSION_CMD (122) and
+// GET_SERIAL_DATA_TRANSPARENT_TRANSMISSION_RESPONSE (123): tTransparentTransmissionCmd.
 
 // LOGO_PIC_UPGRADE (107).
 struct tSvcLogoUpgradeMsg {

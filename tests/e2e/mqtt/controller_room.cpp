@@ -100,6 +100,7 @@ void ControllerRoom::SetUp()
     broker_ = std::make_unique<Broker>(root_.path());
     ASSERT_TRUE(broker_->start());
     ASSERT_TRUE(observe());
+    prepare_room();
     const std::string out = root_.at("/controller.out");
     pid_ = fork();
     if (pid_ == 0) {

@@ -39,6 +39,8 @@ class ControllerRoom : public testing::Test {
 
     void SetUp() override;
     void TearDown() override;
+    // Settings of the room, written before the controller starts.
+    virtual void prepare_room() {}
     void kill_controller();
     // The test's client hears every topic the device publishes on.
     bool observe();

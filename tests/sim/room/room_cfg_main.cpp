@@ -2,12 +2,15 @@
 // controller starts, through the store:
 //   room_cfg [--prj-linkage 0|1] [--volumes AUDIO MIC] [--ext-power-if N]
 //            [--ext-power-delay S] [--lock-delay S] [--projector-cmds]
+//            [--usb-serial TYPE] [--env-sensor MAKER ROW ADDR BAUD]...
 //   room_cfg --openapi-account USER PASSWORD
 // --projector-cmds gives the first projector the open "02 50 4F 4E 03" and
 // close "02 50 4F 46 03" commands at 9600 baud. --openapi-account stores the
 // open-API account as the server would set it (digest kind 0 over the device
 // id without its type code, the password and openapi_account_salt), and
-// nothing else.
+// nothing else. --usb-serial sets what the USB-serial port drives;
+// --env-sensor adds an RS485 sensor (catalogue maker and row, Modbus address,
+// baud index) to the enabled sensor table.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +40,8 @@ int usage()
 {
     fprintf(stderr,
             "usage: room_cfg [--prj-linkage 0|1] [--volumes AUDIO MIC] [--ext-power-if N] [--ext-power-delay S]\n"
-            "                [--lock-delay S] [--projector-cmds]\n"
+            "                [--lock-delay S] [--projector-cmds] [--usb-serial TYPE]\n"
+            "                [--env-sensor MAKER ROW ADDR BAUD]...\n"
             "       room_cfg --openapi-account USER PASSWORD\n");
     return 2;
 }
@@ -85,6 +89,7 @@ int main(int argc, char** argv)
     }
     cnt_projector_cfg p = *sys_cfg_get_first_projector_cfg();
     bool prjCmds = false;
+    envpara_table_cfg_Typedef env{};
     for (int i = 1; i < argc; ++i) {
         const std::string o = argv[i];
         const bool one = i + 1 < argc;
@@ -102,6 +107,15 @@ int main(int argc, char** argv)
             a.eleLockDelay = static_cast<uint16_t>(atoi(argv[++i]));
         } else if (o == "--projector-cmds") {
             prjCmds = true;
+        } else if (o == "--usb-serial" && one) {
+            a.usb2SerialCtrlType = static_cast<uint8_t>(atoi(argv[++i]));
+        } else if (o == "--env-sensor" && i + 4 < argc && env.envparaSensorNum < 8) {
+            envpara_cfg_Typedef& e = env.envparaCfg[env.envparaSensorNum++];
+            e.manufacturer = static_cast<uint8_t>(atoi(argv[++i]));
+            e.sensorType = static_cast<uint8_t>(atoi(argv[++i]));
+            e.addrCode = static_cast<uint8_t>(atoi(argv[++i]));
+            e.baudRate = static_cast<uint8_t>(atoi(argv[++i]));
+            env.enableEnvpara = 1;
         } else {
             return usage();
         }
@@ -115,6 +129,7 @@ int main(int argc, char** argv)
         put_slot(p.project_cmd.cmd_close, {0x02, 0x50, 0x4F, 0x46, 0x03});
         save_first_prj_cfg(&p);
     }
+    if (env.enableEnvpara != 0) save_env_para_cfg(&env);
     set_sys_cfg(&c);
     flush_cfg_eeprom();
     save_sys_adv_cfg(&a);

@@ -228,11 +228,18 @@ TEST_F(SrvRequestsTest, TransparentResponseInUpperCaseHex)
     std::string text = text_of(GenTransparentTransmissionResponseJson(&r));
     EXPECT_NE(text.find("\"msg\": \"" + std::string(510, 'F') + "\""), std::string::npos);
 
-    // Longer than a message carries: refused with an error line.
+    // Longer than a message carries (a whole 256-byte answer): the first 255
+    // bytes, with an error line.
     r.len = 256;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(GenTransparentTransmissionResponseJson(&r), nullptr);
+    text = text_of(GenTransparentTransmissionResponseJson(&r));
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Error:  ", 0), 0u);
+    EXPECT_NE(text.find("\"msg\": \"" + std::string(510, 'F') + "\""), std::string::npos);
+    r.len = 100000;
+    testing::internal::CaptureStdout();
+    EXPECT_NE(text_of(GenTransparentTransmissionResponseJson(&r)).find(std::string(510, 'F') + "\""),
+              std::string::npos);
+    testing::internal::GetCapturedStdout();
     EXPECT_EQ(GenTransparentTransmissionResponseJson(nullptr), nullptr);
 }
 
