@@ -67,8 +67,8 @@ TEST(SystemGet, FallbacksForMissingFiles)
                            .u8(140, 90)
                            .bytes(144, "Old type")
                            .slot(212, {0x01, 0x02})
-                           .slot(340, {0xC0, 0xFF})  // ch1 from cmd_video
-                           .slot(404, {0x0D})        // ch2 from cmd_vga
+                           .slot(340, {0xC0, 0xFF})  // ch2 from cmd_video
+                           .slot(404, {0x0D})        // ch1 from cmd_vga
                            .u8(471, 0x1B)            // pc 3, ext1 2, ext2 1, brd 0
                            .u8(479, 0x01)            // "hdmi_audio" printed empty
                            .str();

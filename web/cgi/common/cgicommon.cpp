@@ -1,16 +1,19 @@
 #include "web/cgi/common/cgicommon.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "lib/records/record_file.h"
+#include "platform/sys/sys.h"
 #include "web/cgi/common/cgic.h"
 #include "web/cgi/common/key_list.h"
 
@@ -39,6 +42,24 @@ int cgi_write_file(const char* file_name, const void* buf, size_t length, unsign
 {
     return record_file_replace(file_name, buf, length, static_cast<mode_t>(mode)) == 0 ? CGI_SUCCESS
                                                                                        : CGI_OPEN_FILE_FAILED;
+}
+
+int cgi_read_text_file(const char* file_name, char* buf, size_t max, size_t* len)
+{
+    std::memset(buf, 0, max);
+    *len = 0;
+    int fd = ::open(board_path(file_name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return CGI_OPEN_FILE_FAILED;
+    int rc = CGI_SUCCESS;
+    while (*len < max) {
+        ssize_t n = ::read(fd, buf + *len, max - *len);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) rc = CGI_READ_FILE_FAILED;
+        if (n <= 0) break;
+        *len += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return rc;
 }
 
 const char* int2enable(int enabled)

@@ -34,6 +34,11 @@ int cgi_read_file(const char* file_name, void* buf, size_t length);
 // into place). 0, or CGI_OPEN_FILE_FAILED (the file is unchanged).
 int cgi_write_file(const char* file_name, const void* buf, size_t length, unsigned mode = 0644);
 
+// Reads at most max bytes of the file at a board path into buf (zero-filled
+// first); *len gets how many were read. 0; CGI_OPEN_FILE_FAILED when it cannot
+// be opened; CGI_READ_FILE_FAILED on a read error.
+int cgi_read_text_file(const char* file_name, char* buf, size_t max, size_t* len);
+
 // "enable" for any non-zero value, "disable" for 0.
 const char* int2enable(int enabled);
 
