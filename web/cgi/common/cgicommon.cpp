@@ -88,6 +88,19 @@ void SendDataToCntMgmt(uint8_t cmd, const uint8_t* p_data, uint32_t data_len)
     ::close(fd);
 }
 
+int cgi_save_send_answer(const char* file_name, uint8_t cmd, const void* record, uint32_t len, unsigned ms)
+{
+    const int rc = cgi_write_file(file_name, record, len);
+    if (rc != CGI_SUCCESS) {
+        cgi_response_print(static_cast<cgi_result_t>(rc), nullptr);
+        return 1;
+    }
+    SendDataToCntMgmt(cmd, static_cast<const uint8_t*>(record), len);
+    if (ms > 0) cgi_sleep_ms(ms);
+    cgi_response_print(CGI_SUCCESS, nullptr);
+    return 0;
+}
+
 void cgi_sleep_ms(unsigned ms)
 {
     const char* test = std::getenv("CGI_TEST_SLEEP_MS");

@@ -47,6 +47,11 @@ const char* int2enable(int enabled);
 // CNT_CGI_MSG_MAX_RECORD. Failures are not reported; nothing answers.
 void SendDataToCntMgmt(uint8_t cmd, const uint8_t* p_data, uint32_t data_len);
 
+// The setting programs' last steps: writes the record to its file, sends it
+// as a datagram of that type, sleeps ms and answers. A file that cannot be
+// written answers its code and sends nothing. Returns the exit status (0, 1).
+int cgi_save_send_answer(const char* file_name, uint8_t cmd, const void* record, uint32_t len, unsigned ms);
+
 // Sleeps ms milliseconds after a send; CGI_TEST_SLEEP_MS in the environment
 // replaces the time (tests shorten the programs' sleeps).
 void cgi_sleep_ms(unsigned ms);

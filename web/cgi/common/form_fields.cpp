@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "lib/records/cmd_slot.h"
+#include "lib/records/records.h"
 #include "web/cgi/common/cgic.h"
 #include "web/cgi/common/cgicommon.h"
 
@@ -44,6 +45,11 @@ void form_cmd(const char* name, uint8_t* slot, size_t slotSize, size_t textSize,
     std::vector<char> text(textSize, '\0');
     cgiFormStringNoNewlines(name, text.data(), static_cast<int>(textSize));
     cmd_slot_pack(slot, slotSize, text.data(), digitLimit);
+}
+
+void form_cmd32(const char* name, uint8_t* slot)
+{
+    form_cmd(name, slot, REC_CMD_SLOT_32, 64, 62);
 }
 
 bool ip_text_to_host(const char* text, uint32_t* host)

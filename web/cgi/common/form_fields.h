@@ -18,6 +18,10 @@ bool form_checked(const char* name);
 // bytes from its first digitLimit characters.
 void form_cmd(const char* name, uint8_t* slot, size_t slotSize, size_t textSize, size_t digitLimit);
 
+// A command of the recorder and external-audio pages: at most 63
+// characters, the first 62 digits packed into a 32-byte slot.
+void form_cmd32(const char* name, uint8_t* slot);
+
 // A dotted IPv4 address read strictly: four decimal numbers 0..255 of one to
 // three digits ("010" is 10), nothing else. The value in host byte order (the
 // first number most significant); false when the text is not one.
