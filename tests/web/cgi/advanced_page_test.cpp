@@ -168,9 +168,12 @@ TEST_F(AdvancedPage, OlderRfFileMigratedOnce)
     EXPECT_EQ(root_->read(kRf32), text + std::string(173, '\0'));
     EXPECT_EQ(r.body.substr(r.body.size() - text.size() - 1), text + "}");
 
-    // Later runs read the new file.
+    // Later runs read the new file, at most 900 bytes of it.
     root_->write(kRfOld, rf_text(15));
     EXPECT_EQ(get("advancedget").body, r.body);
+    root_->write(kRf32, std::string(1000, 'r'));
+    r = get("advancedget");
+    EXPECT_EQ(r.body.substr(r.body.size() - 913), ",\"rflink\" : " + std::string(900, 'r') + "}");
 }
 
 TEST_F(AdvancedPage, OlderRfFileOfAnotherLayoutLeftAlone)
