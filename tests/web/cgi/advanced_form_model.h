@@ -20,7 +20,7 @@ inline std::string full_advanced_form()
            "&usb_com_type=5&syslocktime=20&syslocktimepwron=21&phonenumber=%E7%94%B5%E8%AF%9D123&ioeventen=on"
            "&eventlocktime=600&link_cnt_type=2&ioeventlowen=on&eventlowlocktime=5&link_low_cnt_type=1"
            "&extPwrApiType=2&screenPwrApiType=4"
-           "&rf_link={\"ifconfig\":{\"3\":\"0101020300000000\",\"16\":\"1000000000000001\"}}";
+           "&rf_link={\"ifconfig\":{\"3\":\"0000020300000000\",\"16\":\"1101000000000001\"}}";
 }
 
 inline std::string full_advanced_record()
@@ -50,10 +50,12 @@ inline std::string full_advanced_record()
 
 inline std::string full_advanced_rf_record()
 {
+    // Channel 16's bits lie above the advanced record's 16-bit copies of the
+    // masks, which the controller keeps from this record.
     return Image(104)
-        .u32(0, 1u << 3)    // open link
+        .u32(0, 1u << 16)   // open link
         .u8(8 + 3, 2)       // open delay
-        .u32(40, 1u << 3)   // close link
+        .u32(40, 1u << 16)  // close link
         .u8(48 + 3, 3)      // close delay
         .u32(80, 1u << 16)  // display off
         .str();
