@@ -11,7 +11,7 @@ PACKAGES=(
   ffmpeg
   hyperfine
   libc6 libc-bin
-  libjson-c-dev libpaho-mqtt-dev libcrypt-dev libcgicc-dev libnfc-dev
+  libjson-c-dev libpaho-mqtt-dev libcrypt-dev libcgicc-dev libnfc-dev libcjson-dev
   iproute2 mosquitto mosquitto-clients lighttpd curl wget openssl tar
   libspdlog-dev libcpp-httplib-dev nlohmann-json3-dev libcurl4-openssl-dev
   wrk stress-ng libboost-dev

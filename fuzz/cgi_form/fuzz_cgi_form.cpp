@@ -1,8 +1,10 @@
 // A CGI request through cgicc and the cgic-style form functions, and every
-// field's text through the command-slot packing and printing.
+// field's text through the command-slot packing and printing and the strict
+// dotted-address reading.
 // Input: one byte of flags (bits 0-1: GET, url-encoded POST, multipart POST,
 // POST with a bad length), one byte of text size (1..256), then the query
 // or body.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -12,6 +14,7 @@
 #include "fuzz/fuzz_support.h"
 #include "lib/records/cmd_slot.h"
 #include "web/cgi/common/cgic.h"
+#include "web/cgi/common/form_fields.h"
 #include "web/cgi/common/key_list.h"
 
 namespace {
@@ -28,6 +31,16 @@ void check_text(const char* name, size_t max)
     size_t len = strnlen(buf.data(), max);
     if (len == max) std::abort();
     if (std::memchr(buf.data(), '\r', len) != nullptr || std::memchr(buf.data(), '\n', len) != nullptr) std::abort();
+
+    // An address read from the text prints back as one that reads the same.
+    uint32_t host = 0;
+    if (ip_text_to_host(buf.data(), &host)) {
+        char again[16];
+        std::snprintf(again, sizeof again, "%u.%u.%u.%u", host >> 24, (host >> 16) & 0xFF, (host >> 8) & 0xFF,
+                      host & 0xFF);
+        uint32_t back = 0;
+        if (!ip_text_to_host(again, &back) || back != host) std::abort();
+    }
 
     // The text packed into each slot size the programs use, then printed.
     const size_t slots[][2] = {{64, 126}, {32, 62}, {10, 18}};

@@ -45,6 +45,8 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are stored in 
 #define REC_PATH_MIC_PARA_JSON "/opt/smp86xx/config/micParaJsonCfg"
 #define REC_PATH_ENV_PARA_JSON "/opt/smp86xx/config/envParaCfg"
 #define REC_PATH_VLAN_JSON "/opt/smp86xx/vlancfg"
+// The time server's address, {"timeServerAddr":"<address>",} (the network page).
+#define REC_PATH_NET_ADV_JSON "/opt/smp86xx/config/netAdvJsoncfg"
 
 // ---- Main settings record ------------------------------------------------------
 

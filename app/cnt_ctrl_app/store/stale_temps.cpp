@@ -52,6 +52,7 @@ const char* const kOwnedFiles[] = {
     REC_PATH_MIC_PARA_JSON,
     REC_PATH_ENV_PARA_JSON,
     REC_PATH_VLAN_JSON,
+    REC_PATH_NET_ADV_JSON,
     // Name tables and JSON side files of the state part.
     "/opt/smp86xx/rfdevName",
     "/opt/smp86xx/rfAirModelCfg",

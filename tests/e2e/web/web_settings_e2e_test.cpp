@@ -20,7 +20,9 @@
 #include "tests/support/net_ns.h"
 #include "tests/support/temp_board_root.h"
 #include "tests/support/wait_until.h"
+#include "tests/web/cgi/advanced_form_model.h"
 #include "tests/web/cgi/cgi_support.h"
+#include "tests/web/cgi/golden_text.h"
 #include "tests/web/cgi/system_form_model.h"
 #include "tests/web/cgi/web_server_support.h"
 
@@ -31,6 +33,9 @@ const char* const kHdbtPrj = "/opt/smp86xx/hdbtPrjCfg";
 const char* const kDevCfg = "/opt/smp86xx/devcfg";
 const char* const kVarConfig = "/var/config";
 const char* const kScreens = "/opt/smp86xx/config/huaWeiScrBinCfg";
+const char* const kSysAdv = "/opt/smp86xx/sysAdvCfg";
+const char* const kRfLink = "/opt/smp86xx/config/rfLinkBinCfg";
+const char* const kThirdRec = "/opt/smp86xx/thirdReccfg";
 
 // Something bound to UDP 127.0.0.1:8306 in this namespace.
 bool settings_port_bound()
@@ -39,6 +44,15 @@ bool settings_port_bound()
     std::stringstream s;
     s << in.rdbuf();
     return s.str().find("0100007F:2072 ") != std::string::npos;
+}
+
+// A golden answer of the page tests (bodies as curl shows them).
+std::string page_golden(const std::string& name)
+{
+    std::ifstream in(golden_path(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 // The body of a golden answer of the CGI tests (its header dropped).
@@ -144,4 +158,39 @@ TEST_F(WebSettingsE2e, SystemSetIsAppliedByTheControllerAndReadBack)
     r = server_.curl("systemget", {"-u", "admin:admin"});
     EXPECT_EQ(r.code, "200");
     EXPECT_EQ(r.body, want);
+}
+
+TEST_F(WebSettingsE2e, AdvancedSetStoredByTheControllerAndReadBack)
+{
+    Reply r = server_.curl("advancedset", {"-u", "admin:admin", "--data-raw", full_advanced_form()});
+    ASSERT_EQ(r.code, "200");
+    EXPECT_EQ(r.body, "{\"success\":\"true\"}");
+    auto stored = [](const char* path, const std::string& want) {
+        return wait_until([&] { return root_->read(path) == want; });
+    };
+    EXPECT_TRUE(stored(kSysAdv, full_advanced_record())) << hex_of(root_->read(kSysAdv));
+    EXPECT_TRUE(stored(kRfLink, full_advanced_rf_record())) << hex_of(root_->read(kRfLink));
+
+    // The settings as the page test prints the same record; the RF-link text
+    // is the one of the file the controller keeps.
+    const std::string want = page_golden("advancedget_stored.txt");
+    const std::string settings = want.substr(0, want.find(",\"rflink\" : "));
+    ASSERT_FALSE(settings.empty());
+    r = server_.curl("advancedget", {"-u", "admin:admin"});
+    EXPECT_EQ(r.code, "200");
+    EXPECT_EQ(r.body.substr(0, settings.size()), settings);
+    EXPECT_EQ(r.body.find(",\"rflink\" : {\"ifconfig\":{\"2\":"), settings.size()) << r.body;
+}
+
+TEST_F(WebSettingsE2e, RecorderBaudRateDefaultedByTheController)
+{
+    Reply r = server_.curl("recorderset", {"-u", "admin:admin", "--data-raw", "recenable=on&open_cmd=0102"});
+    ASSERT_EQ(r.code, "200");
+    EXPECT_EQ(r.body, "{\"success\":\"true\"}");
+    // Written by the program with baud rate 0, then by the controller with 5.
+    const std::string want = Image(1024).slot(32, {0x01, 0x02}).u8(224, 1).u8(228, 5).str();
+    EXPECT_TRUE(wait_until([&] { return root_->read(kThirdRec) == want; })) << hex_of(root_->read(kThirdRec));
+    r = server_.curl("recorderget", {"-u", "admin:admin"});
+    EXPECT_NE(r.body.find(",\"baund_rate\":\"5\",\"open_len\":\"2\",\"open_cmd\":\"0102\""), std::string::npos)
+        << r.body;
 }

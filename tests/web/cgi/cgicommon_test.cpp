@@ -16,6 +16,7 @@
 #include "web/cgi/common/cgic.h"
 #include "web/cgi/common/cgicommon.h"
 #include "web/cgi/common/charset.h"
+#include "web/cgi/common/form_fields.h"
 #include "web/cgi/common/key_list.h"
 
 namespace {
@@ -177,11 +178,11 @@ TEST(CgiCmdSlot, PrintedAsUpperCasePairs)
     EXPECT_EQ(covert_cmd_to_string(slot, sizeof slot), "0ABC00");
     slot[0] = 0;
     EXPECT_EQ(covert_cmd_to_string(slot, sizeof slot), "");
-    // A damaged count reads no further than the slot.
+    // A damaged count reads no further than the slot, and prints as its capacity.
     uint8_t small[4] = {200, 1, 2, 3};
     EXPECT_EQ(covert_cmd_to_string(small, sizeof small), "010203");
     EXPECT_EQ(captured([&] { cgi_print_cmd_slot("a_len", "a_cmd", small, sizeof small); }),
-              ",\"a_len\":\"200\",\"a_cmd\":\"010203\"");
+              ",\"a_len\":\"3\",\"a_cmd\":\"010203\"");
 }
 
 TEST(CgiKeyList, ValuesAreEscapedStrings)
@@ -206,4 +207,35 @@ TEST(CgiKeyList, DataReplyCarriesTheFileAsItIs)
     const std::string json = "{\"timeServerAddr\":\"%s\",}\n";
     EXPECT_EQ(captured([&] { cgi_data_reply_print("\"net\" : ", json.data(), json.size()); }),
               std::string(kHeader) + "{ \"success\" : \"true\", \"net\" : " + json + "}");
+}
+
+TEST(CgiFormFields, DottedAddressesAreReadStrictly)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        uint32_t host;
+    };
+    const Case cases[] = {
+        {"192.168.1.10", true, 0xC0A8010A},
+        {"0.0.0.0", true, 0},
+        {"255.255.255.255", true, 0xFFFFFFFF},
+        {"010.001.000.009", true, 0x0A010009},  // decimal, never octal
+        {"", false, 0},
+        {"1.2.3", false, 0},
+        {"1.2.3.4.5", false, 0},
+        {"256.1.1.1", false, 0},
+        {"1.2.3.0255", false, 0},
+        {"0x7f.0.0.1", false, 0},
+        {"127.1", false, 0},
+        {" 1.2.3.4", false, 0},
+        {"1.2.3.4 ", false, 0},
+        {"1..2.3", false, 0},
+        {"1.2.3.-4", false, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t host = 0x5A5A5A5A;
+        EXPECT_EQ(ip_text_to_host(c.text, &host), c.ok) << c.text;
+        EXPECT_EQ(host, c.ok ? c.host : 0x5A5A5A5Au) << c.text;
+    }
 }

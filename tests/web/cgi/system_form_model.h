@@ -99,8 +99,8 @@ inline std::string full_form_main()
         .u8(211, 11)
         .slot(212, {0x0A, 0x1B})
         .slot(276, {0xAB, 0x0C})
-        .slot(340, {0xAB})
-        .slot(404, {0x12, 0x03, 0x04})
+        .slot(340, {0x12, 0x03, 0x04})  // cmd_video: channel 2
+        .slot(404, {0xAB})              // cmd_vga: channel 1
         .u8(468, 40)
         .u8(469, 255)  // microphone volume kept
         .u8(470, 3)

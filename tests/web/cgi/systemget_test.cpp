@@ -11,26 +11,10 @@
 #include "tests/support/source_files.h"
 #include "tests/support/temp_board_root.h"
 #include "tests/web/cgi/cgi_support.h"
+#include "tests/web/cgi/golden_text.h"
 #include "tests/web/cgi/system_form_model.h"
 
 namespace {
-
-std::string golden_path(const std::string& name)
-{
-    const char* src = std::getenv("CC_SOURCE_DIR");
-    return std::string(src != nullptr ? src : ".") + "/tests/web/cgi/golden/" + name;
-}
-
-// The program's answer against a golden file; CC_UPDATE_GOLDEN=1 rewrites it.
-void expect_golden(const std::string& out, const std::string& name)
-{
-    if (golden_update_requested()) std::ofstream(golden_path(name), std::ios::binary) << out;
-    std::ifstream in(golden_path(name), std::ios::binary);
-    ASSERT_TRUE(in.good()) << golden_path(name);
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(out, want.str()) << name;
-}
 
 // /var/config as the main program writes it: the record and its byte sum.
 void write_var_config(const TempBoardRoot& root, const std::string& main)
@@ -67,8 +51,8 @@ TEST(SystemGet, FallbacksForMissingFiles)
                            .u8(140, 90)
                            .bytes(144, "Old type")
                            .slot(212, {0x01, 0x02})
-                           .slot(340, {0xC0, 0xFF})  // ch1 from cmd_video
-                           .slot(404, {0x0D})        // ch2 from cmd_vga
+                           .slot(340, {0xC0, 0xFF})  // ch2 from cmd_video
+                           .slot(404, {0x0D})        // ch1 from cmd_vga
                            .u8(471, 0x1B)            // pc 3, ext1 2, ext2 1, brd 0
                            .u8(479, 0x01)            // "hdmi_audio" printed empty
                            .str();

@@ -1,16 +1,19 @@
 #include "web/cgi/common/cgicommon.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "lib/records/record_file.h"
+#include "platform/sys/sys.h"
 #include "web/cgi/common/cgic.h"
 #include "web/cgi/common/key_list.h"
 
@@ -41,6 +44,24 @@ int cgi_write_file(const char* file_name, const void* buf, size_t length, unsign
                                                                                        : CGI_OPEN_FILE_FAILED;
 }
 
+int cgi_read_text_file(const char* file_name, char* buf, size_t max, size_t* len)
+{
+    std::memset(buf, 0, max);
+    *len = 0;
+    int fd = ::open(board_path(file_name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return CGI_OPEN_FILE_FAILED;
+    int rc = CGI_SUCCESS;
+    while (*len < max) {
+        ssize_t n = ::read(fd, buf + *len, max - *len);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) rc = CGI_READ_FILE_FAILED;
+        if (n <= 0) break;
+        *len += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return rc;
+}
+
 const char* int2enable(int enabled)
 {
     return enable_strs[enabled != 0 ? 1 : 0];
@@ -65,6 +86,19 @@ void SendDataToCntMgmt(uint8_t cmd, const uint8_t* p_data, uint32_t data_len)
     ssize_t sent = ::sendto(fd, buf, len, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     (void)sent;
     ::close(fd);
+}
+
+int cgi_save_send_answer(const char* file_name, uint8_t cmd, const void* record, uint32_t len, unsigned ms)
+{
+    const int rc = cgi_write_file(file_name, record, len);
+    if (rc != CGI_SUCCESS) {
+        cgi_response_print(static_cast<cgi_result_t>(rc), nullptr);
+        return 1;
+    }
+    SendDataToCntMgmt(cmd, static_cast<const uint8_t*>(record), len);
+    if (ms > 0) cgi_sleep_ms(ms);
+    cgi_response_print(CGI_SUCCESS, nullptr);
+    return 0;
 }
 
 void cgi_sleep_ms(unsigned ms)

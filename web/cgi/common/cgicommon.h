@@ -34,6 +34,11 @@ int cgi_read_file(const char* file_name, void* buf, size_t length);
 // into place). 0, or CGI_OPEN_FILE_FAILED (the file is unchanged).
 int cgi_write_file(const char* file_name, const void* buf, size_t length, unsigned mode = 0644);
 
+// Reads at most max bytes of the file at a board path into buf (zero-filled
+// first); *len gets how many were read. 0; CGI_OPEN_FILE_FAILED when it cannot
+// be opened; CGI_READ_FILE_FAILED on a read error.
+int cgi_read_text_file(const char* file_name, char* buf, size_t max, size_t* len);
+
 // "enable" for any non-zero value, "disable" for 0.
 const char* int2enable(int enabled);
 
@@ -41,6 +46,11 @@ const char* int2enable(int enabled);
 // data_len record bytes. Not sent when data_len exceeds
 // CNT_CGI_MSG_MAX_RECORD. Failures are not reported; nothing answers.
 void SendDataToCntMgmt(uint8_t cmd, const uint8_t* p_data, uint32_t data_len);
+
+// The setting programs' last steps: writes the record to its file, sends it
+// as a datagram of that type, sleeps ms and answers. A file that cannot be
+// written answers its code and sends nothing. Returns the exit status (0, 1).
+int cgi_save_send_answer(const char* file_name, uint8_t cmd, const void* record, uint32_t len, unsigned ms);
 
 // Sleeps ms milliseconds after a send; CGI_TEST_SLEEP_MS in the environment
 // replaces the time (tests shorten the programs' sleeps).

@@ -72,6 +72,8 @@ std::string covert_cmd_to_string(const uint8_t* slot, size_t slotSize)
 
 void cgi_print_cmd_slot(const char* lenKey, const char* cmdKey, const uint8_t* slot, size_t slotSize)
 {
-    cgi_print_key_num(lenKey, slot[0]);
+    // A count beyond the slot prints as the slot's capacity, as its bytes do.
+    const size_t room = slotSize > 1 ? slotSize - 1 : 0;
+    cgi_print_key_num(lenKey, slot[0] < room ? slot[0] : room);
     cgi_print_key(cmdKey, covert_cmd_to_string(slot, slotSize).c_str());
 }

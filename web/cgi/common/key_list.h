@@ -29,5 +29,6 @@ std::string covert_cmd_to_string(const uint8_t* slot, size_t slotSize);
 // text of a settings file byte for byte, then "}".
 void cgi_data_reply_print(const char* memberOpening, const char* json, size_t len);
 
-// Two members: lenKey with the slot's count byte, cmdKey with its bytes.
+// Two members: lenKey with the slot's count byte (at most slotSize - 1), cmdKey
+// with its bytes.
 void cgi_print_cmd_slot(const char* lenKey, const char* cmdKey, const uint8_t* slot, size_t slotSize);

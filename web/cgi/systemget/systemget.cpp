@@ -56,8 +56,8 @@ void projector1_from_main(const central_ctrl_cfg& cfg, central_projector_cfg_t* 
     prj->project_cmd.baund_rate = cfg.project_cmd.baund_rate;
     std::memcpy(prj->project_cmd.cmd_open, cfg.project_cmd.cmd_open, REC_CMD_SLOT_64);
     std::memcpy(prj->project_cmd.cmd_close, cfg.project_cmd.cmd_close, REC_CMD_SLOT_64);
-    std::memcpy(prj->project_cmd.cmd_chnn1, cfg.project_cmd.cmd_video, REC_CMD_SLOT_64);
-    std::memcpy(prj->project_cmd.cmd_chnn2, cfg.project_cmd.cmd_vga, REC_CMD_SLOT_64);
+    std::memcpy(prj->project_cmd.cmd_chnn1, cfg.project_cmd.cmd_vga, REC_CMD_SLOT_64);
+    std::memcpy(prj->project_cmd.cmd_chnn2, cfg.project_cmd.cmd_video, REC_CMD_SLOT_64);
     prj->serial_chnn.pc = cfg.reserved & 0x03;
     prj->serial_chnn.ext1 = (cfg.reserved >> 2) & 0x03;
     prj->serial_chnn.ext2 = (cfg.reserved >> 4) & 0x03;

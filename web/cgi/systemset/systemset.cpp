@@ -5,46 +5,17 @@
 #include <cstring>
 #include <string>
 
-#include "lib/records/cmd_slot.h"
 #include "lib/records/records.h"
 #include "web/cgi/common/cgic.h"
 #include "web/cgi/common/cgicommon.h"
 #include "web/cgi/common/charset.h"
+#include "web/cgi/common/form_fields.h"
 
 namespace {
 
 // Hexadecimal command fields: read up to 127 characters, pack up to 126 digits.
-const int kCmdTextSize = 128;
+const size_t kCmdTextSize = 128;
 const size_t kCmdDigits = 126;
-
-const char* const kIndex[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
-
-int form_int(const char* name)
-{
-    int v = 0;
-    cgiFormInteger(name, &v, 0);
-    return v;
-}
-
-// A select of n choices "0".."n-1".
-int form_select(const char* name, int n)
-{
-    int v = 0;
-    cgiFormSelectSingle(name, kIndex, n, &v, 0);
-    return v;
-}
-
-int form_radio(const char* name)
-{
-    int v = 0;
-    cgiFormRadio(name, enable_strs, 2, &v, 0);
-    return v;
-}
-
-bool form_checked(const char* name)
-{
-    return cgiFormCheckboxSingle(name) == cgiFormSuccess;
-}
 
 // A text field of at most size - 1 bytes, converted to GB2312 into the field.
 void form_gb_text(const char* name, char* field, size_t size)
@@ -54,15 +25,13 @@ void form_gb_text(const char* name, char* field, size_t size)
     u2g(utf, size, field, size);
 }
 
-void form_cmd(const char* name, uint8_t* slot)
+void read_cmd(const char* name, uint8_t* slot)
 {
-    char text[kCmdTextSize] = {};
-    cgiFormStringNoNewlines(name, text, kCmdTextSize);
-    cmd_slot_pack(slot, REC_CMD_SLOT_64, text, kCmdDigits);
+    form_cmd(name, slot, REC_CMD_SLOT_64, kCmdTextSize, kCmdDigits);
 }
 
 // A dotted IPv4 address in host byte order; 0xFFFFFFFF when it is not one.
-uint32_t form_ip(const char* name)
+uint32_t screen_ip(const char* name)
 {
     char text[16] = {};
     cgiFormStringNoNewlines(name, text, sizeof text);
@@ -82,12 +51,12 @@ void read_projector(const char* prefix, central_projector_cfg_t* prj)
     prj->project_cmd.data_bit = static_cast<uint8_t>(form_select(field("data_bit").c_str(), 4));
     prj->project_cmd.stop_bit = static_cast<uint8_t>(form_select(field("stop_bit").c_str(), 3));
     prj->project_cmd.baund_rate = static_cast<uint8_t>(form_select(field("baund_rate").c_str(), 12));
-    form_cmd(field("open_cmd").c_str(), prj->project_cmd.cmd_open);
-    form_cmd(field("close_cmd").c_str(), prj->project_cmd.cmd_close);
-    form_cmd(field("ch1_cmd").c_str(), prj->project_cmd.cmd_chnn1);
-    form_cmd(field("ch2_cmd").c_str(), prj->project_cmd.cmd_chnn2);
-    form_cmd(field("ch3_cmd").c_str(), prj->project_cmd.cmd_chnn3);
-    form_cmd(field("ch4_cmd").c_str(), prj->project_cmd.cmd_chnn4);
+    read_cmd(field("open_cmd").c_str(), prj->project_cmd.cmd_open);
+    read_cmd(field("close_cmd").c_str(), prj->project_cmd.cmd_close);
+    read_cmd(field("ch1_cmd").c_str(), prj->project_cmd.cmd_chnn1);
+    read_cmd(field("ch2_cmd").c_str(), prj->project_cmd.cmd_chnn2);
+    read_cmd(field("ch3_cmd").c_str(), prj->project_cmd.cmd_chnn3);
+    read_cmd(field("ch4_cmd").c_str(), prj->project_cmd.cmd_chnn4);
     prj->serial_chnn.pc = static_cast<uint8_t>(form_select(field("pc_chann").c_str(), 4));
     prj->serial_chnn.ext1 = static_cast<uint8_t>(form_select(field("ext1_chann").c_str(), 4));
     prj->serial_chnn.ext2 = static_cast<uint8_t>(form_select(field("ext2_chann").c_str(), 4));
@@ -133,8 +102,10 @@ void mirror_projector1(const central_projector_cfg_t& prj, central_ctrl_cfg* cfg
     cfg->project_cmd.baund_rate = prj.project_cmd.baund_rate;
     std::memcpy(cfg->project_cmd.cmd_open, prj.project_cmd.cmd_open, REC_CMD_SLOT_64);
     std::memcpy(cfg->project_cmd.cmd_close, prj.project_cmd.cmd_close, REC_CMD_SLOT_64);
-    std::memcpy(cfg->project_cmd.cmd_video, prj.project_cmd.cmd_chnn1, REC_CMD_SLOT_64);
-    std::memcpy(cfg->project_cmd.cmd_vga, prj.project_cmd.cmd_chnn2, REC_CMD_SLOT_64);
+    // Channel 1 is the VGA command and channel 2 the video command, as the
+    // main program maps the older slots.
+    std::memcpy(cfg->project_cmd.cmd_vga, prj.project_cmd.cmd_chnn1, REC_CMD_SLOT_64);
+    std::memcpy(cfg->project_cmd.cmd_video, prj.project_cmd.cmd_chnn2, REC_CMD_SLOT_64);
 }
 
 void read_audio(central_ctrl_cfg* cfg)
@@ -162,7 +133,7 @@ void read_screens(huaWeiScreenCfgInfo_t* scr)
     for (int i = 0; i < 2; ++i) {
         scr->otherCfg[i].scrId = static_cast<uint8_t>(i + 1);
         scr->otherCfg[i].isCtrl = form_checked(ctrlKeys[i]) ? 1 : 0;
-        scr->otherCfg[i].ip = form_ip(ipKeys[i]);
+        scr->otherCfg[i].ip = screen_ip(ipKeys[i]);
         scr->screenNum = static_cast<uint8_t>(scr->screenNum + scr->otherCfg[i].isCtrl);
     }
     cgiFormStringNoNewlines("huaweiscr_username", scr->userName, sizeof scr->userName);

@@ -1,0 +1,12 @@
+// signout: answers every request with an HTTP Basic-authentication challenge,
+// so the browser forgets the pages' credentials.
+#include <cstdio>
+
+#include "web/cgi/common/cgic.h"
+
+int cgiMain()
+{
+    std::fputs("Status: 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Enter your password:\"\n\nUnauthorized",
+               cgiOut);
+    return 0;
+}
