@@ -46,27 +46,6 @@ void json_copy_text(char* dst, size_t dstSize, const char* src, size_t maxLen)
     memcpy(dst, src, strnlen(src, maxLen));
 }
 
-std::string json_escape_text(const char* text, size_t maxLen)
-{
-    std::string out;
-    if (text == nullptr) return out;
-    const size_t n = strnlen(text, maxLen);
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char esc[8];
-            snprintf(esc, sizeof esc, "\\u%04x", c);
-            out += esc;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 bool json_add(json_object* obj, const char* key, json_object* value)
 {
     if (value == nullptr) return false;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lib/records/json_text.h"
+
 // The member, or nullptr when it is missing or null.
 json_object* json_member(json_object* obj, const char* key);
 // The member when it is an array (an object), else nullptr.
@@ -20,9 +22,6 @@ bool json_int_member(json_object* obj, const char* key, int32_t* out);
 const char* json_text_member(json_object* obj, const char* key);
 // Clears dst (dstSize bytes) and copies at most maxLen bytes of src into it.
 void json_copy_text(char* dst, size_t dstSize, const char* src, size_t maxLen);
-// The text (at most maxLen bytes, up to its first zero byte) as the inside of
-// a JSON string: '"', '\\' and control bytes escaped, other bytes as they are.
-std::string json_escape_text(const char* text, size_t maxLen);
 // Adds key = value to obj; false when the value is null or cannot be added
 // (the value is then released).
 bool json_add(json_object* obj, const char* key, json_object* value);

@@ -1,4 +1,5 @@
 #include "tests/sim/panel/panel_sim.h"
+#include "tests/sim/uart/raw_pty.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,22 +11,7 @@
 
 PanelSim::PanelSim(const std::string& linkPath) : link_(linkPath)
 {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0) return;
-    if (grantpt(master_) != 0 || unlockpt(master_) != 0) {
-        close(master_);
-        master_ = -1;
-        return;
-    }
-    slaveName_ = ptsname(master_);
-    // Held open so that the master never sees a hang-up while the
-    // controller closes and reopens its end.
-    slave_ = open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
-    struct termios t;
-    if (slave_ >= 0 && tcgetattr(slave_, &t) == 0) {
-        cfmakeraw(&t);
-        tcsetattr(slave_, TCSANOW, &t);
-    }
+    if (!open_raw_pty(&master_, &slave_, &slaveName_)) return;
     if (!link_.empty()) {
         unlink(link_.c_str());
         if (symlink(slaveName_.c_str(), link_.c_str()) != 0) perror("panel_sim: symlink");

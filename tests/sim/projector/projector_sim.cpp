@@ -1,4 +1,5 @@
 #include "tests/sim/projector/projector_sim.h"
+#include "tests/sim/uart/raw_pty.h"
 #include "tests/support/panel_frames.h"
 
 #include <fcntl.h>
@@ -23,22 +24,8 @@ uint64_t now_ms()
 
 ProjectorSim::ProjectorSim(const std::string& linkPath) : link_(linkPath)
 {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0) return;
-    if (grantpt(master_) != 0 || unlockpt(master_) != 0) {
-        close(master_);
-        master_ = -1;
-        return;
-    }
-    const std::string slaveName = ptsname(master_);
-    // Held open so that the master never sees a hang-up while the controller
-    // closes and reopens its end.
-    slave_ = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
-    struct termios t;
-    if (slave_ >= 0 && tcgetattr(slave_, &t) == 0) {
-        cfmakeraw(&t);
-        tcsetattr(slave_, TCSANOW, &t);
-    }
+    std::string slaveName;
+    if (!open_raw_pty(&master_, &slave_, &slaveName)) return;
     if (!link_.empty()) {
         unlink(link_.c_str());
         if (symlink(slaveName.c_str(), link_.c_str()) != 0) perror("projector_sim: symlink");

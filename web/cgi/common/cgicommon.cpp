@@ -27,7 +27,7 @@ void cgi_response_print(cgi_result_t res, const char* msg)
     } else if (res >= CGI_FAILED && res <= CGI_NET_ADDR_ERROR) {
         std::fputs("{\"success\":\"false\"", cgiOut);
     }
-    if (msg != nullptr) std::fprintf(cgiOut, ",\"msg\":\"%s\"", cgi_json_escape(msg).c_str());
+    if (msg != nullptr) std::fprintf(cgiOut, ",\"msg\":\"%s\"", json_escape_text(msg).c_str());
     std::fputs("}", cgiOut);
 }
 

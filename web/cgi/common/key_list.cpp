@@ -6,26 +6,6 @@
 #include "lib/records/cmd_slot.h"
 #include "web/cgi/common/cgic.h"
 
-std::string cgi_json_escape(const char* text, size_t maxLen)
-{
-    std::string out;
-    if (text == nullptr) return out;
-    for (size_t i = 0; i < maxLen && text[i] != '\0'; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            out += esc;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 void cgi_key_list_begin()
 {
     cgiHeaderContentType("text/plain");
@@ -39,7 +19,7 @@ void cgi_key_list_end()
 
 void cgi_print_key(const char* key, const char* value, size_t maxLen)
 {
-    std::fprintf(cgiOut, ",\"%s\":\"%s\"", key, cgi_json_escape(value, maxLen).c_str());
+    std::fprintf(cgiOut, ",\"%s\":\"%s\"", key, json_escape_text(value, maxLen).c_str());
 }
 
 void cgi_print_key_num(const char* key, long long value)

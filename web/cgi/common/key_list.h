@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <string>
 
-// The text up to its NUL (at most maxLen bytes) as the inside of a JSON
-// string: quote, backslash and control bytes escaped, other bytes kept.
-std::string cgi_json_escape(const char* text, size_t maxLen = static_cast<size_t>(-1));
+#include "lib/records/json_text.h"
 
 // Prints the header and {"success":"true".
 void cgi_key_list_begin();
