@@ -13,9 +13,22 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S . -B "$BUILD_DIR" -G Ninja "${launcher[@]}" "$@"
 if [ -n "${CC_TEST_LABEL:-}" ]; then
-  # Only the programs of the tests with this label (and what they need).
-  mapfile -t targets < <(cd "$BUILD_DIR" && ctest -N -L "$CC_TEST_LABEL" | awk '/Test +#/ {print $3}')
-  cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${targets[@]}"
+  # Only what the tests with this label run: every file of the build folder
+  # named in their commands (test programs, and the programs and simulators
+  # the end-to-end scripts start), built as ninja outputs.
+  mapfile -t outputs < <(cd "$BUILD_DIR" && ctest -L "$CC_TEST_LABEL" --show-only=json-v1 | python3 -c '
+import json, os, sys
+build = os.getcwd()
+names = set()
+for test in json.load(sys.stdin)["tests"]:
+    for arg in test.get("command", []):
+        if arg.startswith(build + "/"):
+            names.add(os.path.relpath(arg, build))
+print("\n".join(sorted(names)))
+')
+  mapfile -t known < <(ninja -C "$BUILD_DIR" -t targets all | sed 's/: .*//')
+  mapfile -t targets < <(printf '%s\n' "${outputs[@]}" | grep -Fx -f <(printf '%s\n' "${known[@]}"))
+  ninja -C "$BUILD_DIR" -j"$(nproc)" "${targets[@]}"
 else
   cmake --build "$BUILD_DIR" -j"$(nproc)"
 fi
