@@ -27,9 +27,9 @@ void on_signal(int)
     g_stop = 1;
 }
 
-bool parse_sensor(const std::string& spec, ModbusSimSensor* s)
+bool parse_sensor(const std::string& arg, ModbusSimSensor* s)
 {
-    std::string text = spec;
+    std::string text = arg;
     for (char& c : text) {
         if (c == ':' || c == ',') c = ' ';
     }
