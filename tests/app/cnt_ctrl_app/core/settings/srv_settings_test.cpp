@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/cnt_ctrl_app/core/srv_settings.h"
-#include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
+#include "app/cnt_ctrl_app/devices/panel_link.h"
 #include "app/cnt_ctrl_app/store/cfg_server_fed.h"
 #include "app/cnt_ctrl_app/store/cfg_third_dev.h"
 #include "app/cnt_ctrl_app/store/state_rf_names.h"
@@ -27,8 +27,8 @@ class SrvSettingsTest : public MgmrTest {
     void SetUp() override
     {
         // The signing salt is read once per process: it is there from the start.
-        root_.write("/opt/smp86xx/config/secrets",
-                    std::string("md5_salt=") + kSalt + "\nweb_login_key=" + kKey + "\n", 0600);
+        root_.write("/opt/smp86xx/config/secrets", std::string("md5_salt=") + kSalt + "\nweb_login_key=" + kKey + "\n",
+                    0600);
         secret_reload();
         MgmrTest::SetUp();
         panel_ = std::make_unique<PtyPeer>(root_, "/dev/ttyS1");
@@ -173,9 +173,10 @@ TEST_F(SrvSettingsTest, RecorderConfigIsConvertedNarrowedAndCutOnCharacters)
     // Sixteen two-byte characters in GB2312: cut to fifteen (30 bytes).
     std::string type;
     for (int i = 0; i < 16; ++i) type += "\xE4\xB8\xAD";  // U+4E2D
-    common_cfg(R"({"configType":"RecorderCfg","syncval":4294967297,"config":{"rec_type":")" + type +
-               R"(","cmd_open":"0A0B","cmd_close":"","cmd_start":"FF","cmd_stop":"1","cmd_pause":"00","cmd_resume":"12",)"
-               R"("recenflag":257,"check_bit":2,"stop_bit":1,"data_bit":8,"baud_rate":5,"pwrlinkage":1}})");
+    common_cfg(
+        R"({"configType":"RecorderCfg","syncval":4294967297,"config":{"rec_type":")" + type +
+        R"(","cmd_open":"0A0B","cmd_close":"","cmd_start":"FF","cmd_stop":"1","cmd_pause":"00","cmd_resume":"12",)"
+        R"("recenflag":257,"check_bit":2,"stop_bit":1,"data_bit":8,"baud_rate":5,"pwrlinkage":1}})");
     const cnt_rec_dev_cfg got = recorder();
     // The store's copy forgets the sync value; the file keeps it.
     EXPECT_EQ(root_.read(REC_PATH_THIRD_REC).substr(offsetof(cnt_rec_dev_cfg, syncVal)), std::string("\x01\0\0\0", 4));

@@ -203,7 +203,8 @@ class OfflineScheduleTest : public PwrStatTest {
     {
         std::vector<std::string> out;
         for (const std::string& c : tick()) {
-            if (c == "sys_ctrl_power_on" || c == "sys_ctrl_power_off" || c.rfind("central_ctrl_set_sys_enable", 0) == 0) {
+            if (c == "sys_ctrl_power_on" || c == "sys_ctrl_power_off" ||
+                c.rfind("central_ctrl_set_sys_enable", 0) == 0) {
                 out.push_back(c);
             }
         }
@@ -236,12 +237,24 @@ TEST_F(OfflineScheduleTest, ActionsSwitchTheRoomAndTheEnableState)
         eOsBool power;
     };
     const Case cases[] = {
-        {0, true, {"sys_ctrl_power_off", "central_ctrl_set_sys_enable_stat(0x1)"},
-         "[Sys Pwroff Events] in offline_ctrl_proc_timer", 1, eOS_FALSE},
-        {1, false, {"central_ctrl_set_sys_enable_stat(0x1)", "sys_ctrl_power_on"},
-         "[Sys Pwron Events] in offline_ctrl_proc_timer", 1, eOS_TRUE},
-        {2, true, {"sys_ctrl_power_off", "central_ctrl_set_sys_enable_stat(0x0)"},
-         "[Sys Diable Events] in offline_ctrl_proc_timer", 0, eOS_FALSE},
+        {0,
+         true,
+         {"sys_ctrl_power_off", "central_ctrl_set_sys_enable_stat(0x1)"},
+         "[Sys Pwroff Events] in offline_ctrl_proc_timer",
+         1,
+         eOS_FALSE},
+        {1,
+         false,
+         {"central_ctrl_set_sys_enable_stat(0x1)", "sys_ctrl_power_on"},
+         "[Sys Pwron Events] in offline_ctrl_proc_timer",
+         1,
+         eOS_TRUE},
+        {2,
+         true,
+         {"sys_ctrl_power_off", "central_ctrl_set_sys_enable_stat(0x0)"},
+         "[Sys Diable Events] in offline_ctrl_proc_timer",
+         0,
+         eOS_FALSE},
     };
     online(false);
     int32_t now = 1700000000;
