@@ -75,8 +75,7 @@ TEST_F(WebLoginWithoutKeyE2e, NothingIsPublished)
     ASSERT_TRUE(wait_status(nullptr));
     settle();
     ASSERT_TRUE(publish(kCtrlTopic, command("ApplyToken", token(kCtrlTopic))));
-    ASSERT_TRUE(wait_until([this] {
-        return root_.read("/controller.out").find("web_login_key is missing") != std::string::npos;
-    }));
+    ASSERT_TRUE(wait_until(
+        [this] { return root_.read("/controller.out").find("web_login_key is missing") != std::string::npos; }));
     for (const std::string& m : heard(1000)) EXPECT_EQ(m.find("ApplyTokenResult"), std::string::npos) << m;
 }
