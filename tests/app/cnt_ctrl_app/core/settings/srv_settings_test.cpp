@@ -76,6 +76,7 @@ class SrvSettingsTest : public MgmrTest {
     static tRfAirModelCfg air_names() { return *sys_cfg_get_air_model_name_cfg(); }
 
     std::unique_ptr<PtyPeer> panel_;
+    ManualClock clock_;
 };
 
 constexpr int kPanelAdvCfg = 0x38;
@@ -259,9 +260,8 @@ TEST_F(SrvSettingsTest, WebLoginTokenIsTheSaltedDigestOfTimeAndKey)
     ASSERT_EQ(getTarvoStrMd5Sum(kKey, "1700000000", token, sizeof token), 0);
     EXPECT_STREQ(token, "28b81e9cd7af6af6c9e43f5eb36ed75d");
 
-    ManualClock clock;
-    clock.set_wall(1700000000);
-    sys_clock_set(&clock);
+    clock_.set_wall(1700000000);
+    sys_clock_set(&clock_);
     testing::internal::CaptureStdout();
     CntProcWebLoginReq();
     const std::string printed = testing::internal::GetCapturedStdout();
