@@ -182,7 +182,7 @@ TEST_F(MgmrDispatchTest, ShortPayloadIsDroppedWithAnErrorLine)
     const struct {
         uint16_t type;
         size_t len;
-    } shorts[] = {{21, 0}, {47, 3}, {48, 0}, {83, 18}, {122, 264}, {123, 0}, {127, 0}, {128, 0}, {129, 2}};
+    } shorts[] = {{21, 0}, {47, 3}, {48, 0}, {83, 18}, {107, 263}, {122, 264}, {123, 0}, {127, 0}, {128, 0}, {129, 2}};
     for (const auto& s : shorts) {
         OwnedMsg m(s.type, eMSG_SRC_TYPE_MQTT, std::vector<uint8_t>(s.len, 1));
         testing::internal::CaptureStdout();
