@@ -107,8 +107,11 @@ struct CntMgmr {
 
     // Hardware watchdog descriptor; -1 while not open (0 is a valid descriptor).
     int wdg_fd = -1;
-    // Seconds until the first power-statistics report.
-    uint32_t cntReportPwrStCount = 0;
+    // Power statistics: seconds to the next report (60 until start-up sets
+    // it), seconds to the end of the period, and whether a period was closed.
+    uint32_t cntReportPwrStCount = 60;
+    uint32_t cntOneHourPwrStCount = 300;
+    eOsBool startReportPwrSt = eOS_FALSE;
     // RF linkage countdowns, one per RF id.
     uint32_t RfDevOpenLinkTimer[MGMR_RF_LINK_TIMER_NUM] = {};
     uint32_t RfDevCloseLinkTimer[MGMR_RF_LINK_TIMER_NUM] = {};

@@ -8,6 +8,7 @@
 #include "app/cnt_ctrl_app/core/power_seq.h"
 #include "app/cnt_ctrl_app/core/prj_input.h"
 #include "app/cnt_ctrl_app/core/prj_power.h"
+#include "app/cnt_ctrl_app/core/pwr_stat.h"
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/devices/panel_led.h"
 #include "app/cnt_ctrl_app/server/huawei_screen_queue.h"
@@ -176,7 +177,7 @@ bool mgmr_on_prj_lamp_off(const tSvcMsg* msg)
 
 bool mgmr_on_pwr_st_report(const tSvcMsg* msg)
 {
-    procs().proc_cnt_pwr_st_report(msg->msgType, SvcMsgRecord<tSvcCountMsg>(msg).value.get());
+    proc_cnt_pwr_st_report(msg->msgType, SvcMsgRecord<tSvcCountMsg>(msg).value.get());
     return false;
 }
 

@@ -1,6 +1,5 @@
 #include "app/cnt_ctrl_app/core/mgmr_procs.h"
 
-#include "app/cnt_ctrl_app/core/pwr_stat.h"
 #include "app/cnt_ctrl_app/core/recorder_ctrl.h"
 #include "app/cnt_ctrl_app/core/rf_linkage.h"
 #include "app/cnt_ctrl_app/devices/panel_ctrl_cmds.h"
@@ -15,7 +14,6 @@ tMgmrProcs mgmr_real_procs()
 {
     tMgmrProcs p{};
     p.CntCtrlSendCmdToPrj = CntCtrlSendCmdToPrj;
-    p.proc_cnt_pwr_st_report = proc_cnt_pwr_st_report;
     p.CntCtrlSetLed = CntCtrlSetLed;
     p.SendMsgToHuaWeiScreen = SendMsgToHuaWeiScreen;
     p.SendMsgToFaceAiMgmt = SendMsgToFaceAiMgmt;

@@ -1,7 +1,6 @@
 // The calls of the manager's handlers that leave the manager task (the
-// projector's serial link, the panel, other tasks, peers and the server) and
-// the power-statistics procedure that is not built yet, as one table of entry
-// points. The program uses the real functions; tests swap in recorders. Room
+// projector's serial link, the panel, other tasks, peers and the server), as
+// one table of entry points. The program uses the real functions; tests swap in recorders. Room
 // procedures, actuators and the tick are called directly: tests see them
 // through the simulated board, the calls recorded here and the state.
 #pragma once
@@ -13,8 +12,6 @@
 struct tMgmrProcs {
     // The projector's serial link.
     int (*CntCtrlSendCmdToPrj)(int cmd);
-    // Power statistics.
-    void (*proc_cnt_pwr_st_report)(uint16_t type, uint32_t count);
     // Panel LEDs.
     void (*CntCtrlSetLed)(int led, uint8_t status);
     // Other tasks and links.

@@ -19,6 +19,7 @@ constexpr uint32_t MGMR_RF_TIME_CAL_PERIOD = 5;
 constexpr uint32_t MGMR_CHARGE_KEEP_ALIVE_PERIOD = 1;
 constexpr uint32_t MGMR_MIC_ALARM_PROC_DELAY = 30;
 constexpr uint8_t MGMR_CLASS_OVER_TIME = 60;
+constexpr uint32_t MGMR_LOGO_SYNC_ASK_PERIOD = 60;
 
 struct tMgmrTimers {
     // A fresh manager starts the store's countdowns afresh.
@@ -67,6 +68,8 @@ struct tMgmrTimers {
     uint32_t RecPwrOnTimer = 0;
     // Give up waiting for the PC.
     uint32_t gPcLedFlashTimer = 0;
+    // The next logo-sync question to the server, at most once a minute.
+    uint32_t LogoSyncAskTimer = 0;
 
     // All-in-one PC power button release and checks.
     uint32_t AllInPcPwrTimer = 0;

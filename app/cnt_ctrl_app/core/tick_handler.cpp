@@ -10,6 +10,7 @@
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/elec_clock.h"
 #include "app/cnt_ctrl_app/core/ic_auth.h"
+#include "app/cnt_ctrl_app/core/logo_worker.h"
 #include "app/cnt_ctrl_app/core/mgmr_watchdog.h"
 #include "app/cnt_ctrl_app/core/pc_ctrl.h"
 #include "app/cnt_ctrl_app/core/power_seq.h"
@@ -61,11 +62,16 @@ void tick_display_cfg()
     }
 }
 
-// The panel logo.
-void tick_panel_logo()
+// The panel logo. While a logo sync is requested the server is asked again
+// at most once a minute, and not while a download runs.
+void tick_panel_logo(tMgmrTimers& t)
 {
+    if (t.LogoSyncAskTimer > 0) --t.LogoSyncAskTimer;
     if (is_on(sys_state_get_req_logo_sync_flag())) {
-        if (!is_on(IsPanelFwUpgradeTaskActive())) TICK_CALL(PubDeviceLogoPicSyncInfoToServer);
+        if (t.LogoSyncAskTimer == 0 && !is_on(IsPanelFwUpgradeTaskActive()) && !LogoWorkerBusy()) {
+            TICK_CALL(PubDeviceLogoPicSyncInfoToServer);
+            t.LogoSyncAskTimer = MGMR_LOGO_SYNC_ASK_PERIOD;
+        }
         return;
     }
     if (is_on(sys_state_get_sys_power())) return;
@@ -273,7 +279,7 @@ eOsBool sys_ctrl_timer_handler()
 
     // Display settings, panel logo, fan and embedded EDID.
     tick_display_cfg();
-    tick_panel_logo();
+    tick_panel_logo(t);
     qm74_fan_ctrl_proc(t);
     tick_embedded_edid();
 

@@ -3,6 +3,7 @@
 //   room_cfg [--prj-linkage 0|1] [--volumes AUDIO MIC] [--ext-power-if N]
 //            [--ext-power-delay S] [--lock-delay S] [--projector-cmds]
 //            [--usb-serial TYPE] [--env-sensor MAKER ROW ADDR BAUD]...
+//            [--event-log] [--offline-entry SECONDS ACTION]...
 //   room_cfg --openapi-account USER PASSWORD
 // --projector-cmds gives the first projector the open "02 50 4F 4E 03" and
 // close "02 50 4F 46 03" commands at 9600 baud. --openapi-account stores the
@@ -10,7 +11,8 @@
 // id without its type code, the password and openapi_account_salt), and
 // nothing else. --usb-serial sets what the USB-serial port drives;
 // --env-sensor adds an RS485 sensor (catalogue maker and row, Modbus address,
-// baud index) to the enabled sensor table.
+// baud index) to the enabled sensor table. --event-log turns the event log
+// on; --offline-entry adds an offline schedule entry due SECONDS from now.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +43,8 @@ int usage()
     fprintf(stderr,
             "usage: room_cfg [--prj-linkage 0|1] [--volumes AUDIO MIC] [--ext-power-if N] [--ext-power-delay S]\n"
             "                [--lock-delay S] [--projector-cmds] [--usb-serial TYPE]\n"
-            "                [--env-sensor MAKER ROW ADDR BAUD]...\n"
+            "                [--env-sensor MAKER ROW ADDR BAUD]... [--event-log]\n"
+            "                [--offline-entry SECONDS ACTION]...\n"
             "       room_cfg --openapi-account USER PASSWORD\n");
     return 2;
 }
@@ -90,6 +93,8 @@ int main(int argc, char** argv)
     cnt_projector_cfg p = *sys_cfg_get_first_projector_cfg();
     bool prjCmds = false;
     envpara_table_cfg_Typedef env{};
+    tOfflineEnableTable offline[OFFLINE_TABLE_NUM] = {};
+    unsigned offlineNum = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string o = argv[i];
         const bool one = i + 1 < argc;
@@ -116,6 +121,12 @@ int main(int argc, char** argv)
             e.addrCode = static_cast<uint8_t>(atoi(argv[++i]));
             e.baudRate = static_cast<uint8_t>(atoi(argv[++i]));
             env.enableEnvpara = 1;
+        } else if (o == "--event-log") {
+            a.sysLogEnable = 1;
+        } else if (o == "--offline-entry" && i + 2 < argc && offlineNum < OFFLINE_TABLE_NUM) {
+            tOfflineEnableTable& e = offline[offlineNum++];
+            e.task_time = static_cast<int32_t>(sys_clock().wall_s() + atoi(argv[++i]));
+            e.dev_ctrl = static_cast<uint8_t>(atoi(argv[++i]));
         } else {
             return usage();
         }
@@ -130,6 +141,7 @@ int main(int argc, char** argv)
         save_first_prj_cfg(&p);
     }
     if (env.enableEnvpara != 0) save_env_para_cfg(&env);
+    if (offlineNum != 0) offline_ctrl_table_update(offline);
     set_sys_cfg(&c);
     flush_cfg_eeprom();
     save_sys_adv_cfg(&a);

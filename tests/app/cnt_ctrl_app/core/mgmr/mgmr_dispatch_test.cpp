@@ -182,7 +182,7 @@ TEST_F(MgmrDispatchTest, ShortPayloadIsDroppedWithAnErrorLine)
     const struct {
         uint16_t type;
         size_t len;
-    } shorts[] = {{21, 0}, {47, 3}, {48, 0}, {83, 18}, {122, 264}, {123, 0}, {127, 0}, {128, 0}, {129, 2}};
+    } shorts[] = {{21, 0}, {47, 3}, {48, 0}, {83, 18}, {107, 263}, {122, 264}, {123, 0}, {127, 0}, {128, 0}, {129, 2}};
     for (const auto& s : shorts) {
         OwnedMsg m(s.type, eMSG_SRC_TYPE_MQTT, std::vector<uint8_t>(s.len, 1));
         testing::internal::CaptureStdout();
@@ -402,18 +402,18 @@ TEST_F(MgmrDispatchTest, PowerProjectorAndDisplayTypes)
          47,
          eMSG_SRC_TYPE_GPIO,
          {0, 0, 0, 9},
-         none,
-         "proc_cnt_pwr_st_report(47,9)",
+         [] { sys_state_set_dev_cur_pwr_st_val(1, 1); },
+         "",
          eMGMR_DISPATCH_DONE,
-         none},
+         [] { EXPECT_EQ(sys_state_get_dev_cur_pwr_st_val(1), 10u); }},
         {"box pulses",
          48,
          eMSG_SRC_TYPE_GPIO,
          {0, 0, 1, 0},
-         none,
-         "proc_cnt_pwr_st_report(48,256)",
+         [] { sys_state_set_dev_cur_pwr_st_val(0, 0); },
+         "",
          eMGMR_DISPATCH_DONE,
-         none},
+         [] { EXPECT_EQ(sys_state_get_dev_cur_pwr_st_val(0), 256u); }},
         // HDBaseT projector.
         {"open HDBaseT",
          77,

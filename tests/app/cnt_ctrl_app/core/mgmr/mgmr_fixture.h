@@ -81,9 +81,6 @@ inline tMgmrProcs mgmr_recording_procs()
         mgmr_note("CntCtrlSendCmdToPrj");
         return 0;
     };
-    p.proc_cnt_pwr_st_report = [](uint16_t type, uint32_t count) {
-        mgmr_note("proc_cnt_pwr_st_report(" + std::to_string(type) + "," + std::to_string(count) + ")");
-    };
     p.CntCtrlSetLed = [](int led, uint8_t v) {
         mgmr_note("CntCtrlSetLed(" + std::to_string(led) + "," + std::to_string(v) + ")");
     };

@@ -1,5 +1,6 @@
 // The tick's work for the charging stand, the auxiliary devices and the
 // local link.
+#include "app/cnt_ctrl_app/store/dev_online.h"
 #include "tests/app/cnt_ctrl_app/core/tick/tick_fixture.h"
 
 namespace {
@@ -74,6 +75,8 @@ TEST_F(TickTest, ChargeStandKeepAliveArgument)
         {8, 1, eOS_FALSE, eOS_FALSE, 1, "SendKeepAliveToChargeStub(0x0)"},  // qm74: the room power
         {8, 0, eOS_TRUE, eOS_FALSE, 1, "SendKeepAliveToChargeStub(0x1)"},
     };
+    // Online: the offline schedule would enable a disabled system.
+    SetDevOnLineFlag(eOS_TRUE);
     int i = 0;
     for (const Row& r : rows) {
         board(r.version);
@@ -86,6 +89,7 @@ TEST_F(TickTest, ChargeStandKeepAliveArgument)
         EXPECT_EQ(count(tick(), r.call), 1) << "row " << i;
         ++i;
     }
+    SetDevOnLineFlag(eOS_FALSE);
 }
 
 TEST_F(TickTest, MissingMicrophoneAlarmSoundsFor29TicksAndClearsWhenAllAreBack)

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "app/cnt_ctrl_app/store/state_links.h"
 #include "tests/app/cnt_ctrl_app/core/tick/tick_fixture.h"
 
 namespace {
@@ -428,10 +429,19 @@ TEST_F(TickTest, BoardSpecificWork)
     }
 }
 
-TEST_F(TickTest, RequestedLogoSyncIsPublishedEveryTickUntilCleared)
+TEST_F(TickTest, RequestedLogoSyncIsAskedAtMostOnceAMinuteUntilCleared)
 {
     sys_state_set_req_logo_sync_flag(eOS_TRUE);
-    EXPECT_EQ(count(tick(3), "PubDeviceLogoPicSyncInfoToServer"), 3);
+    EXPECT_EQ(count(tick(1), "PubDeviceLogoPicSyncInfoToServer"), 1);
+    EXPECT_EQ(count(tick(59), "PubDeviceLogoPicSyncInfoToServer"), 0);
+    EXPECT_EQ(count(tick(1), "PubDeviceLogoPicSyncInfoToServer"), 1);
     sys_state_set_req_logo_sync_flag(eOS_FALSE);
-    EXPECT_EQ(count(tick(2), "PubDeviceLogoPicSyncInfoToServer"), 0);
+    EXPECT_EQ(count(tick(120), "PubDeviceLogoPicSyncInfoToServer"), 0);
+    // Not during a panel firmware push; asked once it is over.
+    SetPanelFwUpgradeTaskActive(eOS_TRUE);
+    sys_state_set_req_logo_sync_flag(eOS_TRUE);
+    EXPECT_EQ(count(tick(3), "PubDeviceLogoPicSyncInfoToServer"), 0);
+    SetPanelFwUpgradeTaskActive(eOS_FALSE);
+    EXPECT_EQ(count(tick(1), "PubDeviceLogoPicSyncInfoToServer"), 1);
+    sys_state_set_req_logo_sync_flag(eOS_FALSE);
 }
