@@ -312,8 +312,9 @@ bool mgmr_on_aux_msg(const tSvcMsg* msg)
         proc_5g_charge_stub_st_rep(msg);
         return false;
     case eSVC_MSG_TYPE_RECORD_CTRL:
-        if (sys_cfg_get_embeded_rec_dev_flag() == 0) return false;
-        cnt_mgmr().procs.ProcCntRecActReq(SvcMsgRecord<tSvcByteMsg>(msg).value);
+        if (sys_cfg_get_embeded_rec_dev_flag() != 0) {
+            cnt_mgmr().procs.ProcCntRecActReq(SvcMsgRecord<tSvcByteMsg>(msg).value);
+        }
         return true;
     case eSVC_MSG_TYPE_TELNET_CTRL:
         ProcCntTelnetReq(SvcMsgRecord<tSvcByteMsg>(msg).value);

@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "app/cnt_ctrl_app/core/brd_audio.h"
+#include "app/cnt_ctrl_app/core/recorder_ctrl.h"
 #include "app/cnt_ctrl_app/core/tick_handler.h"
+#include "app/cnt_ctrl_app/store/cfg_third_dev.h"
 #include "app/cnt_ctrl_app/store/state_internal.h"
 #include "tests/app/cnt_ctrl_app/core/room_procs/room_procs_fixture.h"
 
@@ -181,6 +183,21 @@ TEST_F(AuxDispatchTest, ShortPayloadsAreDroppedWithAnErrorLine)
     EXPECT_EQ(stub_st(), 1);
     auto stub = sys_state_get_charge_stub_st();
     EXPECT_EQ(stub->micStubId, 0x100u);
+}
+
+TEST_F(AuxDispatchTest, RecorderMessageActsOnlyWithTheRecorderEnabled)
+{
+    sys_state_set_sys_power(eOS_TRUE);
+    sys_state_set_record_state(eCNT_CTRL_RECORD_STAT_OFF);
+    cnt_rec_dev_cfg rec = *sys_cfg_get_third_rec_cfg();
+    rec.recEnFlag = 0;
+    save_sys_third_rec_cfg(&rec);
+    EXPECT_EQ(dispatch(eSVC_MSG_TYPE_RECORD_CTRL, {eHOST_TO_REC_CMD_TYPE_PWR_ON}), eMGMR_DISPATCH_PUBLISHED);
+    EXPECT_EQ(sys_state_get_record_state(), eCNT_CTRL_RECORD_STAT_OFF);
+    rec.recEnFlag = 1;
+    save_sys_third_rec_cfg(&rec);
+    EXPECT_EQ(dispatch(eSVC_MSG_TYPE_RECORD_CTRL, {eHOST_TO_REC_CMD_TYPE_PWR_ON}), eMGMR_DISPATCH_PUBLISHED);
+    EXPECT_EQ(sys_state_get_record_state(), eCNT_CTRL_RECORD_STAT_OPENING);
 }
 
 TEST_F(AuxDispatchTest, TelnetSwitchRunsTheDaemonCommands)
