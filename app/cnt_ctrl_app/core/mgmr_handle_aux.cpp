@@ -23,6 +23,8 @@
 #include "lib/records/records.h"
 #include "lib/sys_services/sys_services.h"
 
+static_assert(sizeof(aux_dev_info_Typedef) == 128, "the auxiliary-device report (134) is four 32-byte texts");
+
 namespace {
 
 constexpr unsigned kMicEntries = 4;
