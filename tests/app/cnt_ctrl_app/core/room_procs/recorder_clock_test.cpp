@@ -19,6 +19,10 @@ class RecorderTest : public UsbRoomTest {
         rec.check_bit = 0;
         slot(rec.cmd_open, {0xAA, 0xBB});
         slot(rec.cmd_close, {0xCC, 0xDD});
+        slot(rec.cmd_start, {0x01});
+        slot(rec.cmd_stop, {0x02});
+        slot(rec.cmd_pause, {0x03});
+        slot(rec.cmd_resume, {0x04});
         save_sys_third_rec_cfg(&rec);
         sys_state_set_sys_power(eOS_TRUE);
         sys_state_set_record_state(eCNT_CTRL_RECORD_STAT_OFF);
@@ -94,6 +98,41 @@ TEST_F(RecorderTest, PowerOnNeedsTheRoomOn)
     request(eHOST_TO_REC_CMD_TYPE_PWR_ON);
     EXPECT_EQ(sys_state_get_record_state(), eCNT_CTRL_RECORD_STAT_OFF);
     EXPECT_TRUE(ticks_with_bytes(6).empty());
+}
+
+TEST_F(RecorderTest, RecordCommandsFollowThePowerAndRecordLeds)
+{
+    const struct {
+        int cmd;
+        const char* sent;  // "" when refused
+        eCntCtrlRecordStat state;
+        uint8_t start, stop, pause;  // LEDs after
+    } steps[] = {
+        {eHOST_TO_REC_CMD_TYPE_START, "", eCNT_CTRL_RECORD_STAT_OFF, 0, 1, 0},  // recorder not on
+        {-1, "", eCNT_CTRL_RECORD_STAT_ON, 0, 1, 0},                            // powered on
+        {eHOST_TO_REC_CMD_TYPE_PAUSE_ON, "", eCNT_CTRL_RECORD_STAT_ON, 0, 1, 0},
+        {eHOST_TO_REC_CMD_TYPE_START, "01", eCNT_CTRL_RECORD_STAT_RECORDING, 1, 0, 0},
+        {eHOST_TO_REC_CMD_TYPE_PAUSE_OFF, "", eCNT_CTRL_RECORD_STAT_RECORDING, 1, 0, 0},
+        {eHOST_TO_REC_CMD_TYPE_PAUSE_ON, "03", eCNT_CTRL_RECORD_STAT_PAUSE, 1, 0, 1},
+        {eHOST_TO_REC_CMD_TYPE_PAUSE_ON, "", eCNT_CTRL_RECORD_STAT_PAUSE, 1, 0, 1},
+        {eHOST_TO_REC_CMD_TYPE_PAUSE_OFF, "04", eCNT_CTRL_RECORD_STAT_RECORDING, 1, 0, 0},
+        {eHOST_TO_REC_CMD_TYPE_STOP, "02", eCNT_CTRL_RECORD_STAT_ON, 0, 1, 0},
+    };
+    int i = 0;
+    for (const auto& s : steps) {
+        if (s.cmd < 0) {
+            request(eHOST_TO_REC_CMD_TYPE_PWR_ON);
+            ticks_with_bytes(15);
+        } else {
+            request(s.cmd);
+        }
+        EXPECT_EQ(usb_sent(), s.sent) << "step " << i;
+        EXPECT_EQ(sys_state_get_record_state(), s.state) << "step " << i;
+        EXPECT_EQ(led(LED_REC_START), s.start) << "step " << i;
+        EXPECT_EQ(led(LED_REC_STOP), s.stop) << "step " << i;
+        EXPECT_EQ(led(LED_REC_PAUSE), s.pause) << "step " << i;
+        ++i;
+    }
 }
 
 // ---- Cable clock -----------------------------------------------------------------
