@@ -132,6 +132,16 @@ struct CntMgmr {
     // Linked (network) PC power state (eCntCtrlPcPwrStat).
     uint8_t gPcPwrStat = 0;
 
+    // Class-over alarm due time, seconds on the monotonic clock (also set
+    // by the intercom and server tasks).
+    std::atomic<uint32_t> g_classOverAlarmExpireTime{0};
+    // Cable clock: ticks until its next frames; the status frame went out.
+    uint32_t eleClockCalTimerCnt = 5;
+    uint8_t sendCount = 0;
+    // Recorder power-command repeats sent.
+    uint8_t recOpenCnt = 0;
+    uint8_t recCloseCnt = 0;
+
     // The procedures the handlers call (tests replace entries).
     tMgmrProcs procs = mgmr_real_procs();
 };

@@ -2,8 +2,9 @@
 // accepted again.
 #pragma once
 
-// Opens the electric lock for a while. Not built yet: does nothing.
+// Opens the electric lock for the settings' lock delay (room on, lock closed,
+// the relay not serving as the speaker switch).
 void proc_ctrl_ele_lock_act();
-// Work after a card was accepted while the room is on. Not built yet: does
-// nothing.
+// A valid card seen again during the class: the class-over alarm stops and
+// starts afresh.
 void IcSuccessdDelayUsedAction();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
+#include "app/cnt_ctrl_app/store/state_aux_dev.h"
 #include "lib/records/records.h"
 #include "lib/sys_services/sys_services.h"
 
@@ -69,7 +70,7 @@ constexpr tMgmrDispatchEntry g_mgmr_dispatch_table[eSVC_MSG_TYPE_MAX + 1] = {
     {59, "eSVC_MSG_TYPE_USER_FEEDBACK_ACT", 0, mgmr_on_sys_msg},
     {60, "eSVC_MSG_TYPE_EXT_AUDIO_SIGNAL_EXIST", 0, mgmr_on_av_msg},
     {61, "eSVC_MSG_TYPE_EXT_AUDIO_SIGNAL_LOST", 0, mgmr_on_av_msg},
-    {62, "eSVC_MSG_TYPE_IP_TALK_REQ_RESULT", 0, mgmr_on_aux_msg},
+    {62, "eSVC_MSG_TYPE_IP_TALK_REQ_RESULT", sizeof(tSvcByteMsg), mgmr_on_aux_msg},
     {63, "eSVC_MSG_TYPE_IP_TALK_CALL_ON_REQ", 0, mgmr_on_aux_msg},
     {64, "eSVC_MSG_TYPE_IP_TALK_CALL_OFF_REQ", 0, mgmr_on_aux_msg},
     {65, "eSVC_MSG_TYPE_RF_DEV_NAME_MAPING_CMD", 0, mgmr_on_rf_msg},
@@ -95,7 +96,7 @@ constexpr tMgmrDispatchEntry g_mgmr_dispatch_table[eSVC_MSG_TYPE_MAX + 1] = {
     {85, "eSVC_MSG_TYPE_SET_SYS_ADV_CFG", 0, mgmr_on_cfg_msg},
     {86, "eSVC_MSG_TYPE_SET_ELE_CLOCK_CFG", 0, mgmr_on_cfg_msg},
     {87, "eSVC_MSG_TYPE_SET_SYS_CFG", sizeof(central_ctrl_cfg), mgmr_on_cfg_msg},
-    {88, "eSVC_MSG_TYPE_WIRELESS_MIC_ONLINE_ST", 0, mgmr_on_aux_msg},
+    {88, "eSVC_MSG_TYPE_WIRELESS_MIC_ONLINE_ST", SVC_WIRELESS_MIC_HEAD_LEN, mgmr_on_aux_msg},
     {89, "eSVC_MSG_TYPE_CNT_TRB_SHOT_REPORT", sizeof(tSvcByteMsg), mgmr_on_sys_msg},
     {90, "eSVC_MSG_TYPE_CLEAR_TRB_CMD", sizeof(tSvcTroubleClearMsg), mgmr_on_sys_msg},
     {91, "eSVC_MSG_TYPE_REC_DEV_ST_REPORT", 0, nullptr},
@@ -122,10 +123,10 @@ constexpr tMgmrDispatchEntry g_mgmr_dispatch_table[eSVC_MSG_TYPE_MAX + 1] = {
     {112, "eSVC_MSG_TYPE_CLOSE_SHIELD_PWR", 0, mgmr_on_close_shield_pwr},
     {113, "eSVC_MSG_TYPE_ELE_CLOCK_ON", 0, mgmr_on_ele_clock_on},
     {114, "eSVC_MSG_TYPE_ELE_CLOCK_OFF", 0, mgmr_on_ele_clock_off},
-    {115, "eSVC_MSG_TYPE_RECORD_CTRL", 0, mgmr_on_aux_msg},
+    {115, "eSVC_MSG_TYPE_RECORD_CTRL", sizeof(tSvcByteMsg), mgmr_on_aux_msg},
     {116, "eSVC_MSG_TYPE_SET_RF_LINK_CFG", 0, mgmr_on_cfg_msg},
     {117, "eSVC_MSG_TYPE_5G_CHARGE_STUB_ST_REPORT", 0, mgmr_on_aux_msg},
-    {118, "eSVC_MSG_TYPE_TELNET_CTRL", 0, mgmr_on_aux_msg},
+    {118, "eSVC_MSG_TYPE_TELNET_CTRL", sizeof(tSvcByteMsg), mgmr_on_aux_msg},
     {119, "eSVC_MSG_TYPE_FORCE_CONNECT_SNIFFER", sizeof(tSvcByteMsg), mgmr_on_sys_msg},
     {120, "eSVC_MSG_TYPE_SET_VLAN_CFG", sizeof(srv_vlan_config), mgmr_on_cfg_msg},
     {121, "eSVC_MSG_TYPE_SRV_GET_IOT_CFG", 0, mgmr_on_cfg_msg},
@@ -143,11 +144,11 @@ constexpr tMgmrDispatchEntry g_mgmr_dispatch_table[eSVC_MSG_TYPE_MAX + 1] = {
     {131, "eSVC_MSG_TYPE_SET_CHANN_NAME_CFG", sizeof(tChannNameConfig), mgmr_on_cfg_msg},
     {132, "eSVC_MSG_TYPE_GET_CHANN_NAME_CFG", 0, mgmr_on_cfg_msg},
     {133, "eSVC_MSG_TYPE_RESET_PASSWORD", sizeof(tSvcResetPasswdMsg), mgmr_on_sys_msg},
-    {134, "eSVC_MSG_TYPE_REPORT_AUX_DEV_CFG", 0, mgmr_on_aux_msg},
+    {134, "eSVC_MSG_TYPE_REPORT_AUX_DEV_CFG", sizeof(aux_dev_info_Typedef), mgmr_on_aux_msg},
     {135, "eSVC_MSG_TYPE_SET_5G_MIC_CFG", 0, mgmr_on_cfg_msg},
     {136, "eSVC_MSG_TYPE_SET_THIRD_AUE_DEV_CFG", 0, mgmr_on_cfg_msg},
-    {137, "eSVC_MSG_TYPE_THIRD_AUDIO_VOL_UP", 0, mgmr_on_aux_msg},
-    {138, "eSVC_MSG_TYPE_THIRD_AUDIO_VOL_DOWN", 0, mgmr_on_aux_msg},
+    {137, "eSVC_MSG_TYPE_THIRD_AUDIO_VOL_UP", sizeof(tSvcByteMsg), mgmr_on_aux_msg},
+    {138, "eSVC_MSG_TYPE_THIRD_AUDIO_VOL_DOWN", sizeof(tSvcByteMsg), mgmr_on_aux_msg},
     {139, "eSVC_MSG_TYPE_WEB_LOGIN_REQ", 0, mgmr_on_sys_msg},
     {140, "eSVC_MSG_TYPE_MAX", 0, nullptr},
 };

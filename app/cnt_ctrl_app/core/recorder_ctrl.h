@@ -3,7 +3,8 @@
 
 #include "platform/vos/vos.h"
 
-// Recorder action request. Not built yet: does nothing.
+// Recorder command (eHostToRecCmdType): power on and off with their repeats
+// and deadlines, start, stop, pause on and off.
 void ProcCntRecActReq(int act);
 
 // Recorder commands.
@@ -18,7 +19,7 @@ typedef enum {
 
 // Actions of the recorder countdowns at zero (command repeats and deadlines),
 // called by the one-second tick; the deadlines return true when the recorder
-// state changed. Not built yet: do nothing, false.
+// state changed.
 void record_ctrl_close_time_proc();
 void record_ctrl_open_time_proc();
 eOsBool record_ctrl_open_deadline_time_proc();

@@ -1,7 +1,11 @@
 #include "app/cnt_ctrl_app/core/telnet_ctrl.h"
 
-// Not built yet: does nothing.
+#include "app/cnt_ctrl_app/store/store_state.h"
+#include "platform/sys/sys.h"
+
 void ProcCntTelnetReq(uint8_t cmd)
 {
-    (void)cmd;
+    const bool start = cmd != 0;
+    sys_state_set_sys_telnet_ctrl(start ? eOS_TRUE : eOS_FALSE);
+    sys_action_telnetd(start);
 }

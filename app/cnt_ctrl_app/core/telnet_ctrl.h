@@ -3,5 +3,5 @@
 
 #include <cstdint>
 
-// Non-zero starts the daemon, 0 stops it. Not built yet: does nothing.
+// Non-zero starts the daemon, 0 stops it; the runtime telnet flag follows.
 void ProcCntTelnetReq(uint8_t cmd);

@@ -15,5 +15,5 @@ typedef enum {
 } eThirdAudCtrlType;
 
 // Sends the external audio devices of a channel the command of an action.
-// Not built yet: does nothing.
+// ALL means the main or the microphone set, whichever is enabled.
 void ProcCntThirdAudioAction(uint8_t dev, uint8_t act);

@@ -336,6 +336,53 @@ struct tSvcIpTalkReqMsg {
     tBe16 port;
 };
 
+// WIRELESS_MIC_ONLINE_ST (88): online flag, record count n, then n records
+// (2 + 5n bytes are posted; n is 1 or 2 when records follow).
+struct tSvcWirelessMicRecord {
+    tBe32 micId;
+    uint8_t charge;
+};
+struct tSvcWirelessMicMsg {
+    uint8_t online;
+    uint8_t count;
+    tSvcWirelessMicRecord mic[2];
+};
+constexpr uint32_t SVC_WIRELESS_MIC_HEAD_LEN = 2;
+
+// The ids and charge counts of a charging-stand report.
+struct tSvcStandIds {
+    tBe32 stubId;
+    tBe32 micAId;
+    tBe32 micACount;
+    tBe32 micBId;
+    tBe32 micBCount;
+};
+
+// CHARGE_STUB_ST_REPORT (94), the panel-wired stand: flags (bit 0/1 a
+// microphone in slot A/B, bit 2/3 slot A/B occupied); fields past the posted
+// length read 0.
+struct tSvcChargeStubMsg {
+    uint8_t flags;
+    uint8_t chargeA;
+    uint8_t chargeB;
+    tSvcStandIds ids;
+};
+
+// 5G_CHARGE_STUB_ST_REPORT (117): 24 bytes at least; the stand state and the
+// feedback-suppression switch are optional.
+struct tSvc5gChargeStubMsg {
+    uint8_t slotA;
+    uint8_t slotB;
+    uint8_t chargeA;
+    uint8_t chargeB;
+    tSvcStandIds ids;
+    uint8_t stubSt;
+    uint8_t ffpEnable;
+};
+constexpr uint32_t SVC_5G_CHARGE_STUB_MIN_LEN = 24;
+
+// REPORT_AUX_DEV_CFG (134): aux_dev_info_Typedef (state_aux_dev.h).
+
 // RF_DEV_CTRL (43): one command byte per RF channel.
 struct tSvcRfDevCtrlMsg {
     uint8_t cmd[32];
@@ -380,6 +427,12 @@ static_assert(sizeof(tSvcIcAuthResultMsg) == 65 && offsetof(tSvcIcAuthResultMsg,
               "authentication result");
 static_assert(sizeof(tSvcIpTalkReqMsg) == 7 && sizeof(tSvcRfDevCtrlMsg) == 32 && sizeof(tSvcRfDevStatusMsg) == 256,
               "intercom and RF control");
+static_assert(sizeof(tSvcWirelessMicMsg) == 12 && offsetof(tSvcWirelessMicMsg, mic) == SVC_WIRELESS_MIC_HEAD_LEN &&
+                  sizeof(tSvcStandIds) == 20 && sizeof(tSvcChargeStubMsg) == 23 &&
+                  offsetof(tSvcChargeStubMsg, ids) == 3 && sizeof(tSvc5gChargeStubMsg) == 26 &&
+                  offsetof(tSvc5gChargeStubMsg, ids) == 4 &&
+                  offsetof(tSvc5gChargeStubMsg, stubSt) == SVC_5G_CHARGE_STUB_MIN_LEN,
+              "microphone and charging-stand reports");
 static_assert(sizeof(tSvcResetPasswdMsg) == 255, "web password reset");
 static_assert(sizeof(tSvcLogoUpgradeMsg) == 264 && offsetof(tSvcLogoUpgradeMsg, syncVal) == 256,
               "logo upgrade request");
@@ -398,6 +451,18 @@ T SvcMsgRecord(const tSvcMsg* msg)
     static_assert(std::is_trivially_copyable<T>::value, "a record is plain bytes");
     T rec;
     memcpy(&rec, msg->data, sizeof rec);
+    return rec;
+}
+
+// The record of a message that may carry fewer bytes than sizeof(T): the
+// fields past its length read 0.
+template <typename T>
+T SvcMsgRecordPrefix(const tSvcMsg* msg)
+{
+    static_assert(std::is_trivially_copyable<T>::value, "a record is plain bytes");
+    T rec;
+    memset(&rec, 0, sizeof rec);
+    memcpy(&rec, msg->data, msg->length < sizeof rec ? msg->length : sizeof rec);
     return rec;
 }
 

@@ -42,7 +42,7 @@ int usage()
 {
     fprintf(stderr,
             "usage: room_cfg [--prj-linkage 0|1] [--volumes AUDIO MIC] [--ext-power-if N] [--ext-power-delay S]\n"
-            "                [--lock-delay S] [--projector-cmds] [--usb-serial TYPE]\n"
+            "                [--lock-delay S] [--projector-cmds] [--usb-serial TYPE] [--class-over-alarm MIN]\n"
             "                [--env-sensor MAKER ROW ADDR BAUD]... [--event-log]\n"
             "                [--offline-entry SECONDS ACTION]...\n"
             "       room_cfg --openapi-account USER PASSWORD\n");
@@ -112,6 +112,8 @@ int main(int argc, char** argv)
             a.eleLockDelay = static_cast<uint16_t>(atoi(argv[++i]));
         } else if (o == "--projector-cmds") {
             prjCmds = true;
+        } else if (o == "--class-over-alarm" && one) {
+            a.classOverDelay = static_cast<uint8_t>(atoi(argv[++i]));
         } else if (o == "--usb-serial" && one) {
             a.usb2SerialCtrlType = static_cast<uint8_t>(atoi(argv[++i]));
         } else if (o == "--env-sensor" && i + 4 < argc && env.envparaSensorNum < 8) {
