@@ -12,3 +12,4 @@ void class_over_time_out_proc();
 // The server ends the class: the class-over alarm falls due now. Not built
 // yet: does nothing.
 void class_over_server_alarm_expire_timer_clear();
+void class_over_alarm_loop_extend_timer_init();  // the class extended; not built yet: does nothing
