@@ -72,8 +72,8 @@ class RfTest : public MgmrTest {
             sys_state_set_dev_cur_pwr_st_val(i, 0);
             sys_state_set_dev_cur_pwr_st_period(i, 0);
         }
-        for (auto* g : {&sys_state_get_rf_dev_ctrl, &sys_state_get_rf_dev_last_valid_ctrl,
-                        &sys_state_get_rf_curtain_last_cmd}) {
+        for (auto* g :
+             {&sys_state_get_rf_dev_ctrl, &sys_state_get_rf_dev_last_valid_ctrl, &sys_state_get_rf_curtain_last_cmd}) {
             auto a = (*g)();
             for (auto& b : *a) b = 0;
         }

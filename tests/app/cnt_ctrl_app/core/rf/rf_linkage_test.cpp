@@ -19,8 +19,14 @@ class RfLinkageTest : public RfTest {
         sys_clock_set(nullptr);
         RfTest::TearDown();
     }
-    void power_on() { quiet([] { sys_ctrl_power_on(); }); }
-    void power_off() { quiet([] { sys_ctrl_power_off(); }); }
+    void power_on()
+    {
+        quiet([] { sys_ctrl_power_on(); });
+    }
+    void power_off()
+    {
+        quiet([] { sys_ctrl_power_off(); });
+    }
     template <typename F>
     void quiet(F f)
     {
@@ -227,8 +233,7 @@ TEST_F(RfLinkageTest, TimeCalibrationCycle)
             if (f.size() > 3 && f.substr(3, 2) == "32") cal.push_back(std::to_string(t) + ": " + f);
         }
     }
-    EXPECT_EQ(cal, (std::vector<std::string>{"5: 06 32 04 00 02 01 01",
-                                             "10: 0D 32 0B 00 03 00 07 E9 02 09 0E 05 07 00",
+    EXPECT_EQ(cal, (std::vector<std::string>{"5: 06 32 04 00 02 01 01", "10: 0D 32 0B 00 03 00 07 E9 02 09 0E 05 07 00",
                                              "15: 0E 32 0C 00 04 02 01 07 E7 0A 0E 16 0D 14 02"}));
 
     adv([](cnt_sys_adv_cfg& a) { a.elecClockDisFlag = 0; });
