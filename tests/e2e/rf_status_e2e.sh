@@ -23,6 +23,7 @@ check "local actions with entry 5 on" \
 check "control map with device 5 online, server offline" \
   'wait_for "grep -qE \"\\[23 30 00 20 ([0-9A-F]{2} ){5}C0 \" $work/panel.out"'
 check "the controller still runs" 'kill -0 ${pids[0]}'
+check "no sanitizer report from the controller" '! grep -qE "WARNING: ThreadSanitizer|ERROR: AddressSanitizer|runtime error" $work/cc.out'
 
 if [ $fail -ne 0 ]; then for f in "$work"/*.out; do echo "== $f"; grep -v "<< LED" "$f" | tail -c 3000; done; fi
 [ $fail -eq 0 ] && echo "rf_status_e2e passed"
