@@ -41,7 +41,7 @@ struct IoEventCtrlInfo {
     uint8_t curEnFlag;
     uint8_t ioEventCntPwrActFlag;
     uint8_t ioEventRfDevActFlag;
-    uint8_t curDectTime;
+    uint32_t curDectTime;  // seconds held, up to the 16-bit detect time
 };
 
 constexpr unsigned MGMR_RF_LINK_TIMER_NUM = 32;
@@ -122,6 +122,9 @@ struct CntMgmr {
     eOsBool gICcardLeaveFlag = eOS_FALSE;
     IoEventCtrlInfo gIoHighEventCtrlInfo = {};
     IoEventCtrlInfo gIoLowEventCtrlInfo = {};
+    // Panel time calibration: record index and which of the three records.
+    uint16_t rfTimeCalIdx = 1;
+    uint8_t rfTimeCalCount = 0;
     // Armed PC power-button release (runtime-layer timer id); the release
     // clears it on the timer task.
     std::atomic<tVosTmId> PcPowerTimerId{VOS_INVALID_TMID};

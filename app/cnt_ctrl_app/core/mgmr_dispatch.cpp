@@ -4,6 +4,7 @@
 
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/store/state_aux_dev.h"
+#include "app/cnt_ctrl_app/store/state_rf_names.h"
 #include "lib/records/records.h"
 #include "lib/sys_services/sys_services.h"
 
@@ -51,10 +52,10 @@ constexpr tMgmrDispatchEntry g_mgmr_dispatch_table[eSVC_MSG_TYPE_MAX + 1] = {
     {40, "eSVC_MSG_TYPE_SYS_OFFLINE", 0, mgmr_on_sys_msg},
     {41, "eSVC_MSG_TYPE_BRD_DECODE_STOP", 0, mgmr_on_brdcst_msg},
     {42, "eSVC_MSG_TYPE_OFFLINE_SCHEDULE_UPDATE", sizeof(tOfflineEnableTable) * OFFLINE_TABLE_NUM, mgmr_on_sys_msg},
-    {43, "eSVC_MSG_TYPE_RF_DEV_CTRL", 0, mgmr_on_rf_msg},
+    {43, "eSVC_MSG_TYPE_RF_DEV_CTRL", sizeof(tSvcRfDevCtrlMsg), mgmr_on_rf_msg},
     {44, "eSVC_MSG_TYPE_BRD_AUDIO_VOL_STEP_SET", 0, mgmr_on_brdcst_msg},
     {45, "eSVC_MSG_TYPE_BRD_AUDIO_VOL_DATA_SET", 0, mgmr_on_brdcst_msg},
-    {46, "eSVC_MSG_TYPE_RF_DEV_PWR_ST_REPORT", 0, mgmr_on_rf_msg},
+    {46, "eSVC_MSG_TYPE_RF_DEV_PWR_ST_REPORT", sizeof(tSvcRfDevPwrReportMsg), mgmr_on_rf_msg},
     {47, "eSVC_MSG_TYPE_PRJ_PWR_ST_REPORT", sizeof(tSvcCountMsg), mgmr_on_pwr_st_report},
     {48, "eSVC_MSG_TYPE_CNT_PWR_ST_REPORT", sizeof(tSvcCountMsg), mgmr_on_pwr_st_report},
     {49, "eSVC_MSG_TYPE_RF_DEV_STATUS_UPDATE", 0, mgmr_on_rf_msg},
@@ -65,15 +66,15 @@ constexpr tMgmrDispatchEntry g_mgmr_dispatch_table[eSVC_MSG_TYPE_MAX + 1] = {
     {54, "eSVC_MSG_TYPE_LOCK_STATE_LEVEL_LOW", 0, mgmr_on_identity_msg},
     {55, "eSVC_MSG_TYPE_IC_READER_DATA", 1, mgmr_on_identity_msg},
     {56, "eSVC_MSG_TYPE_IC_AUTH_RESULT", SVC_IC_AUTH_RESULT_SHORT_LEN, mgmr_on_identity_msg},
-    {57, "eSVC_MSG_TYPE_LOCAL_AC_ACT", 0, mgmr_on_rf_msg},
-    {58, "eSVC_MSG_TYPE_DEV_CTRL_EXT_ACT", 0, mgmr_on_rf_msg},
+    {57, "eSVC_MSG_TYPE_LOCAL_AC_ACT", sizeof(tSvcByteMsg), mgmr_on_rf_msg},
+    {58, "eSVC_MSG_TYPE_DEV_CTRL_EXT_ACT", sizeof(tSvcDevCtrlExtMsg), mgmr_on_rf_msg},
     {59, "eSVC_MSG_TYPE_USER_FEEDBACK_ACT", 0, mgmr_on_sys_msg},
     {60, "eSVC_MSG_TYPE_EXT_AUDIO_SIGNAL_EXIST", 0, mgmr_on_av_msg},
     {61, "eSVC_MSG_TYPE_EXT_AUDIO_SIGNAL_LOST", 0, mgmr_on_av_msg},
     {62, "eSVC_MSG_TYPE_IP_TALK_REQ_RESULT", sizeof(tSvcByteMsg), mgmr_on_aux_msg},
     {63, "eSVC_MSG_TYPE_IP_TALK_CALL_ON_REQ", 0, mgmr_on_aux_msg},
     {64, "eSVC_MSG_TYPE_IP_TALK_CALL_OFF_REQ", 0, mgmr_on_aux_msg},
-    {65, "eSVC_MSG_TYPE_RF_DEV_NAME_MAPING_CMD", 0, mgmr_on_rf_msg},
+    {65, "eSVC_MSG_TYPE_RF_DEV_NAME_MAPING_CMD", sizeof(tRfDevNameMap), mgmr_on_rf_msg},
     {66, "eSVC_MSG_TYPE_IC_DATA_FROM_SERVER", sizeof(tSvcCountMsg), mgmr_on_identity_msg},
     {67, "eSVC_MSG_TYPE_PC_AUDIO_SIGNAL_EXIST", 0, mgmr_on_av_msg},
     {68, "eSVC_MSG_TYPE_PC_AUDIO_SIGNAL_LOST", 0, mgmr_on_av_msg},

@@ -22,6 +22,7 @@ tMgmrProcs mgmr_real_procs()
     p.proc_rf_dev_linkage = proc_rf_dev_linkage;
     p.ProcCntRecActReq = ProcCntRecActReq;
     p.PubDeviceAllStateToServer = PubDeviceAllStateToServer;
+    p.PubDeviceStateUpdateToServer = PubDeviceStateUpdateToServer;
     p.SendIcIdAuthReq = SendIcIdAuthReq;
     p.CntCtrlSendIcAuthResultToPanel = CntCtrlSendIcAuthResultToPanel;
     return p;

@@ -21,8 +21,9 @@ struct tMgmrProcs {
     void (*SendInfoTolinkagePc)(int cmd);
     void (*proc_rf_dev_linkage)(int on);
     void (*ProcCntRecActReq)(int act);
-    // The publisher of the whole device state.
+    // The publishers of the whole and of a part of the device state.
     void (*PubDeviceAllStateToServer)();
+    void (*PubDeviceStateUpdateToServer)(uint32_t stMask);
     // Authentication request to the server, and a result shown on the panel.
     void (*SendIcIdAuthReq)(const uint8_t* data, uint8_t len, uint8_t type);
     void (*CntCtrlSendIcAuthResultToPanel)(uint8_t type, uint8_t result, uint32_t len, const uint8_t* data);

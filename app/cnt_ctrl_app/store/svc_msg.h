@@ -290,10 +290,10 @@ struct tSvcUserFeedbackMsg {
     uint8_t bytes[4];
 };
 
-// DEV_CTRL_EXT_ACT (58).
+// DEV_CTRL_EXT_ACT (58): key kind, RF id, command.
 struct tSvcDevCtrlExtMsg {
     uint8_t type;
-    uint8_t resv;
+    uint8_t rfId;
     uint8_t action;
 };
 
@@ -302,6 +302,16 @@ struct tSvcDevCtrlExtMsg {
 struct tSvcRfDevStatusMsg {
     uint8_t channel;
     uint8_t status[255];
+};
+
+// RF_DEV_PWR_ST_REPORT (46): the head of a tSvcRfDevStatusMsg as the panel
+// link posts it (status bytes 2..7: report index, period, power value).
+struct tSvcRfDevPwrReportMsg {
+    uint8_t channel;
+    uint8_t resv[2];
+    tBe16 idx;
+    tBe16 period;
+    tBe16 value;
 };
 
 // DGT_BRD_START (33). addr is the address as a number (first octet on top).
@@ -433,6 +443,10 @@ static_assert(sizeof(tSvcWirelessMicMsg) == 12 && offsetof(tSvcWirelessMicMsg, m
                   offsetof(tSvc5gChargeStubMsg, ids) == 4 &&
                   offsetof(tSvc5gChargeStubMsg, stubSt) == SVC_5G_CHARGE_STUB_MIN_LEN,
               "microphone and charging-stand reports");
+static_assert(sizeof(tSvcRfDevPwrReportMsg) == 9 && offsetof(tSvcRfDevPwrReportMsg, idx) == 3 &&
+                  offsetof(tSvcRfDevPwrReportMsg, period) == 5 && offsetof(tSvcRfDevPwrReportMsg, value) == 7 &&
+                  offsetof(tSvcRfDevStatusMsg, status) + 2 == offsetof(tSvcRfDevPwrReportMsg, idx),
+              "RF power report");
 static_assert(sizeof(tSvcResetPasswdMsg) == 255, "web password reset");
 static_assert(sizeof(tSvcLogoUpgradeMsg) == 264 && offsetof(tSvcLogoUpgradeMsg, syncVal) == 256,
               "logo upgrade request");

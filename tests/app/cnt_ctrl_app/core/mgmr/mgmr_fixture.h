@@ -98,6 +98,11 @@ inline tMgmrProcs mgmr_recording_procs()
     p.proc_rf_dev_linkage = [](int on) { mgmr_note("proc_rf_dev_linkage(" + std::to_string(on) + ")"); };
     p.ProcCntRecActReq = [](int act) { mgmr_note("ProcCntRecActReq(" + std::to_string(act) + ")"); };
     p.PubDeviceAllStateToServer = [] { mgmr_note("PubDeviceAllStateToServer"); };
+    p.PubDeviceStateUpdateToServer = [](uint32_t mask) {
+        char b[48];
+        snprintf(b, sizeof b, "PubDeviceStateUpdateToServer(0x%X)", static_cast<unsigned>(mask));
+        mgmr_note(b);
+    };
     p.SendIcIdAuthReq = [](const uint8_t* data, uint8_t len, uint8_t type) {
         mgmr_note("SendIcIdAuthReq(" +
                   std::string(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), len)) +
