@@ -111,6 +111,8 @@ int HttpClientInit()
         } else if (name == "timeout_s") {
             long v = strtol(value.c_str(), nullptr, 10);
             if (v > 0) s.timeoutS = v;
+        } else if (name == "hw_face_domain") {
+            s.hwFaceDomain = value;
         }
     }
     HttpClientSetSettings(s);

@@ -25,12 +25,13 @@ constexpr size_t HTTP_COOKIE_BUF_LEN = 500;
 
 // Settings of every request, read once at start.
 struct HttpClientSettings {
-    std::string caFile;   // trust anchors (PEM); empty: the system's store
-    long timeoutS = 30;   // bound on a whole transfer
+    std::string caFile;  // trust anchors (PEM); empty: the system's store
+    long timeoutS = 30;  // bound on a whole transfer
     long connectTimeoutS = 7;
+    std::string hwFaceDomain = "myhuaweicloud.com";  // the cloud face service's domain
 };
 // Reads /opt/smp86xx/config/http_client (lines name=value: "ca_file",
-// "timeout_s") and runs libcurl's global set-up. Once, at start.
+// "timeout_s", "hw_face_domain") and runs libcurl's global set-up. Once, at start.
 int HttpClientInit();
 void HttpClientSetSettings(const HttpClientSettings& s);
 HttpClientSettings HttpClientGetSettings();

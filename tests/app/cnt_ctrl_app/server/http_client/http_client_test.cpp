@@ -82,9 +82,9 @@ TEST_F(HttpClientTest, MissingArgumentsAndCrLfAreRefusedWithNothingSent)
     EXPECT_EQ(ExecCurlActionCookies(0, eHTTP_ACT_TYPE_GET, url("/p").c_str(), nullptr, nullptr, buf_.data(), &rsp_,
                                     "SessionID=1;\r\nX: y", cookies),
               -1);
-    EXPECT_EQ(ExecCurlActionCookies(0, eHTTP_ACT_TYPE_GET, nullptr, nullptr, nullptr, buf_.data(), &rsp_, nullptr,
-                                    cookies),
-              -1);
+    EXPECT_EQ(
+        ExecCurlActionCookies(0, eHTTP_ACT_TYPE_GET, nullptr, nullptr, nullptr, buf_.data(), &rsp_, nullptr, cookies),
+        -1);
     HttpFormFields form{{"a", "1"}};
     EXPECT_EQ(ExecKsFormatCurlAction(eHTTP_ACT_TYPE_POST, url("/m").c_str(), nullptr, buf_.data(), &rsp_), -1);
     EXPECT_EQ(ExecKsFormatCurlAction(eHTTP_ACT_TYPE_POST, url("/m").c_str(), &form, buf_.data(), nullptr), -1);
