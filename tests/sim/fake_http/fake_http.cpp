@@ -41,6 +41,10 @@ FakeHttpServer::FakeHttpServer(const std::string& certFile, const std::string& k
             std::unique_lock<std::mutex> lock(mu_);
             stopCv_.wait_for(lock, std::chrono::milliseconds(a.delayMs), [this] { return stopping_; });
         }
+        if (a.hold) {
+            std::unique_lock<std::mutex> lock(mu_);
+            stopCv_.wait(lock, [this] { return stopping_ || released_; });
+        }
         res.status = a.status;
         for (const auto& h : a.headers) res.headers.emplace(h.first, h.second);
         res.set_content(a.body, "application/json");
@@ -86,7 +90,7 @@ void FakeHttpServer::stop()
 void FakeHttpServer::script(const std::string& method, const std::string& path, const FakeHttpAnswer& answer)
 {
     std::lock_guard<std::mutex> lock(mu_);
-    script_[method + " " + path].push_back(answer);
+    script_[method + " " + path].emplace_back(answer, false);
 }
 
 void FakeHttpServer::fallback(const FakeHttpAnswer& answer)
@@ -99,9 +103,10 @@ FakeHttpAnswer FakeHttpServer::next_answer(const std::string& key)
 {
     auto it = script_.find(key);
     if (it == script_.end() || it->second.empty()) return fallback_;
-    FakeHttpAnswer a = it->second.front();
-    if (it->second.size() > 1) it->second.pop_front();
-    return a;
+    auto& q = it->second;
+    while (q.size() > 1 && q.front().second) q.pop_front();
+    q.front().second = true;
+    return q.front().first;
 }
 
 std::vector<FakeHttpRequest> FakeHttpServer::requests() const
@@ -114,6 +119,15 @@ size_t FakeHttpServer::request_count() const
 {
     std::lock_guard<std::mutex> lock(mu_);
     return log_.size();
+}
+
+void FakeHttpServer::release_held()
+{
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        released_ = true;
+    }
+    stopCv_.notify_all();
 }
 
 void FakeHttpServer::clear_log()
@@ -134,18 +148,21 @@ void run(const std::string& cmd)
 TestCert make_test_ca(const std::string& dir, const std::string& name)
 {
     TestCert ca{dir + "/" + name + ".crt", dir + "/" + name + ".key"};
-    run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=" + name + " -keyout " + ca.key + " -out " +
-        ca.cert + " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign");
+    run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=" + name +
+        " -keyout " + ca.key + " -out " + ca.cert +
+        " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign");
     return ca;
 }
 
 TestCert make_test_server_cert(const std::string& dir, const TestCert& ca, const std::string& ip,
-                               const std::string& name)
+                               const std::string& name, const std::string& dns)
 {
     TestCert c{dir + "/" + name + ".crt", dir + "/" + name + ".key"};
     const std::string csr = dir + "/" + name + ".csr", ext = dir + "/" + name + ".ext";
-    std::ofstream(ext) << "subjectAltName=IP:" << ip << "\nbasicConstraints=CA:FALSE\n";
-    run("openssl req -newkey rsa:2048 -nodes -subj /CN=" + ip + " -keyout " + c.key + " -out " + csr);
+    std::ofstream(ext) << "subjectAltName=IP:" << ip << (dns.empty() ? "" : ",DNS:" + dns)
+                       << "\nbasicConstraints=CA:FALSE\n";
+    run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=" + ip + " -keyout " + c.key +
+        " -out " + csr);
     run("openssl x509 -req -in " + csr + " -CA " + ca.cert + " -CAkey " + ca.key + " -CAcreateserial -days 2 -out " +
         c.cert + " -extfile " + ext);
     return c;

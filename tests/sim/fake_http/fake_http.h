@@ -30,7 +30,8 @@ struct FakeHttpAnswer {
     int status = 200;
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
-    int delayMs = 0;  // held back this long (cut short by stop)
+    int delayMs = 0;    // held back this long (cut short by stop)
+    bool hold = false;  // held back until release_held() (or stop)
 };
 
 class FakeHttpServer {
@@ -43,13 +44,16 @@ class FakeHttpServer {
     int start(const std::string& host, int port);
     void stop();
 
-    // Answers queued for "METHOD path"; the last one stays for later requests.
+    // Answers queued for "METHOD path", each served once in order; the last
+    // one stays for later requests.
     void script(const std::string& method, const std::string& path, const FakeHttpAnswer& answer);
     // Answer to requests no script names (default 404).
     void fallback(const FakeHttpAnswer& answer);
     std::vector<FakeHttpRequest> requests() const;
     size_t request_count() const;
     void clear_log();
+    // Lets every held answer (and later ones) go.
+    void release_held();
 
    private:
     FakeHttpAnswer next_answer(const std::string& key);
@@ -58,7 +62,8 @@ class FakeHttpServer {
     mutable std::mutex mu_;
     std::condition_variable stopCv_;
     bool stopping_ = false;
-    std::map<std::string, std::deque<FakeHttpAnswer>> script_;
+    bool released_ = false;
+    std::map<std::string, std::deque<std::pair<FakeHttpAnswer, bool>>> script_;  // answer, served
     FakeHttpAnswer fallback_;
     std::vector<FakeHttpRequest> log_;
 };
@@ -70,6 +75,7 @@ struct TestCert {
 };
 // A CA named name: its certificate and key in dir.
 TestCert make_test_ca(const std::string& dir, const std::string& name);
-// A server certificate for the IP address ip signed by ca.
+// A server certificate for the IP address ip (and the DNS name dns, when
+// given) signed by ca.
 TestCert make_test_server_cert(const std::string& dir, const TestCert& ca, const std::string& ip,
-                               const std::string& name);
+                               const std::string& name, const std::string& dns = "");
