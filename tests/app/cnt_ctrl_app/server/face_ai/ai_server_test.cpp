@@ -160,9 +160,11 @@ TEST_F(FaceAiTest, FaceListKeepsSlotsOfSkippedEntries)
 
     // Another user's table is an empty success; a refusal or HTTP error -1.
     ai_->script("POST", "/api/ai/face-list",
-                {200, "{\"status\":0,\"data\":{\"userid\":\"u2\",\"faces\":[{\"faceid\":\"a\",\"author\":\"d\","
-                      "\"facetoken\":\"t\"}]}}",
-                 {}, 0});
+                {200,
+                 "{\"status\":0,\"data\":{\"userid\":\"u2\",\"faces\":[{\"faceid\":\"a\",\"author\":\"d\","
+                 "\"facetoken\":\"t\"}]}}",
+                 {},
+                 0});
     ai_->script("POST", "/api/ai/face-list", {200, "{\"status\":2}", {}, 0});
     ai_->script("POST", "/api/ai/face-list", {404, "{\"status\":0}", {}, 0});
     EXPECT_EQ(GetAiUserIdMapTableFromServer("u1", &info), 0);
