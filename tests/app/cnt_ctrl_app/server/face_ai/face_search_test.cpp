@@ -48,8 +48,9 @@ TEST_F(FaceAiTest, HuaweiSearchTakesThreeOfFourFacesAndKeepsSlots)
         EXPECT_DOUBLE_EQ(res.resultData[1].similarity, 0.95);
         auto log = fs.requests();
         ASSERT_EQ(log.size(), 1u);
-        EXPECT_EQ(log[0].body, "{ \"image_base64\": \"QUJD\", \"threshold\": 0.9, \"return_fields\": [ \"userid\", "
-                               "\"author\", \"schoolname\" ] }");
+        EXPECT_EQ(log[0].body,
+                  "{ \"image_base64\": \"QUJD\", \"threshold\": 0.9, \"return_fields\": [ \"userid\", "
+                  "\"author\", \"schoolname\" ] }");
         EXPECT_EQ(log[0].header(c.kind == 0 ? "X-Auth-Token" : "App-Key"), "tok");
     }
 }
@@ -92,7 +93,8 @@ TEST_F(FaceAiTest, BaiduSearchCompletesMatchesWithTheirFaceTokens)
                 0});
     gw_.script("POST", list, {200, "{\"error_code\":0,\"result\":{\"face_list\":[{\"face_token\":\"tk1\"}]}}", {}, 0});
     gw_.script("POST", list, {200, "{\"error_code\":0,\"result\":{\"face_list\":[{\"x\":1}]}}", {}, 0});
-    gw_.script("POST", list, {200, "{\"error_code\":0,\"result\":{\"face_list\":[{},{\"face_token\":\"tk3\"}]}}", {}, 0});
+    gw_.script("POST", list,
+               {200, "{\"error_code\":0,\"result\":{\"face_list\":[{},{\"face_token\":\"tk3\"}]}}", {}, 0});
     tFaceSearchResult res{};
     ASSERT_EQ(SearchFaceFromFaceSets(3, "QUJD", &res), 0);
     ASSERT_EQ(res.resNum, 2u);
@@ -104,8 +106,9 @@ TEST_F(FaceAiTest, BaiduSearchCompletesMatchesWithTheirFaceTokens)
     auto log = gw_.requests();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0].target, identify + "?appid=set1");
-    EXPECT_EQ(log[0].body, "{ \"appid\": \"set1\", \"group_id_list\": \"school1\", \"image\": \"QUJD\", "
-                           "\"image_type\": \"BASE64\", \"max_user_num\": 3, \"match_threshold\": 90 }");
+    EXPECT_EQ(log[0].body,
+              "{ \"appid\": \"set1\", \"group_id_list\": \"school1\", \"image\": \"QUJD\", "
+              "\"image_type\": \"BASE64\", \"max_user_num\": 3, \"match_threshold\": 90 }");
     EXPECT_EQ(log[2].target, list + "?appid=set1");
     EXPECT_EQ(log[2].body, "{ \"appid\": \"set1\", \"group_id\": \"school1\", \"user_id\": \"adm1\" }");
 

@@ -38,8 +38,9 @@ TEST_F(FaceAiTest, HuaweiAddKeepsMaxAddNumFacesAndRemovesTheRest)
         auto log = fs.requests();
         ASSERT_EQ(log.size(), 3u);
         EXPECT_EQ(log[0].header(c.kind == 0 ? "X-Auth-Token" : "App-Key"), "tok");
-        EXPECT_EQ(log[0].body, "{ \"image_base64\": \"QUJD\", \"external_fields\": { \"userid\": \"u1\", \"author\": "
-                               "\"device\", \"schoolname\": \"school1\" } }");
+        EXPECT_EQ(log[0].body,
+                  "{ \"image_base64\": \"QUJD\", \"external_fields\": { \"userid\": \"u1\", \"author\": "
+                  "\"device\", \"schoolname\": \"school1\" } }");
         EXPECT_EQ(log[1].method + " " + log[1].target, "DELETE " + c.base + "/faces?face_id=fb");
         EXPECT_EQ(log[2].method + " " + log[2].target, "DELETE " + c.base + "/faces?face_id=fc");
         EXPECT_EQ(log[1].header(c.kind == 0 ? "X-Auth-Token" : "App-Key"), "tok");
@@ -131,15 +132,17 @@ TEST_F(FaceAiTest, BaiduAddNamesTheFaceAfterTheUsersCount)
     EXPECT_EQ(DeleteFaceFromFaceSetsByFaceId(3, added), 0);
     auto del = gw_.requests().back();
     EXPECT_EQ(del.target, "/face-api/v3/face/delete?appid=set1");
-    EXPECT_EQ(del.body, "{ \"appid\": \"set1\", \"group_id\": \"school1\", \"user_id\": \"device_u1_0\", "
-                        "\"face_token\": \"bdtok\" }");
+    EXPECT_EQ(del.body,
+              "{ \"appid\": \"set1\", \"group_id\": \"school1\", \"user_id\": \"device_u1_0\", "
+              "\"face_token\": \"bdtok\" }");
 }
 
 TEST_F(FaceAiTest, FacePlusPlusAddDetectsThenAdds)
 {
     store_service(2);
     gw_.script("POST", "/facepp/v3/detect", {200, "{\"faces\":[{\"face_token\":\"t1\"}]}", {}, 0});
-    gw_.script("POST", "/facepp/v3/detect", {200, "{\"faces\":[{\"face_token\":\"t1\"},{\"face_token\":\"t2\"}]}", {}, 0});
+    gw_.script("POST", "/facepp/v3/detect",
+               {200, "{\"faces\":[{\"face_token\":\"t1\"},{\"face_token\":\"t2\"}]}", {}, 0});
     gw_.script("POST", "/facepp/v3/faceset/addface", {200, "{\"face_count\":1}", {}, 0});
     tFaceIdInfo info{};
     ASSERT_EQ(AddFaceToKsFacePlusPusFaceSets("QUJD", &info, "u1", "school1"), 0);
