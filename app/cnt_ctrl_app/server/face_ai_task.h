@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/cnt_ctrl_app/server/face_ai.h"
+#include "app/cnt_ctrl_app/server/face_ai_queue.h"
 
 enum : uint16_t {
     eFACE_AI_MSG_TYPE_RESET_FACE_DATA = 1,

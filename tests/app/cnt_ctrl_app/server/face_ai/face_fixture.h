@@ -59,7 +59,7 @@ class FaceAiTest : public ::testing::Test {
     }
     void TearDown() override
     {
-        FaceAiResetState();
+        if (resetTaskState_) FaceAiResetState();
         sys_clock_set(nullptr);
         ai_->stop();
         gw_.stop();
@@ -104,6 +104,7 @@ class FaceAiTest : public ::testing::Test {
 
     TempBoardRoot root_;
     ManualClock clock_;
+    bool resetTaskState_ = true;
     TestCert ca_;
     std::unique_ptr<FakeHttpServer> ai_;
     FakeHttpServer gw_;
