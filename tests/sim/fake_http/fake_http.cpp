@@ -32,10 +32,12 @@ FakeHttpServer::FakeHttpServer(const std::string& certFile, const std::string& k
         r.body = req.body;
         for (const auto& f : req.files) r.form[f.first] = f.second.content;
         FakeHttpAnswer a;
+        unsigned gen = 0;  // a held answer waits for a release after it was logged
         {
             std::lock_guard<std::mutex> lock(mu_);
             log_.push_back(r);
             a = next_answer(req.method + " " + req.path);
+            gen = releases_;
         }
         if (a.delayMs > 0) {
             std::unique_lock<std::mutex> lock(mu_);
@@ -43,7 +45,7 @@ FakeHttpServer::FakeHttpServer(const std::string& certFile, const std::string& k
         }
         if (a.hold) {
             std::unique_lock<std::mutex> lock(mu_);
-            stopCv_.wait(lock, [this] { return stopping_ || released_; });
+            stopCv_.wait(lock, [this, gen] { return stopping_ || releases_ != gen; });
         }
         res.status = a.status;
         for (const auto& h : a.headers) res.headers.emplace(h.first, h.second);
@@ -125,7 +127,7 @@ void FakeHttpServer::release_held()
 {
     {
         std::lock_guard<std::mutex> lock(mu_);
-        released_ = true;
+        ++releases_;
     }
     stopCv_.notify_all();
 }

@@ -31,7 +31,7 @@ struct FakeHttpAnswer {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     int delayMs = 0;    // held back this long (cut short by stop)
-    bool hold = false;  // held back until release_held() (or stop)
+    bool hold = false;  // held back until the next release_held() (or stop)
 };
 
 class FakeHttpServer {
@@ -52,7 +52,7 @@ class FakeHttpServer {
     std::vector<FakeHttpRequest> requests() const;
     size_t request_count() const;
     void clear_log();
-    // Lets every held answer (and later ones) go.
+    // Lets the answers held now go.
     void release_held();
 
    private:
@@ -62,7 +62,7 @@ class FakeHttpServer {
     mutable std::mutex mu_;
     std::condition_variable stopCv_;
     bool stopping_ = false;
-    bool released_ = false;
+    unsigned releases_ = 0;
     std::map<std::string, std::deque<std::pair<FakeHttpAnswer, bool>>> script_;  // answer, served
     FakeHttpAnswer fallback_;
     std::vector<FakeHttpRequest> log_;

@@ -31,8 +31,8 @@ std::string face_list(const std::vector<std::pair<std::string, std::string>>& fa
 {
     std::string out = "{\"status\":0,\"data\":{\"faces\":[";
     for (size_t i = 0; i < faces.size(); ++i) {
-        out += (i ? "," : "") + std::string("{\"faceid\":\"") + faces[i].first + "\",\"author\":\"" +
-               faces[i].second + "\",\"facetoken\":\"null\"}";
+        out += (i ? "," : "") + std::string("{\"faceid\":\"") + faces[i].first + "\",\"author\":\"" + faces[i].second +
+               "\",\"facetoken\":\"null\"}";
     }
     return out + "]}}";
 }
@@ -172,8 +172,9 @@ TEST_F(FaceTaskTest, CardUserEnrolsAnUnknownFaceAfterTwoSightings)
     EXPECT_FALSE(FaceAiState().toBeAddFace.faceValidFlag);
     auto added = ai_posts("face-add");
     ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(added[0].body, "{ \"data\": { \"userid\": \"u1\", \"faces\": [ { \"faceid\": \"fnew\", \"author\": "
-                             "\"device\", \"facetoken\": \"null\", \"base64\": \"IMG1\" } ] } }");
+    EXPECT_EQ(added[0].body,
+              "{ \"data\": { \"userid\": \"u1\", \"faces\": [ { \"faceid\": \"fnew\", \"author\": "
+              "\"device\", \"facetoken\": \"null\", \"base64\": \"IMG1\" } ] } }");
     // The table is full: a further unknown face is not enrolled.
     gw_.script("POST", kSearch, {200, hw_faces({}), {}, 0});
     clock_.advance_ms(10000);
