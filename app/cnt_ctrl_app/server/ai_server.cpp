@@ -67,19 +67,6 @@ bool status_ok(json_object* root)
     return code == 0;
 }
 
-const char* text_of(json_object* obj, const char* key)
-{
-    json_object* v = json_key(obj, key);
-    return v != nullptr ? json_object_get_string(v) : nullptr;
-}
-
-std::string spaced(json_object* obj)
-{
-    std::string out = json_object_to_json_string_ext(obj, JSON_C_TO_STRING_SPACED);
-    json_object_put(obj);
-    return out;
-}
-
 json_object* data_of(json_object* inner)
 {
     json_object* root = json_object_new_object();
@@ -135,7 +122,7 @@ void ParseAiInfoAnswer(const char* text, int tokenType)
         json_object* data = json_key(root, "data");
         if (data == nullptr) return -1;
         if (tokenType == eFACE_API_TOKEN_TYPE_AI_HUAWEI_CLOUD || tokenType == eFACE_API_TOKEN_TYPE_AI_HUAWEI_GATEWAY) {
-            const char* token = text_of(data, "token");
+            const char* token = face_json_text(data, "token");
             if (token == nullptr) return -1;
             printf("get token from server ,tokenType:%d\n", tokenType);
             const char* header = tokenType == eFACE_API_TOKEN_TYPE_AI_HUAWEI_CLOUD ? "X-Auth-Token: " : "App-Key: ";
@@ -148,8 +135,8 @@ void ParseAiInfoAnswer(const char* text, int tokenType)
             sys_state_set_face_ai_token(eOS_TRUE, header, static_cast<uint16_t>(headerLen), token,
                                         static_cast<uint16_t>(tokenLen));
         } else if (tokenType == eFACE_API_TOKEN_TYPE_AI_FACE_PLUS_PLUS_GATEWAY) {
-            const char* ak = text_of(data, "appkey");
-            const char* sk = text_of(data, "secretkey");
+            const char* ak = face_json_text(data, "appkey");
+            const char* sk = face_json_text(data, "secretkey");
             if (ak == nullptr || sk == nullptr) return -1;
             sys_state_set_face_ai_ak_sk_info(ak, sk);
             printf("get gate ak/sk succ!!!!!\n");
@@ -183,8 +170,8 @@ void ParseAiFaceSetInfoAnswer(const char* text)
             json_object* el = json_object_array_get_idx(data, i);
             if (json_key(el, "type") == nullptr) continue;
             printf("Get ai face url info succ\n");
-            sys_state_set_face_ai_uri(text_of(el, "area"), text_of(el, "project_id"), text_of(el, "face_sets"),
-                                      text_of(el, "schoolname"));
+            sys_state_set_face_ai_uri(face_json_text(el, "area"), face_json_text(el, "project_id"),
+                                      face_json_text(el, "face_sets"), face_json_text(el, "schoolname"));
             return 0;
         }
         return -1;
@@ -210,15 +197,15 @@ int ParseAiFaceInfoAnswer(const char* text, const char* faceId, char* userId, ch
     return json_with_parsed_text(text, [&](json_object* root) {
         if (root == nullptr || !status_ok(root)) return -1;
         json_object* data = json_key(root, "data");
-        const char* id = text_of(data, "faceid");
+        const char* id = face_json_text(data, "faceid");
         if (id != nullptr && strcmp(id, faceId) != 0) return -1;
         json_object* faces = json_key(data, "faces");
         if (!json_object_is_type(faces, json_type_array)) return -1;
         const size_t n = json_object_array_length(faces);
         for (size_t i = 0; i < n && i < FACE_MAX_NUM; ++i) {
             json_object* el = json_object_array_get_idx(faces, i);
-            const char* user = text_of(el, "userid");
-            const char* who = text_of(el, "author");
+            const char* user = face_json_text(el, "userid");
+            const char* who = face_json_text(el, "author");
             if (user == nullptr || who == nullptr) continue;
             snprintf(userId, FACE_TEXT_LEN, "%s", user);
             snprintf(author, FACE_TEXT_LEN, "%s", who);
@@ -238,7 +225,7 @@ int GetAiUserInfoByFaceIdFromServer(const char* faceId, char* userId, char* auth
     json_object_object_add(inner, "faceid", json_object_new_string(faceId));
     FaceRspBuffer rsp;
     long status = 0;
-    if (post_to_server("face-info", spaced(data_of(inner)), &rsp, &status) != 0 || status != 200) return -1;
+    if (post_to_server("face-info", face_json_spaced(data_of(inner)), &rsp, &status) != 0 || status != 200) return -1;
     return ParseAiFaceInfoAnswer(rsp.data(), faceId, userId, author);
 }
 
@@ -249,22 +236,22 @@ int ParseAiFaceListAnswer(const char* text, const char* userId, tFaceIdInfo* inf
         printf("get json string:%s\n", json_object_to_json_string_ext(root, JSON_C_TO_STRING_SPACED));
         if (!status_ok(root)) return -1;
         json_object* data = json_key(root, "data");
-        const char* listUser = text_of(data, "userid");
+        const char* listUser = face_json_text(data, "userid");
         if (listUser != nullptr && !face_same_user(listUser, userId)) return 0;
         std::string school;
-        const char* given = text_of(data, "schoolname");
+        const char* given = face_json_text(data, "schoolname");
         if (given != nullptr) {
             school = given;
         } else {
             school = face_ai_service_copy().schoolName;
         }
         json_object* faces = json_key(data, "faces");
-        const size_t n = json_object_is_type(faces, json_type_array) ? json_object_array_length(faces) : 0;
+        const size_t n = face_json_array_len(faces);
         for (size_t i = 0; i < n && i < FACE_MAX_NUM; ++i) {
             json_object* el = json_object_array_get_idx(faces, i);
-            const char* id = text_of(el, "faceid");
-            const char* who = text_of(el, "author");
-            const char* token = text_of(el, "facetoken");
+            const char* id = face_json_text(el, "faceid");
+            const char* who = face_json_text(el, "author");
+            const char* token = face_json_text(el, "facetoken");
             if (id == nullptr || who == nullptr || token == nullptr) continue;
             face_copy_text(info->faceData[i].faceId, id);
             face_copy_text(info->faceData[i].author, who);
@@ -288,7 +275,7 @@ int GetAiUserIdMapTableFromServer(const char* userId, tFaceIdInfo* faceIdInfoP)
     json_object_object_add(inner, "userid", json_object_new_string(userId));
     FaceRspBuffer rsp;
     long status = 0;
-    const int ret = post_to_server("face-list", spaced(data_of(inner)), &rsp, &status);
+    const int ret = post_to_server("face-list", face_json_spaced(data_of(inner)), &rsp, &status);
     if (rsp.data() == nullptr) return -1;
     if (ret != 0 || status != 200) {
         PrintErrorLine("Get Ai User map from Server failed!\n");
@@ -320,7 +307,7 @@ std::string GenAiFaceAddJson(const char* base64Info, const char* userId, const c
     json_object* inner = json_object_new_object();
     json_object_object_add(inner, "userid", json_object_new_string(userId));
     json_object_object_add(inner, "faces", faces);
-    return spaced(data_of(inner));
+    return face_json_spaced(data_of(inner));
 }
 
 int AddUserIdMapToServer(const char* base64Info, const char* userId, const char* faceId, const char* schoolname,
@@ -351,6 +338,6 @@ int DeleteUserIdMapFromServer(const char* userId, const char* faceId, const char
     json_object_object_add(inner, "faces", faces);
     FaceRspBuffer rsp;
     long status = 0;
-    if (post_to_server("face-delete", spaced(data_of(inner)), &rsp, &status) != 0) return -1;
+    if (post_to_server("face-delete", face_json_spaced(data_of(inner)), &rsp, &status) != 0) return -1;
     return status == 200 ? ParseAiStatusAnswer(rsp.data()) : 0;
 }

@@ -14,29 +14,6 @@
 
 namespace {
 
-const char* text_of(json_object* obj, const char* key)
-{
-    json_object* v = json_key(obj, key);
-    return v != nullptr ? json_object_get_string(v) : nullptr;
-}
-
-std::string spaced(json_object* obj)
-{
-    std::string out = json_object_to_json_string_ext(obj, JSON_C_TO_STRING_SPACED);
-    json_object_put(obj);
-    return out;
-}
-
-void add_str(json_object* obj, const char* key, const std::string& value)
-{
-    json_object_object_add(obj, key, json_object_new_string(value.c_str()));
-}
-
-void parse_failed(const char* parser)
-{
-    PrintErrorLine("can't get parsed json object in function:%s\n", parser);
-}
-
 // Keeps the matches keep() accepts, moved to the front in their order.
 template <typename Keep>
 void compact(tFaceSearchResult* r, Keep keep)
@@ -54,15 +31,16 @@ void UpdateBdFaceTokenForSeachResult(const FaceAiService& svc, tFaceSearchResult
 {
     compact(result, [&svc](tFaceSearchData* m) {
         json_object* body = json_object_new_object();
-        add_str(body, "appid", svc.faceSets);
-        add_str(body, "group_id", svc.schoolName);
-        add_str(body, "user_id", m->faceData.faceId);
+        face_json_add_text(body, "appid", svc.faceSets);
+        face_json_add_text(body, "group_id", svc.schoolName);
+        face_json_add_text(body, "user_id", m->faceData.faceId);
         FaceRspBuffer rsp;
         if (!rsp.alloc()) return false;
         long status = 0;
         const std::string url = FaceSetBaseUrl(eFACE_API_TOKEN_TYPE_AI_BAIDU_GATEWAY, svc, "list");
-        const int ret = ExecCurlAction(eHTTP_CONTENT_TYPE_JSON, eHTTP_ACT_TYPE_POST, url.c_str(), spaced(body).c_str(),
-                                       svc.tokenValid ? svc.token.c_str() : nullptr, rsp.data(), &status);
+        const int ret =
+            ExecCurlAction(eHTTP_CONTENT_TYPE_JSON, eHTTP_ACT_TYPE_POST, url.c_str(), face_json_spaced(body).c_str(),
+                           svc.tokenValid ? svc.token.c_str() : nullptr, rsp.data(), &status);
         if (ret != 0 || status != 200) {
             PrintErrorLine("%s process failed\n", "GetFaceTokenFromBdServer");
             return false;
@@ -79,7 +57,7 @@ void UpdateBdFaceTokenForSeachResult(const FaceAiService& svc, tFaceSearchResult
 json_object* GenHuaweiAiSearchJson(const char* base64Image)
 {
     json_object* body = json_object_new_object();
-    add_str(body, "image_base64", base64Image);
+    face_json_add_text(body, "image_base64", base64Image);
     json_object_object_add(body, "threshold", json_object_new_double_s(0.9, "0.9"));
     json_object* fields = json_object_new_array();
     for (const char* f : {"userid", "author", "schoolname"}) json_object_array_add(fields, json_object_new_string(f));
@@ -91,27 +69,24 @@ int ParseSearchFaceDataFromHwJson(const char* text, tFaceSearchResult* result)
 {
     return json_with_parsed_text(text, [&](json_object* root) {
         if (root == nullptr) {
-            parse_failed("ParseSearchFaceDataFromHwJson");
+            face_parse_failed("ParseSearchFaceDataFromHwJson");
             return -1;
         }
-        json_object* faces = json_key(root, "faces");
-        if (faces == nullptr) {
-            PrintErrorLine("can't get faces key\n");
-            return -1;
-        }
-        const size_t n = json_object_is_type(faces, json_type_array) ? json_object_array_length(faces) : 0;
+        json_object* faces = face_json_need(root, "faces", "can't get faces key\n");
+        if (faces == nullptr) return -1;
+        const size_t n = face_json_array_len(faces);
         for (size_t i = 0; i < n && i < FACE_MAX_NUM; ++i) {
             json_object* el = json_object_array_get_idx(faces, i);
-            const char* id = text_of(el, "face_id");
+            const char* id = face_json_text(el, "face_id");
             json_object* ext = json_key(el, "external_fields");
-            const char* user = text_of(ext, "userid");
-            const char* author = text_of(ext, "author");
+            const char* user = face_json_text(ext, "userid");
+            const char* author = face_json_text(ext, "author");
             if (id == nullptr || user == nullptr || author == nullptr) continue;
             tFaceSearchData& m = result->resultData[i];
             face_copy_text(m.faceData.faceId, id);
             face_copy_text(m.faceData.userId, user);
             face_copy_text(m.faceData.author, author);
-            face_copy_text(m.faceData.schoolName, text_of(ext, "schoolname"));
+            face_copy_text(m.faceData.schoolName, face_json_text(ext, "schoolname"));
             json_object* sim = json_key(el, "similarity");
             m.similarity = sim != nullptr ? json_object_get_double(sim) : 0;
             result->resNum = static_cast<uint32_t>(i + 1);
@@ -125,7 +100,7 @@ int ParseSearchFaceDataFromBdJson(const char* text, tFaceSearchResult* result, b
     *noMatch = false;
     return json_with_parsed_text(text, [&](json_object* root) {
         if (root == nullptr) {
-            parse_failed("ParseSearchFaceDataFromBdJson");
+            face_parse_failed("ParseSearchFaceDataFromBdJson");
             return -1;
         }
         json_object* code = json_key(root, "error_code");
@@ -138,21 +113,15 @@ int ParseSearchFaceDataFromBdJson(const char* text, tFaceSearchResult* result, b
             return 0;
         }
         if (json_int(code) != 0) return -1;
-        json_object* res = json_key(root, "result");
-        if (res == nullptr) {
-            PrintErrorLine("can't get return json\n");
-            return -1;
-        }
-        json_object* list = json_key(res, "user_list");
-        if (list == nullptr) {
-            PrintErrorLine("can't get user_list\n");
-            return -1;
-        }
-        const size_t n = json_object_is_type(list, json_type_array) ? json_object_array_length(list) : 0;
+        json_object* res = face_json_need(root, "result", "can't get return json\n");
+        if (res == nullptr) return -1;
+        json_object* list = face_json_need(res, "user_list", "can't get user_list\n");
+        if (list == nullptr) return -1;
+        const size_t n = face_json_array_len(list);
         for (size_t i = 0; i < n; ++i) {
             json_object* el = json_object_array_get_idx(list, i);
-            const char* id = text_of(el, "user_id");
-            const char* info = text_of(el, "user_info");
+            const char* id = face_json_text(el, "user_id");
+            const char* info = face_json_text(el, "user_info");
             if (id == nullptr || info == nullptr) continue;
             json_object* score = json_key(el, "score");
             const double sim = score != nullptr ? json_object_get_double(score) : 0;
@@ -161,7 +130,7 @@ int ParseSearchFaceDataFromBdJson(const char* text, tFaceSearchResult* result, b
             tFaceSearchData& m = result->resultData[i];
             face_copy_text(m.faceData.faceId, id);
             face_copy_text(m.faceData.userId, info);
-            face_copy_text(m.faceData.schoolName, text_of(el, "group_id"));
+            face_copy_text(m.faceData.schoolName, face_json_text(el, "group_id"));
             face_copy_text(m.faceData.author, strstr(id, "device") != nullptr ? "device" : "admin");
             m.similarity = sim;
             result->resNum = static_cast<uint32_t>(i + 1);
@@ -174,7 +143,7 @@ int ParseBdFaceListGetResponse(const char* text, std::string* faceToken)
 {
     return json_with_parsed_text(text, [&](json_object* root) {
         if (root == nullptr) {
-            parse_failed("ParseBdFaceListGetResponse");
+            face_parse_failed("ParseBdFaceListGetResponse");
             return -1;
         }
         json_object* code = json_key(root, "error_code");
@@ -186,19 +155,13 @@ int ParseBdFaceListGetResponse(const char* text, std::string* faceToken)
             PrintErrorLine("search face failed, error_code:%d\n", static_cast<int>(json_int(code)));
             return -1;
         }
-        json_object* res = json_key(root, "result");
-        if (res == nullptr) {
-            PrintErrorLine("can't get return json\n");
-            return -1;
-        }
-        json_object* list = json_key(res, "face_list");
-        if (list == nullptr) {
-            PrintErrorLine("can't get face\n");
-            return -1;
-        }
-        const size_t n = json_object_is_type(list, json_type_array) ? json_object_array_length(list) : 0;
+        json_object* res = face_json_need(root, "result", "can't get return json\n");
+        if (res == nullptr) return -1;
+        json_object* list = face_json_need(res, "face_list", "can't get face\n");
+        if (list == nullptr) return -1;
+        const size_t n = face_json_array_len(list);
         for (size_t i = 0; i < n; ++i) {
-            const char* token = text_of(json_object_array_get_idx(list, i), "face_token");
+            const char* token = face_json_text(json_object_array_get_idx(list, i), "face_token");
             if (token == nullptr) continue;
             *faceToken = token;
             return 0;
@@ -211,7 +174,7 @@ int ParseSearchFaceDataFromKsJson(const char* text, const char* schoolName, tFac
 {
     return json_with_parsed_text(text, [&](json_object* root) {
         if (root == nullptr) {
-            parse_failed("ParseSearchFaceDataFromKsJson");
+            face_parse_failed("ParseSearchFaceDataFromKsJson");
             PrintErrorLine("does not search face from ks face set\n");
             return -1;
         }
@@ -225,10 +188,10 @@ int ParseSearchFaceDataFromKsJson(const char* text, const char* schoolName, tFac
             PrintErrorLine("does not search face from ks face set\n");
             return -1;
         }
-        const size_t n = json_object_is_type(results, json_type_array) ? json_object_array_length(results) : 0;
+        const size_t n = face_json_array_len(results);
         for (size_t i = 0; i < n; ++i) {
             json_object* el = json_object_array_get_idx(results, i);
-            const char* token = text_of(el, "face_token");
+            const char* token = face_json_text(el, "face_token");
             json_object* conf = json_key(el, "confidence");
             if (token == nullptr || conf == nullptr) continue;
             const double c = json_object_get_double(conf);
@@ -284,7 +247,7 @@ int SearchFaceFromFaceSets(int tokenType, const char* base64Image, tFaceSearchRe
         const std::string base = FaceSetBaseUrl(tokenType, svc);
         if (base.empty()) return -1;
         ret = ExecCurlAction(eHTTP_CONTENT_TYPE_JSON, eHTTP_ACT_TYPE_POST, (base + "/search").c_str(),
-                             spaced(GenHuaweiAiSearchJson(base64Image)).c_str(), token, rsp.data(), &status);
+                             face_json_spaced(GenHuaweiAiSearchJson(base64Image)).c_str(), token, rsp.data(), &status);
         break;
     }
     case eFACE_API_TOKEN_TYPE_AI_FACE_PLUS_PLUS_GATEWAY: {
@@ -301,14 +264,14 @@ int SearchFaceFromFaceSets(int tokenType, const char* base64Image, tFaceSearchRe
     case eFACE_API_TOKEN_TYPE_AI_BAIDU_GATEWAY: {
         // GenBdAiSearchJson
         json_object* body = json_object_new_object();
-        add_str(body, "appid", svc.faceSets);
-        add_str(body, "group_id_list", svc.schoolName);
-        add_str(body, "image", base64Image);
-        add_str(body, "image_type", "BASE64");
+        face_json_add_text(body, "appid", svc.faceSets);
+        face_json_add_text(body, "group_id_list", svc.schoolName);
+        face_json_add_text(body, "image", base64Image);
+        face_json_add_text(body, "image_type", "BASE64");
         json_object_object_add(body, "max_user_num", json_object_new_int(3));
         json_object_object_add(body, "match_threshold", json_object_new_int(90));
         ret = ExecCurlAction(eHTTP_CONTENT_TYPE_JSON, eHTTP_ACT_TYPE_POST,
-                             FaceSetBaseUrl(tokenType, svc, "identify").c_str(), spaced(body).c_str(), token,
+                             FaceSetBaseUrl(tokenType, svc, "identify").c_str(), face_json_spaced(body).c_str(), token,
                              rsp.data(), &status);
         break;
     }

@@ -14,24 +14,6 @@
 
 namespace {
 
-const char* text_of(json_object* obj, const char* key)
-{
-    json_object* v = json_key(obj, key);
-    return v != nullptr ? json_object_get_string(v) : nullptr;
-}
-
-std::string spaced(json_object* obj)
-{
-    std::string out = json_object_to_json_string_ext(obj, JSON_C_TO_STRING_SPACED);
-    json_object_put(obj);
-    return out;
-}
-
-void add_str(json_object* obj, const char* key, const std::string& value)
-{
-    json_object_object_add(obj, key, json_object_new_string(value.c_str()));
-}
-
 const char* token_line(const FaceAiService& svc)
 {
     return svc.tokenValid ? svc.token.c_str() : nullptr;
@@ -56,11 +38,6 @@ bool request(const char* fn, int contentType, int actTyp, const std::string& url
     if (ret == 0 && status == 200) return true;
     PrintErrorLine("http curl failed in function:%s, ret:%d, response:%ld\n", fn, ret, status);
     return false;
-}
-
-void parse_failed(const char* parser)
-{
-    PrintErrorLine("can't get parsed json object in function:%s\n", parser);
 }
 
 }  // namespace
@@ -105,25 +82,22 @@ int ParseAddFaceDataFromHwJson(const char* text, int maxAddNum, tFaceIdInfo* inf
 {
     return json_with_parsed_text(text, [&](json_object* root) {
         if (root == nullptr) {
-            parse_failed("ParseAddFaceDataFromHwJson");
+            face_parse_failed("ParseAddFaceDataFromHwJson");
             return -1;
         }
-        json_object* faces = json_key(root, "faces");
-        if (faces == nullptr) {
-            PrintErrorLine("can't get faces key\n");
-            return -1;
-        }
-        const size_t n = json_object_is_type(faces, json_type_array) ? json_object_array_length(faces) : 0;
+        json_object* faces = face_json_need(root, "faces", "can't get faces key\n");
+        if (faces == nullptr) return -1;
+        const size_t n = face_json_array_len(faces);
         for (size_t i = 0; i < n; ++i) {
             json_object* el = json_object_array_get_idx(faces, i);
-            const char* id = text_of(el, "face_id");
+            const char* id = face_json_text(el, "face_id");
             json_object* ext = json_key(el, "external_fields");
             if (id == nullptr || ext == nullptr) continue;
             tFaceIdData face{};
             face_copy_text(face.faceId, id);
-            face_copy_text(face.userId, text_of(ext, "userid"));
-            face_copy_text(face.schoolName, text_of(ext, "schoolname"));
-            face_copy_text(face.author, text_of(ext, "author"));
+            face_copy_text(face.userId, face_json_text(ext, "userid"));
+            face_copy_text(face.schoolName, face_json_text(ext, "schoolname"));
+            face_copy_text(face.author, face_json_text(ext, "author"));
             if (static_cast<int>(i) < maxAddNum) {
                 info->faceData[i] = face;
                 info->faceIdNum = static_cast<uint32_t>(i + 1);
@@ -155,14 +129,14 @@ int AddFaceToHwFaceSets(int tokenType, const char* base64Image, const char* user
     const std::string url = base + "/faces";
     printf("face set url is :%s\n", url.c_str());
     json_object* ext = json_object_new_object();
-    add_str(ext, "userid", userId);
-    add_str(ext, "author", "device");
-    add_str(ext, "schoolname", schoolName);
+    face_json_add_text(ext, "userid", userId);
+    face_json_add_text(ext, "author", "device");
+    face_json_add_text(ext, "schoolname", schoolName);
     json_object* body = json_object_new_object();
-    add_str(body, "image_base64", base64Image);
+    face_json_add_text(body, "image_base64", base64Image);
     json_object_object_add(body, "external_fields", ext);
     FaceRspBuffer rsp;
-    if (!request("AddFaceToHwFaceSets", eHTTP_CONTENT_TYPE_JSON, eHTTP_ACT_TYPE_POST, url, spaced(body),
+    if (!request("AddFaceToHwFaceSets", eHTTP_CONTENT_TYPE_JSON, eHTTP_ACT_TYPE_POST, url, face_json_spaced(body),
                  token_line(svc), &rsp)) {
         return -1;
     }
@@ -177,7 +151,7 @@ int ParseAddFaceDataFromBdJson(const char* text, std::string* faceToken)
 {
     return json_with_parsed_text(text, [&](json_object* root) {
         if (root == nullptr) {
-            parse_failed("ParseAddFaceDataFromBdJson");
+            face_parse_failed("ParseAddFaceDataFromBdJson");
             return -1;
         }
         json_object* code = json_key(root, "error_code");
@@ -189,12 +163,9 @@ int ParseAddFaceDataFromBdJson(const char* text, std::string* faceToken)
             PrintErrorLine("add face to face set error\n");
             return -1;
         }
-        json_object* result = json_key(root, "result");
-        if (result == nullptr) {
-            PrintErrorLine("can't get return json\n");
-            return -1;
-        }
-        const char* token = text_of(result, "face_token");
+        json_object* result = face_json_need(root, "result", "can't get return json\n");
+        if (result == nullptr) return -1;
+        const char* token = face_json_text(result, "face_token");
         if (token == nullptr) {
             PrintErrorLine("can't get face token\n");
             return -1;
@@ -215,18 +186,18 @@ int AddFaceToBdFaceSets(const char* base64Image, const char* userId, const char*
     if (!service(&svc)) return -1;
     const std::string faceName = "device_" + std::string(userId) + "_" + std::to_string(GetCurFaceMapNum());
     json_object* body = json_object_new_object();
-    add_str(body, "appid", svc.faceSets);
-    add_str(body, "group_id", schoolName);
-    add_str(body, "user_id", faceName);
-    add_str(body, "user_info", userId);
-    add_str(body, "image", base64Image);
-    add_str(body, "image_type", "BASE64");
-    add_str(body, "action_type", "APPEND");
-    add_str(body, "quality_control", "NORMAL");
+    face_json_add_text(body, "appid", svc.faceSets);
+    face_json_add_text(body, "group_id", schoolName);
+    face_json_add_text(body, "user_id", faceName);
+    face_json_add_text(body, "user_info", userId);
+    face_json_add_text(body, "image", base64Image);
+    face_json_add_text(body, "image_type", "BASE64");
+    face_json_add_text(body, "action_type", "APPEND");
+    face_json_add_text(body, "quality_control", "NORMAL");
     FaceRspBuffer rsp;
     if (!request("AddFaceToBdFaceSets", eHTTP_CONTENT_TYPE_JSON, eHTTP_ACT_TYPE_POST,
-                 FaceSetBaseUrl(eFACE_API_TOKEN_TYPE_AI_BAIDU_GATEWAY, svc, "add"), spaced(body), token_line(svc),
-                 &rsp)) {
+                 FaceSetBaseUrl(eFACE_API_TOKEN_TYPE_AI_BAIDU_GATEWAY, svc, "add"), face_json_spaced(body),
+                 token_line(svc), &rsp)) {
         return -1;
     }
     memset(faceIdInfoP, 0, sizeof *faceIdInfoP);
@@ -247,23 +218,20 @@ int ParseDetectFaceDataFromKsJson(const char* text, std::string* faceToken)
 {
     return json_with_parsed_text(text, [&](json_object* root) {
         if (root == nullptr) {
-            parse_failed("ParseDetectFaceDataFromKsJson");
+            face_parse_failed("ParseDetectFaceDataFromKsJson");
             return -1;
         }
         if (json_key(root, "error_message") != nullptr) {
             PrintErrorLine("No faces in function:%s\n", "ParseDetectFaceDataFromKsJson");
             return -1;
         }
-        json_object* faces = json_key(root, "faces");
-        if (faces == nullptr) {
-            PrintErrorLine("can't get return json\n");
-            return -1;
-        }
+        json_object* faces = face_json_need(root, "faces", "can't get return json\n");
+        if (faces == nullptr) return -1;
         if (!json_object_is_type(faces, json_type_array) || json_object_array_length(faces) != 1) {
             PrintErrorLine("face Number is not corrent in function:%s\n", "ParseDetectFaceDataFromKsJson");
             return -1;
         }
-        const char* token = text_of(json_object_array_get_idx(faces, 0), "face_token");
+        const char* token = face_json_text(json_object_array_get_idx(faces, 0), "face_token");
         if (token == nullptr) {
             PrintErrorLine("can't get face token\n");
             return -1;
@@ -277,7 +245,7 @@ int ParseAddFaceDataFromKsJson(const char* text)
 {
     return json_with_parsed_text(text, [&](json_object* root) {
         if (root == nullptr) {
-            parse_failed("ParseAddFaceDataFromKsJson");
+            face_parse_failed("ParseAddFaceDataFromKsJson");
             return -1;
         }
         if (json_key(root, "error_message") != nullptr) {
@@ -359,12 +327,12 @@ int DeleteFaceFromFaceSetsByFaceId(int tokenType, tFaceIdData faceData)
     default: {
         // GenBaiduDelFaceJson
         json_object* body = json_object_new_object();
-        add_str(body, "appid", svc.faceSets);
-        add_str(body, "group_id", faceData.schoolName);
-        add_str(body, "user_id", faceData.faceId);
-        add_str(body, "face_token", faceData.faceToken);
+        face_json_add_text(body, "appid", svc.faceSets);
+        face_json_add_text(body, "group_id", faceData.schoolName);
+        face_json_add_text(body, "user_id", faceData.faceId);
+        face_json_add_text(body, "face_token", faceData.faceToken);
         const std::string url = FaceSetBaseUrl(tokenType, svc, "delete");
-        return ExecCurlAction(eHTTP_CONTENT_TYPE_JSON, eHTTP_ACT_TYPE_POST, url.c_str(), spaced(body).c_str(),
+        return ExecCurlAction(eHTTP_CONTENT_TYPE_JSON, eHTTP_ACT_TYPE_POST, url.c_str(), face_json_spaced(body).c_str(),
                               token_line(svc), rsp.data(), &status);
     }
     }

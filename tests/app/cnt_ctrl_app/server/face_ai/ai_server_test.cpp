@@ -74,7 +74,9 @@ TEST_F(FaceAiTest, InfoStoresWhatEachKindTakes)
         EXPECT_EQ(svc.tokenValid, !c.token.empty());
         EXPECT_EQ(svc.token, c.token);
         EXPECT_EQ(svc.akSkValid, c.akSk);
-        if (c.akSk) EXPECT_EQ(svc.ak + "/" + svc.sk, "ak/sk");
+        if (c.akSk) {
+            EXPECT_EQ(svc.ak + "/" + svc.sk, "ak/sk");
+        }
     }
     // A refused or failed answer stores nothing.
     sys_state_reset_face_ai_url();
@@ -128,7 +130,9 @@ TEST_F(FaceAiTest, FaceInfoUsesTheFirstOfThreeEntriesWithUserAndAuthor)
         ai_->script("POST", "/api/ai/face-info", {200, c.answer, {}, 0});
         char user[128] = {}, author[128] = {};
         EXPECT_EQ(GetAiUserInfoByFaceIdFromServer("f1", user, author), c.ret);
-        if (c.ret == 0) EXPECT_EQ(std::string(user) + "/" + author, c.user);
+        if (c.ret == 0) {
+            EXPECT_EQ(std::string(user) + "/" + author, c.user);
+        }
         auto log = ai_->requests();
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].body, "{ \"data\": { \"faceid\": \"f1\" } }");

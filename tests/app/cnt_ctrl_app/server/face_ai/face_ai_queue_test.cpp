@@ -28,13 +28,7 @@ const std::string kSearch = "/v1//face-sets/set1/search";
 
 class FaceQueueTest : public face_test::FaceAiTest {
    protected:
-    static void SetUpTestSuite()
-    {
-        VosInit();
-        tVosQid qid = VOS_INVALID_QID;
-        ASSERT_EQ(VosNewQueue(400, 8, &qid), eOD_RET_SUCCESS);
-        CntrCtrlQid = qid;
-    }
+    static void SetUpTestSuite() { face_test::make_manager_queue(); }
     void SetUp() override
     {
         FaceAiTest::SetUp();
@@ -46,9 +40,9 @@ class FaceQueueTest : public face_test::FaceAiTest {
     }
     void post_image(const std::string& text)
     {
-        ASSERT_EQ(SendMsgToFaceAiMgmt(eFACE_AI_MSG_TYPE_FACE_DATA_RCV, text.c_str(),
-                                      static_cast<uint32_t>(text.size() + 1)),
-                  0);
+        ASSERT_EQ(
+            SendMsgToFaceAiMgmt(eFACE_AI_MSG_TYPE_FACE_DATA_RCV, text.c_str(), static_cast<uint32_t>(text.size() + 1)),
+            0);
     }
     size_t searches() const { return only(gw_.requests(), "POST").size(); }
     SharedClock shared_;

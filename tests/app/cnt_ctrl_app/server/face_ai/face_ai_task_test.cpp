@@ -39,13 +39,7 @@ std::string face_list(const std::vector<std::pair<std::string, std::string>>& fa
 
 class FaceTaskTest : public face_test::FaceAiTest {
    protected:
-    static void SetUpTestSuite()
-    {
-        VosInit();
-        tVosQid qid = VOS_INVALID_QID;
-        ASSERT_EQ(VosNewQueue(400, 8, &qid), eOD_RET_SUCCESS);
-        CntrCtrlQid = qid;
-    }
+    static void SetUpTestSuite() { face_test::make_manager_queue(); }
     void SetUp() override
     {
         FaceAiTest::SetUp();

@@ -17,6 +17,7 @@
 #include "app/cnt_ctrl_app/store/state_face_ai.h"
 #include "app/cnt_ctrl_app/store/state_identity.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
+#include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "platform/sys/sys.h"
 #include "tests/sim/fake_http/fake_http.h"
 #include "tests/support/temp_board_root.h"
@@ -26,6 +27,15 @@ namespace face_test {
 // Kind 0's region, resolved to loopback by the HTTP library (*.localhost).
 constexpr const char* kRegion = "r1";
 constexpr const char* kCloudDomain = "localhost";
+
+// The runtime layer and a manager queue the test reads (once a process).
+inline void make_manager_queue()
+{
+    VosInit();
+    tVosQid qid = VOS_INVALID_QID;
+    ASSERT_EQ(VosNewQueue(400, 8, &qid), eOD_RET_SUCCESS);
+    CntrCtrlQid = qid;
+}
 
 class FaceAiTest : public ::testing::Test {
    protected:
