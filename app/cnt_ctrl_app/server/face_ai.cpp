@@ -461,7 +461,7 @@ void* FaceAiMgmtTask(void*)
 {
     for (;;) {
         tOdMsg raw = nullptr;
-        if (VosRxQueue(CntFaceAiCtrlQid, 0, 0, &raw) != eOD_RET_SUCCESS || raw == nullptr) continue;
+        if (VosRxQueue(CntFaceAiCtrlQid.load(), 0, 0, &raw) != eOD_RET_SUCCESS || raw == nullptr) continue;
         auto* msg = static_cast<tSvcMsg*>(raw);
         if (msg->msgType == eFACE_AI_MSG_TYPE_FACE_DATA_RCV && msg->length == 0) {
             uint32_t length = 0;
@@ -541,11 +541,12 @@ int GetTobeAddFaceInfo(tFaceIdData* faceDataP)
 int CtrlFaceAiModuleInit()
 {
     memset(&g_info, 0, sizeof g_info);
-    if (VosNewQueue(400, 8, &CntFaceAiCtrlQid) != eOD_RET_SUCCESS || CntFaceAiCtrlQid == VOS_INVALID_QID) {
+    tVosQid qid = VOS_INVALID_QID;
+    if (VosNewQueue(400, 8, &qid) != eOD_RET_SUCCESS || qid == VOS_INVALID_QID) {
         PrintErrorLine("Start CntFaceAiCtrlQid fail! \r\n");
-        CntFaceAiCtrlQid = VOS_INVALID_QID;
         return -1;
     }
+    CntFaceAiCtrlQid = qid;
     tVosTid tid = 0;
     if (VosNewTask(FaceAiMgmtTask, nullptr, eOD_PRIO_MEDIUM, 4096, &tid) != eOD_RET_SUCCESS || tid == 0) {
         PrintErrorLine("Start FaceAiMgmtTask fail! \r\n");

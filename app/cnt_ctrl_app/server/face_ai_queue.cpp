@@ -9,7 +9,7 @@
 #include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
-tVosQid CntFaceAiCtrlQid = VOS_INVALID_QID;
+std::atomic<tVosQid> CntFaceAiCtrlQid{VOS_INVALID_QID};
 
 namespace {
 
@@ -29,7 +29,7 @@ int post(uint16_t type, const void* data, uint32_t length)
         return -1;
     }
     if (length > 0) memcpy(msg->data, data, length);
-    if (VosTxQueue(CntFaceAiCtrlQid, msg) != eOD_RET_SUCCESS) {
+    if (VosTxQueue(CntFaceAiCtrlQid.load(), msg) != eOD_RET_SUCCESS) {
         PrintErrorLine("Send msg fail!\r\n");
         FreeSvcMsg(msg);
         return -1;

@@ -1,6 +1,7 @@
 // Requests to the face-AI task on its queue.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/vos/vos.h"
@@ -12,7 +13,7 @@ enum : uint16_t {
 };
 
 // The task's queue; VOS_INVALID_QID until the module has started.
-extern tVosQid CntFaceAiCtrlQid;
+extern std::atomic<tVosQid> CntFaceAiCtrlQid;
 
 // Posts a message to the face-AI task; 0 or -1. Of the face images only the
 // newest waits while the task is busy.

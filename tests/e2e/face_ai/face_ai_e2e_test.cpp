@@ -33,8 +33,8 @@ class FaceAiE2e : public ControllerRoom {
         save_sys_adv_cfg(&adv);
         testing::internal::GetCapturedStdout();
         root_.write("/opt/smp86xx/config/secrets",
-                    std::string("md5_salt=TESTSALT12345\nmqtt_user=") + kBrokerUser + "\nmqtt_password=" +
-                        kBrokerPassword + "\nai_token_key=AITESTKEY1234\n",
+                    std::string("md5_salt=TESTSALT12345\nmqtt_user=") + kBrokerUser +
+                        "\nmqtt_password=" + kBrokerPassword + "\nai_token_key=AITESTKEY1234\n",
                     0600);
         TestCert ca = make_test_ca(root_.path(), "school-ca");
         TestCert cert = make_test_server_cert(root_.path(), ca, "127.0.0.1", "ai-server");
@@ -53,8 +53,8 @@ class FaceAiE2e : public ControllerRoom {
         ai_->script("GET", "/api/ai/info", {200, "{\"status\":0,\"data\":{\"token\":\"gwtok\"}}", {}, 0});
         ai_->script("GET", "/api/ai/face-set-info",
                     {200,
-                     "{\"status\":0,\"data\":[{\"type\":\"hwgateway\",\"area\":\"127.0.0.1:" +
-                         std::to_string(gwPort_) + "\",\"face_sets\":\"set1\",\"schoolname\":\"sch\"}]}",
+                     "{\"status\":0,\"data\":[{\"type\":\"hwgateway\",\"area\":\"127.0.0.1:" + std::to_string(gwPort_) +
+                         "\",\"face_sets\":\"set1\",\"schoolname\":\"sch\"}]}",
                      {},
                      0});
         ai_->script("POST", "/api/ai/face-list",
