@@ -27,6 +27,7 @@ constexpr uint8_t FACE_AI_REQ_USER_ID_AUTH = 1;
 constexpr uint64_t IMAGE_INTERVAL_MS = 10000;
 constexpr uint32_t QUIET_TIME_MIN_S = 20;
 constexpr uint32_t PENDING_TIMEOUT_S = 300;
+constexpr int PWR_OFF_DELAY_MIN_S = 300;
 constexpr uint32_t TOKEN_RENEW_S = 3000;
 constexpr uint32_t CONFIRM_SIGHTINGS = 2;
 
@@ -122,7 +123,8 @@ void procOnsecondTimer()
     } else {
         g_info.curFaceTimeoutVal = 0;
     }
-    const uint32_t delay = static_cast<uint32_t>(sys_cfg_get_face_ai_pwr_off_delay());
+    const int setDelay = sys_cfg_get_face_ai_pwr_off_delay();
+    const uint32_t delay = static_cast<uint32_t>(setDelay > PWR_OFF_DELAY_MIN_S ? setDelay : PWR_OFF_DELAY_MIN_S);
     if (g_info.curAuthValidFlag && g_info.curFaceValIdFlag && g_info.curFaceIdMap.faceIdNum != 0 &&
         g_info.curFaceTimeoutVal >= delay) {
         send_st_report(FACE_AI_REQ_SYS_PWR_OFF, nullptr);

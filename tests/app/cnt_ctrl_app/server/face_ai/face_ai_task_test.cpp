@@ -212,8 +212,12 @@ TEST_F(FaceTaskTest, FaceUserAbsentForTheDelayAsksForPowerOff)
     EXPECT_TRUE(drain().empty());
     tick(1);
     EXPECT_EQ(drain(), (std::vector<Posted>{{103, std::string(1, '\0')}}));
-    tick(399);
+    // The timer starts again; a setting below 300 s counts as 300 s.
+    set_face_cfg(1, 1, 10);
+    tick(299);
     EXPECT_TRUE(drain().empty());
+    tick(1);
+    EXPECT_EQ(drain(), (std::vector<Posted>{{103, std::string(1, '\0')}}));
 }
 
 TEST_F(FaceTaskTest, CandidateSeenTwiceIsReportedEveryTickUntilItsResult)
