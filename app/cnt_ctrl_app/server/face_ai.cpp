@@ -49,19 +49,23 @@ void clear_text(char* s, size_t n)
 // 102: authenticate this user.
 void send_user_auth_req(const char* userId)
 {
-    SendMsgToMainCtrlMgmt(eSVC_MSG_TYPE_FACE_AI_USER_AUTH_REQ, userId, static_cast<uint32_t>(strlen(userId) + 1));
+    tSvcFaceAiUserReqMsg rec{};
+    face_copy_text(rec.userId, userId);
+    PostSvcRecord(eMSG_SRC_TYPE_REC_DEV, eSVC_MSG_TYPE_FACE_AI_USER_AUTH_REQ, rec,
+                  static_cast<uint32_t>(strlen(rec.userId) + 1));
 }
 
 // 103 with the request byte and, for a take-over, the user id (31 bytes).
 void send_st_report(uint8_t req, const char* userId)
 {
-    uint8_t msg[FACE_AI_AUTH_MSG_LEN] = {req};
+    tSvcFaceAiStReportMsg rec{};
+    rec.req = req;
     if (userId == nullptr) {
-        SendMsgToMainCtrlMgmt(eSVC_MSG_TYPE_FACE_AI_USER_ST_REPORT, msg, 1);
+        PostSvcRecord(eMSG_SRC_TYPE_REC_DEV, eSVC_MSG_TYPE_FACE_AI_USER_ST_REPORT, rec, 1);
         return;
     }
-    memcpy(msg + 1, userId, strnlen(userId, FACE_AI_AUTH_MSG_LEN - 1));
-    SendMsgToMainCtrlMgmt(eSVC_MSG_TYPE_FACE_AI_USER_ST_REPORT, msg, sizeof msg);
+    memcpy(rec.userId, userId, strnlen(userId, sizeof rec.userId));
+    PostSvcRecord(eMSG_SRC_TYPE_REC_DEV, eSVC_MSG_TYPE_FACE_AI_USER_ST_REPORT, rec);
 }
 
 // ResetTobeAddFaceInfo: the pending face leaves the face set.
