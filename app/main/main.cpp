@@ -8,6 +8,7 @@
 #include "app/cnt_ctrl_app/devices/cnt_devices.h"
 #include "app/cnt_ctrl_app/lan/cnt_lan.h"
 #include "app/cnt_ctrl_app/server/cnt_server.h"
+#include "app/cnt_ctrl_app/server/http_client.h"
 #include "app/main/module_hooks.h"
 #include "app/multi_media_app/multi_media.h"
 #include "lib/sys_services/sys_services.h"
@@ -45,6 +46,8 @@ int main(int /*argc*/, char** /*argv*/)
     BrdReceiverModuleInit();
     TelnetModuleInit();
     CtrlAppFwModuleInit();
+    // The HTTP library's global set-up, before the tasks that make requests.
+    HttpClientInit();
     CtrlFaceAiModuleInit();
     CtrlLocalServerModuleInit();
     CtrlHuaWeiScreenModuleInit();

@@ -420,6 +420,19 @@ struct tSvcEleClockModeMsg {
     uint8_t cmdNum;
     uint8_t resv[3];
 };
+
+// FACE_AI_USER_AUTH_REQ (102): the user id and its terminating zero (that
+// many bytes are posted).
+struct tSvcFaceAiUserReqMsg {
+    char userId[128];
+};
+
+// FACE_AI_USER_ST_REPORT (103): request 0 (the face user is gone, 1 byte
+// posted) or 1 (take-over by userId, 32 bytes posted).
+struct tSvcFaceAiStReportMsg {
+    uint8_t req;
+    char userId[31];
+};
 #pragma pack(pop)
 
 static_assert(sizeof(tSvcCountMsg) == 4 && sizeof(tSvcRtcTimeMsg) == 4 && sizeof(tSvcSetInfoMsg) == 12 &&
@@ -454,6 +467,9 @@ static_assert(offsetof(tTransparentTransmissionCmd, len) == 5 && offsetof(tTrans
               "serial pass-through command (122)");
 static_assert(sizeof(tEleClockMode) == 40 && offsetof(tEleClockMode, time) == 32 && offsetof(tEleClockMode, mode) == 36,
               "electric-clock mode");
+static_assert(sizeof(tSvcFaceAiUserReqMsg) == 128 && sizeof(tSvcFaceAiStReportMsg) == 32 &&
+                  offsetof(tSvcFaceAiStReportMsg, userId) == 1,
+              "face-AI requests");
 static_assert(sizeof(tSvcEleClockModeMsg) == 44 && offsetof(tSvcEleClockModeMsg, cmdNum) == 40,
               "electric-clock mode command");
 
