@@ -15,7 +15,7 @@ tHuaWeiScreenDataInfo gHuaWeiScreenData[2];
 namespace {
 
 const char* const huaWeiWebApiCmd[eHUAWEI_SCREEN_WEB_API_NUM] = {
-    "WEB_RequestPowerDownAPI", "WEB_IsSystemSleepAPI", "WEB_SystemWakeUpAPI",
+    "WEB_RequestPowerDownAPI", "WEB_IsSystemSleepAPI",   "WEB_SystemWakeUpAPI",
     "WEB_StartTermSleepAPI",   "WEB_SwitchPageForPcCam",
 };
 

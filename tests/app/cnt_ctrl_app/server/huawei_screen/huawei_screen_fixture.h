@@ -72,8 +72,7 @@ class ScreenQueueTest : public ::testing::Test {
         std::vector<Posted> out;
         for (;;) {
             tOdMsg raw = nullptr;
-            if (VosRxQueue(CntHuaWeiScreenCtrlQid.load(), VOS_RX_NO_WAIT, 0, &raw) != eOD_RET_SUCCESS ||
-                raw == nullptr)
+            if (VosRxQueue(CntHuaWeiScreenCtrlQid.load(), VOS_RX_NO_WAIT, 0, &raw) != eOD_RET_SUCCESS || raw == nullptr)
                 return out;
             auto* msg = static_cast<tSvcMsg*>(raw);
             out.push_back({msg->msgSrc, msg->msgType, std::vector<uint8_t>(msg->data, msg->data + msg->length)});
