@@ -158,7 +158,8 @@ TEST_F(ScreenSteppedTest, ScreenNumOneLogsInBothButHandlesOnlyScreenOne)
     run(eHUAWEI_SCREEN_MSG_TYPE_OPEN, {0});
     run(eHUAWEI_SCREEN_MSG_TYPE_SWITCH_CHNL, {0, 2, 1});
     std::vector<std::string> want = login_steps();
-    for (const char* a : {"WEB_IsSystemSleepAPI", "WEB_StartTermSleepAPI", "WEB_SystemWakeUpAPI", "WEB_SwitchPageForPcCam"})
+    for (const char* a :
+         {"WEB_IsSystemSleepAPI", "WEB_StartTermSleepAPI", "WEB_SystemWakeUpAPI", "WEB_SwitchPageForPcCam"})
         want.push_back(a);
     EXPECT_EQ(actions(0), want);
     EXPECT_EQ(actions(1), login_steps());
