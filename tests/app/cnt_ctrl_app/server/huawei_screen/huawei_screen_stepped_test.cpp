@@ -166,6 +166,18 @@ TEST_F(ScreenSteppedTest, ScreenNumOneLogsInBothButHandlesOnlyScreenOne)
     EXPECT_EQ(state(1), eHUAWEI_SCREEN_STATE_TYPE_OPEN);
 }
 
+TEST_F(ScreenSteppedTest, ScreenNumFiveHandlesTwoScreens)
+{
+    set_cfg(screen_cfg(0, 5, 1, 1));
+    run(eHUAWEI_SCREEN_MSG_TYPE_TIMER_LOGIN);
+    run(eHUAWEI_SCREEN_MSG_TYPE_TIMER_CHECK_SLEEP);
+    for (int i = 0; i < 2; i++) {
+        ASSERT_EQ(actions(i).size(), 4u) << i;
+        EXPECT_EQ(actions(i).back(), "WEB_IsSystemSleepAPI") << i;
+    }
+    EXPECT_EQ(state(2), eHUAWEI_SCREEN_STATE_TYPE_OPEN);
+}
+
 TEST_F(ScreenSteppedTest, RefusedConnectionGoesOfflineAndIsRetriedFiveSecondsLater)
 {
     set_cfg(screen_cfg(0, 2, 1, 1));
