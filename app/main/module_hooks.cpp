@@ -27,6 +27,7 @@
 #include "app/cnt_ctrl_app/lan/srv_announce.h"
 #include "app/cnt_ctrl_app/lan/srv_reports.h"
 #include "app/cnt_ctrl_app/server/face_ai_queue.h"
+#include "app/cnt_ctrl_app/server/huawei_screen_queue.h"
 #include "app/cnt_ctrl_app/server/local_server_link.h"
 #include "app/cnt_ctrl_app/server/mqtt_cmd.h"
 #include "app/cnt_ctrl_app/server/mqtt_pub.h"
@@ -64,6 +65,8 @@ void RegisterModuleHooks()
     store.setRs485SerialCfgEnable = set_rs485_Serial_cfg_enable;
     store.setRs485SerialPortCfg = set_rs485_serial_port_cfg;
     store.PubDeviceStateUpdateToServer = PubDeviceStateUpdateToServer;
+    store.cnt_get_prj_input_channel = cnt_get_prj_input_channel;
+    store.SendMsgToHuaWeiScreen = SendMsgToHuaWeiScreen;
     store_set_hooks(store);
 
     DeviceHooks dev = {};
@@ -75,7 +78,6 @@ void RegisterModuleHooks()
     dev.CntCtrlSendClassOverTipsTimeNotifyToLocalServer = CntCtrlSendClassOverTipsTimeNotifyToLocalServer;
     dev.PostCameraFaceToFaceAi = post_camera_face;
     dev.proc_ext_linkage_pc_status = proc_ext_linkage_pc_status;
-    dev.cnt_get_prj_input_channel = cnt_get_prj_input_channel;
     device_set_hooks(dev);
 
     LanHooks lan = {};

@@ -24,8 +24,6 @@ struct DeviceHooks {
     int (*PostCameraFaceToFaceAi)(const char* face, uint32_t length);
     // The manager's room procedures.
     void (*proc_ext_linkage_pc_status)(uint8_t status);
-    // Projector input selection: the ePrjCmd channel slot of an input.
-    int (*cnt_get_prj_input_channel)(int prjId, int inputType);
 };
 
 // Replaces every hook.
@@ -66,11 +64,5 @@ inline int PostCameraFaceToFaceAi(const char* face, uint32_t length)
 inline void proc_ext_linkage_pc_status(uint8_t status)
 {
     if (auto f = device_hooks().proc_ext_linkage_pc_status) f(status);
-}
-// -1 (no channel) when the manager is not there.
-inline int cnt_get_prj_input_channel(int prjId, int inputType)
-{
-    auto f = device_hooks().cnt_get_prj_input_channel;
-    return f != nullptr ? f(prjId, inputType) : -1;
 }
 }  // namespace up

@@ -15,6 +15,7 @@
 #include "app/cnt_ctrl_app/store/cfg_net_room.h"
 #include "app/cnt_ctrl_app/store/cfg_projector.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
+#include "app/cnt_ctrl_app/store/store_hooks.h"
 #include "lib/frame_codec/frame_codec.h"
 
 namespace {

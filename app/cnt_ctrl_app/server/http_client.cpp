@@ -23,9 +23,10 @@ bool has_cr_lf(const char* s)
 }
 
 // What every request sets: URL, TLS, trust anchors, time-outs, body sink.
-void set_common(CURL* curl, const char* url, HttpRspSink* sink)
+void set_common(CURL* curl, const char* url, HttpRspSink* sink, const char* caFile = nullptr)
 {
-    const HttpClientSettings s = HttpClientGetSettings();
+    HttpClientSettings s = HttpClientGetSettings();
+    if (caFile != nullptr && caFile[0] != '\0') s.caFile = caFile;
     curl_easy_setopt(curl, CURLOPT_URL, url);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -113,6 +114,8 @@ int HttpClientInit()
             if (v > 0) s.timeoutS = v;
         } else if (name == "hw_face_domain") {
             s.hwFaceDomain = value;
+        } else if (name == "screen_ca_file") {
+            s.screenCaFile = value.empty() || value[0] != '/' ? value : board_path(value);
         }
     }
     HttpClientSetSettings(s);
@@ -151,7 +154,7 @@ namespace {
 // One JSON or form request; the cookies only where asked for.
 int exec_request(int contentType, int actTyp, const char* url, const char* postData, const char* headerData,
                  HttpRspSink* sink, long* httpRsp, bool withCookies, const char* setCookiesD, char* getCookiesD,
-                 size_t cookieCap)
+                 size_t cookieCap, const char* caFile = nullptr)
 {
     if (has_cr_lf(headerData) || has_cr_lf(setCookiesD)) {
         PrintErrorLine("header or cookie holds CR or LF, request refused\n");
@@ -162,7 +165,7 @@ int exec_request(int contentType, int actTyp, const char* url, const char* postD
         PrintErrorLine("curl init failed\n");
         return -1;
     }
-    set_common(curl, url, sink);
+    set_common(curl, url, sink, caFile);
     curl_slist* headers = content_headers(contentType, headerData);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     set_method(curl, actTyp, postData);
@@ -195,7 +198,7 @@ int ExecCurlAction(int contentType, int actTyp, const char* url, const char* pos
 
 int ExecCurlActionCookies(int contentType, int actTyp, const char* url, const char* postData, const char* headerData,
                           char* returnData, long* httpRsp, const char* setCookiesD, char* getCookiesD, size_t rspCap,
-                          size_t cookieCap)
+                          size_t cookieCap, const char* caFile)
 {
     if (url == nullptr || returnData == nullptr || httpRsp == nullptr) {
         PrintErrorLine("curl init NULL\n");
@@ -203,7 +206,7 @@ int ExecCurlActionCookies(int contentType, int actTyp, const char* url, const ch
     }
     HttpRspSink sink{returnData, rspCap, strnlen(returnData, rspCap), false};
     return exec_request(contentType, actTyp, url, postData, headerData, &sink, httpRsp, true, setCookiesD, getCookiesD,
-                        cookieCap);
+                        cookieCap, caFile);
 }
 
 int ExecKsFormatCurlAction(int actTyp, const char* url, const HttpFormFields* postData, char* returnData, long* httpRsp,

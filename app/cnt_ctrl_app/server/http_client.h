@@ -29,9 +29,10 @@ struct HttpClientSettings {
     long timeoutS = 30;  // bound on a whole transfer
     long connectTimeoutS = 7;
     std::string hwFaceDomain = "myhuaweicloud.com";  // the cloud face service's domain
+    std::string screenCaFile;                        // the conference screens' trust anchors; empty: caFile
 };
 // Reads /opt/smp86xx/config/http_client (lines name=value: "ca_file",
-// "timeout_s", "hw_face_domain") and runs libcurl's global set-up. Once, at start.
+// "timeout_s", "hw_face_domain", "screen_ca_file") and runs libcurl's global set-up. Once, at start.
 int HttpClientInit();
 void HttpClientSetSettings(const HttpClientSettings& s);
 HttpClientSettings HttpClientGetSettings();
@@ -51,7 +52,8 @@ int ExecCurlAction(int contentType, int actTyp, const char* url, const char* pos
                    char* returnData, long* httpRsp, size_t rspCap = HTTP_RSP_BUF_LEN);
 int ExecCurlActionCookies(int contentType, int actTyp, const char* url, const char* postData, const char* headerData,
                           char* returnData, long* httpRsp, const char* setCookiesD, char* getCookiesD,
-                          size_t rspCap = HTTP_SMALL_RSP_BUF_LEN, size_t cookieCap = HTTP_COOKIE_BUF_LEN);
+                          size_t rspCap = HTTP_SMALL_RSP_BUF_LEN, size_t cookieCap = HTTP_COOKIE_BUF_LEN,
+                          const char* caFile = nullptr);  // caFile: in place of the setting's
 
 // A multipart/form-data field: name and text value.
 using HttpFormFields = std::vector<std::pair<std::string, std::string>>;

@@ -18,6 +18,11 @@ struct StoreHooks {
     // The state report of the parts named by stMask goes to the server (devices
     // and the broadcast receiver both send it).
     void (*PubDeviceStateUpdateToServer)(uint32_t stMask);
+    // Projector input selection: the ePrjCmd channel slot of an input
+    // (projector devices, conference screens).
+    int (*cnt_get_prj_input_channel)(int prjId, int inputType);
+    // Posts a message to the conference-screen task (its one-second timer).
+    int (*SendMsgToHuaWeiScreen)(uint16_t type, uint16_t src, const void* data, uint32_t length);
 };
 
 // Replaces every hook (a null member leaves that call out).
@@ -30,5 +35,16 @@ namespace up {
 inline void PubDeviceStateUpdateToServer(uint32_t stMask)
 {
     if (auto f = store_hooks().PubDeviceStateUpdateToServer) f(stMask);
+}
+// -1 (no channel) when the manager is not there.
+inline int cnt_get_prj_input_channel(int prjId, int inputType)
+{
+    auto f = store_hooks().cnt_get_prj_input_channel;
+    return f != nullptr ? f(prjId, inputType) : -1;
+}
+inline int SendMsgToHuaWeiScreen(uint16_t type, uint16_t src, const void* data, uint32_t length)
+{
+    auto f = store_hooks().SendMsgToHuaWeiScreen;
+    return f != nullptr ? f(type, src, data, length) : -1;
 }
 }  // namespace up

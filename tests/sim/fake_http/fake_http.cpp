@@ -36,7 +36,8 @@ FakeHttpServer::FakeHttpServer(const std::string& certFile, const std::string& k
         {
             std::lock_guard<std::mutex> lock(mu_);
             log_.push_back(r);
-            a = next_answer(req.method + " " + req.path);
+            const std::string byTarget = req.method + " " + req.target;
+            a = next_answer(script_.count(byTarget) != 0 ? byTarget : req.method + " " + req.path);
             gen = releases_;
         }
         if (a.delayMs > 0) {

@@ -45,7 +45,8 @@ class FakeHttpServer {
     void stop();
 
     // Answers queued for "METHOD path", each served once in order; the last
-    // one stays for later requests.
+    // one stays for later requests. A path with a query names that target
+    // only.
     void script(const std::string& method, const std::string& path, const FakeHttpAnswer& answer);
     // Answer to requests no script names (default 404).
     void fallback(const FakeHttpAnswer& answer);
