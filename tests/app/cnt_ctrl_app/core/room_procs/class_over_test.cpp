@@ -2,6 +2,7 @@
 // port, the board's outputs and the manager queue.
 #include "app/cnt_ctrl_app/core/class_over.h"
 #include "app/cnt_ctrl_app/core/lock_act.h"
+#include "app/cnt_ctrl_app/store/dev_online.h"
 #include "tests/app/cnt_ctrl_app/core/room_procs/room_procs_fixture.h"
 
 namespace {
@@ -24,6 +25,7 @@ class ClassOverTest : public RoomProcsTest {
     {
         alarm(0, 0, 0);
         sys_state_set_cnt_ip_talk_st(eCNT_IP_TALK_ST_IDLE);
+        SetDevOnLineFlag(eOS_FALSE);
         RoomProcsTest::TearDown();
     }
     static void alarm(uint8_t minutes, uint8_t extension, uint8_t voiceOff)
@@ -45,6 +47,8 @@ class ClassOverTest : public RoomProcsTest {
 TEST_F(ClassOverTest, AlarmAfterItsTimeThenPowerOffOnTheSixtiethTick)
 {
     power_on();
+    // Online: offline, the schedule would enable the disabled system itself.
+    SetDevOnLineFlag(eOS_TRUE);
     central_ctrl_set_sys_enable_stat(0);
     EXPECT_EQ(count(run_ticks(2699), kAlarm), 0);
     EXPECT_TRUE(posted().empty());
