@@ -1,5 +1,6 @@
 // zemp_api: the open-API service beside the controller. It answers API
 // clients under "/openapi" on port 18800 and keeps a link to the controller.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -42,6 +43,11 @@ struct StopSequence {
 int main(int argc, char** argv)
 {
     setvbuf(stdout, nullptr, _IOLBF, 0);
+#ifdef M_ARENA_MAX
+    // Two malloc arenas for all threads: the serving and worker threads free
+    // into shared arenas instead of each keeping pages of its own.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     int rc = version::PrintBuildInfo(argc, argv);
     if (rc >= 0) return rc;
     if (board_root_check() != 0) return EXIT_FAILURE;
