@@ -62,8 +62,9 @@ Service& TheService()
 void Initialize()
 {
     logger::Info("Initialize for controller service");
-    StartLinkClient([](const std::string& body, int bodyLen) { return gService.tcpSrvJsonMsgProcess(body, bodyLen); });
+    // Registered before the link's thread starts, which looks the service up.
     manager::RegisterSrvController(&gService);
+    StartLinkClient([](const std::string& body, int bodyLen) { return gService.tcpSrvJsonMsgProcess(body, bodyLen); });
 }
 
 void Finalize()
