@@ -12,21 +12,15 @@
 
 #include "app/cnt_ctrl_app/core/power_seq.h"
 #include "app/cnt_ctrl_app/devices/panel_link.h"
+#include "tests/app/cnt_ctrl_app/core/mgmr/panel_port.h"
 #include "tests/app/cnt_ctrl_app/core/prj/prj_room_fixture.h"
-#include "tests/support/panel_frames.h"
-#include "tests/support/pty_peer.h"
 
 class PowerRoomTest : public PrjRoomTest {
    protected:
     void SetUp() override
     {
         PrjRoomTest::SetUp();
-        panel_ = std::make_unique<PtyPeer>(root_, "/dev/ttyS1");
-        ASSERT_TRUE(panel_->ok());
-        PanelLinkReset();
-        ASSERT_EQ(PanelLinkOpenPort(), 0);
-        PanelLinkSetLegacy(eOS_FALSE);
-        SetPanelType(PANEL_TYPE_WITH_LCD);
+        ASSERT_NO_FATAL_FAILURE(panel_.open(root_));
         CntCtrlInitLedState();
         sys_state_set_sys_power(eOS_FALSE);
         sys_state_set_cur_audio(eAUDIO_TYPE_AUDIO_NONE);
@@ -64,11 +58,8 @@ class PowerRoomTest : public PrjRoomTest {
     // Panel payloads written since the last call, as hex.
     std::vector<std::string> frames()
     {
-        bool ok = false;
-        const Bytes raw = panel_->read_written(10000, &ok);
-        EXPECT_TRUE(ok) << "the panel port's marker did not come back";
         std::vector<std::string> out;
-        for (const Bytes& f : panel_unframe(raw)) out.push_back(hex_of(f));
+        for (const Bytes& f : panel_.payloads()) out.push_back(hex_of(f));
         return out;
     }
 
@@ -105,5 +96,5 @@ class PowerRoomTest : public PrjRoomTest {
         return std::find(v.begin(), v.end(), s) != v.end();
     }
 
-    std::unique_ptr<PtyPeer> panel_;
+    PanelPort panel_;
 };

@@ -18,8 +18,7 @@
 #include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 #include "tests/app/cnt_ctrl_app/core/mgmr/mgmr_fixture.h"
-#include "tests/support/panel_frames.h"
-#include "tests/support/pty_peer.h"
+#include "tests/app/cnt_ctrl_app/core/mgmr/panel_port.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -32,12 +31,7 @@ class RfTest : public MgmrTest {
         MgmrTest::SetUp();
         advSaved_ = sys_cfg_get_adv_cfg_copy();
         classSaved_ = *sys_cfg_get_smart_class_cfg();
-        panel_ = std::make_unique<PtyPeer>(root_, "/dev/ttyS1");
-        ASSERT_TRUE(panel_->ok());
-        PanelLinkReset();
-        ASSERT_EQ(PanelLinkOpenPort(), 0);
-        PanelLinkSetLegacy(eOS_FALSE);
-        SetPanelType(PANEL_TYPE_WITH_LCD);
+        ASSERT_NO_FATAL_FAILURE(panel_.open(root_));
         CntCtrlInitLedState();
         SetDevOnLineFlag(eOS_FALSE);
         central_ctrl_set_sys_enable_stat(1);
@@ -113,11 +107,8 @@ class RfTest : public MgmrTest {
     // Panel payloads written since the last call, as hex.
     std::vector<std::string> frames()
     {
-        bool ok = false;
-        const Bytes raw = panel_->read_written(10000, &ok);
-        EXPECT_TRUE(ok) << "the panel port's marker did not come back";
         std::vector<std::string> out;
-        for (const Bytes& f : panel_unframe(raw)) out.push_back(hex_of(f));
+        for (const Bytes& f : panel_.payloads()) out.push_back(hex_of(f));
         return out;
     }
 
@@ -194,7 +185,7 @@ class RfTest : public MgmrTest {
         save_sys_adv_cfg(&a);
     }
 
-    std::unique_ptr<PtyPeer> panel_;
+    PanelPort panel_;
     std::string out_;
     cnt_sys_adv_cfg advSaved_{};
     cnt_smart_class_cfg classSaved_{};

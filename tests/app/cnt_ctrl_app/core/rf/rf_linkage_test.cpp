@@ -240,7 +240,7 @@ TEST_F(RfLinkageTest, TimeCalibrationCycle)
     sys_cfg_set_ele_clock_state(eELE_CLOCK_STATE_ON);
     cnt_mgmr().rfTimeCalIdx = 65535;
     CntMakeRfTimeCal();
-    const Bytes raw = panel_->read_written();
+    const Bytes raw = panel_.raw();
     EXPECT_EQ(hex_of(raw), "7E 06 32 04 00 00 01 00 7E") << "flag 00, index wrapped";
 }
 

@@ -14,8 +14,7 @@
 #include "lib/md5sum/tarvo_md5sum.h"
 #include "platform/sys/sys.h"
 #include "tests/app/cnt_ctrl_app/core/mgmr/mgmr_fixture.h"
-#include "tests/support/panel_frames.h"
-#include "tests/support/pty_peer.h"
+#include "tests/app/cnt_ctrl_app/core/mgmr/panel_port.h"
 
 namespace {
 
@@ -31,12 +30,7 @@ class SrvSettingsTest : public MgmrTest {
                     0600);
         secret_reload();
         MgmrTest::SetUp();
-        panel_ = std::make_unique<PtyPeer>(root_, "/dev/ttyS1");
-        ASSERT_TRUE(panel_->ok());
-        PanelLinkReset();
-        ASSERT_EQ(PanelLinkOpenPort(), 0);
-        PanelLinkSetLegacy(eOS_FALSE);
-        SetPanelType(PANEL_TYPE_WITH_LCD);
+        ASSERT_NO_FATAL_FAILURE(panel_.open(root_));
         panel_commands();
     }
     void TearDown() override
@@ -49,11 +43,8 @@ class SrvSettingsTest : public MgmrTest {
     // Panel commands (payload byte 1) written since the last call.
     std::vector<int> panel_commands()
     {
-        bool ok = false;
-        const std::vector<uint8_t> raw = panel_->read_written(10000, &ok);
-        EXPECT_TRUE(ok);
         std::vector<int> out;
-        for (const std::vector<uint8_t>& f : panel_unframe(raw)) {
+        for (const std::vector<uint8_t>& f : panel_.payloads()) {
             if (f.size() > 1) out.push_back(f[1]);
         }
         return out;
@@ -75,7 +66,7 @@ class SrvSettingsTest : public MgmrTest {
     }
     static tRfAirModelCfg air_names() { return *sys_cfg_get_air_model_name_cfg(); }
 
-    std::unique_ptr<PtyPeer> panel_;
+    PanelPort panel_;
     ManualClock clock_;
 };
 
