@@ -4,8 +4,9 @@
 # datagrams on 127.0.0.1:8306 and signed server messages through mosquitto.
 # Each round the controller is killed (SIGKILL) at a random moment, the feeds
 # stop, and every settings file they write must hold one of the images sent
-# (or the one it had before); then the controller must start again, load the
-# files and leave no temporary file behind.
+# (or the one it had before); then the controller must start again while the
+# feeds run, load the files, leave no temporary file behind and let every web
+# request succeed.
 #
 #   restart_kill_e2e.sh CONTROLLER EXTAUDIOSET RECORDERSET SOURCE_DIR
 #
@@ -238,17 +239,16 @@ no_temps() {
     wait_for "[ ! -e $t ]" 5 || { echo "left behind: $t"; return 1; }
   done
 }
-# loaded: the start-up read every file that exists.
+# loaded: the start-up read every file of $present.
 loaded() {
   local f
-  for f in $f_prj $f_hdbt $f_aud $f_rec $f_env; do
-    [ ! -e "$f" ] || ! grep -q "cannot open ${f#"$root"} for reading" "$work/cc.out" || { echo "not loaded: $f"; return 1; }
+  for f in "${present[@]}"; do
+    ! grep -q "cannot open ${f#"$root"} for reading" "$work/cc.out" || { echo "not loaded: $f"; return 1; }
   done
 }
 
-removed=0 startTotal=0
-startUs=${EPOCHREALTIME/./}
-for ((round = 1; round <= kills; round++)); do
+# feeds_on, feeds_off: the three feeds start; stop after their requests in hand.
+feeds_on() {
   rm -f "$work/stop"
   feed_datagrams &
   fd=$!
@@ -256,20 +256,32 @@ for ((round = 1; round <= kills; round++)); do
   fw=$!
   feed_server &
   fs=$!
+}
+feeds_off() {
+  touch "$work/stop"
+  wait $fd $fw $fs
+}
+
+# Each round: the feeds run, the controller is killed; with the feeds
+# stopped, the files are checked; the controller starts again while the feeds
+# run; with the feeds stopped again, its start is checked.
+removed=0 startTotal=0
+startUs=${EPOCHREALTIME/./}
+feeds_on
+for ((round = 1; round <= kills; round++)); do
   # The moment of the kill is the subject here: random, up to maxDelay.
   delay=$((RANDOM % (maxDelay + 1)))
   sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
   kill -KILL $cc
   wait $cc 2>/dev/null
+  cc=
   if grep -q 'Sanitizer' "$work/cc.out"; then
     echo "FAIL: round $round: a sanitizer report"
     cat "$work/cc.out"
     fail=1
     break
   fi
-  cc=
-  touch "$work/stop"
-  wait $fd $fw $fs
+  feeds_off
   ok=1
   for key in prj hdbt aud rec env envj; do holds $key || ok=0; done
   if [ $ok -eq 0 ]; then
@@ -277,21 +289,36 @@ for ((round = 1; round <= kills; round++)); do
     fail=1
     break
   fi
+  # The files the start must load.
+  present=()
+  for f in $f_prj $f_hdbt $f_aud $f_rec $f_env; do [ ! -e "$f" ] || present+=("$f"); done
+  feeds_on
   t0=${EPOCHREALTIME/./}
   if ! start; then
+    feeds_off
     echo "FAIL: round $round: the controller did not start again"
     cat "$work/cc.out"
     fail=1
     break
   fi
   startTotal=$((startTotal + ${EPOCHREALTIME/./} - t0))
+  feeds_off
   removed=$((removed + $(grep -c 'left by an interrupted write' "$work/cc.out")))
   if ! no_temps || ! loaded; then
     echo "FAIL: round $round: after the start"
     fail=1
     break
   fi
+  if [ -s "$work/web_errors" ]; then
+    echo "FAIL: round $round: a web request failed"
+    cat "$work/web_errors"
+    grep 'left by an interrupted write' "$work/cc.out"
+    fail=1
+    break
+  fi
+  feeds_on
 done
+[ -e "$work/stop" ] || feeds_off
 secs=$(((${EPOCHREALTIME/./} - startUs) / 1000000))
 echo "rounds: $((round - 1)) of $kills in ${secs} s, $((startTotal / (round > 1 ? round - 1 : 1) / 1000)) ms a start on average;" \
   "temporary files removed at start: $removed"
