@@ -82,6 +82,7 @@ check "lighttpd serves the CGI programs" '[ -n "$url" ]' || exit 1
 stop_web() { bash "$src/scripts/web_server.sh" stop "$root"; }
 cc=
 stop_all() {
+  touch "$work/stop"  # feeds still running end after their request
   [ -z "$cc" ] || { kill -KILL "$cc" 2>/dev/null; wait "$cc" 2>/dev/null; }
   stop_web
   cleanup
