@@ -1,6 +1,7 @@
 #include "lib/records/record_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,40 @@ std::string parent_of(const std::string& abs)
     return slash == std::string::npos || slash == 0 ? std::string("/") : abs.substr(0, slash);
 }
 
+bool same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Makes full.tmp.XXXXXX and locks it (flock) until it is renamed: the
+// start-up clean-up of another process removes only unlocked ones. One taken
+// by the clean-up between mkstemp and the lock is no longer under its name:
+// another one is made. The descriptor, or -1.
+int locked_temp(const std::string& full, std::vector<char>* name)
+{
+    for (int tries = 0; tries < 10; ++tries) {
+        const std::string tmpl = full + ".tmp.XXXXXX";
+        name->assign(tmpl.begin(), tmpl.end());
+        name->push_back('\0');
+        int fd = ::mkstemp(name->data());
+        if (fd < 0) return -1;
+        int rc;
+        do {
+            rc = ::flock(fd, LOCK_EX);
+        } while (rc != 0 && errno == EINTR);
+        struct stat mine;
+        struct stat named;
+        if (rc != 0) {
+            ::unlink(name->data());
+            ::close(fd);
+            return -1;
+        }
+        if (::fstat(fd, &mine) == 0 && ::lstat(name->data(), &named) == 0 && same_file(mine, named)) return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
 int write_via_temp(const char* absPath, const void* buf, size_t size, mode_t mode, bool keepTail)
 {
     if (absPath == nullptr || (buf == nullptr && size > 0)) return -1;
@@ -73,20 +108,17 @@ int write_via_temp(const char* absPath, const void* buf, size_t size, mode_t mod
     // An existing file keeps its mode, narrowed to the one asked for.
     if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode &= (st.st_mode & 07777);
     const std::string dirFull = parent_of(full);
-    std::string tmpl = full + ".tmp.XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
+    std::vector<char> name;
+    int fd = locked_temp(full, &name);
     if (fd < 0) return -1;
     bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, buf, size);
     if (ok && keepTail) ok = copy_tail(fd, full, size);
     if (ok) ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
+    // Renamed while still locked.
     if (ok) ok = ::rename(name.data(), full.c_str()) == 0;
-    if (!ok) {
-        ::unlink(name.data());
-        return -1;
-    }
+    if (!ok) ::unlink(name.data());
+    ::close(fd);
+    if (!ok) return -1;
     int dfd = ::open(dirFull.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);

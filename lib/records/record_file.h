@@ -23,7 +23,8 @@ long record_file_size(const char* absPath);
 // Writes size bytes as the new beginning of the file at a board path: the
 // image goes to a temporary file in the same folder (created with its parent
 // folders), followed by the old file's bytes beyond size when the old file is
-// longer, and is renamed over the file. A power cut or a concurrent reader
+// longer, and is renamed over the file; the temporary file stays locked
+// (flock) by the writer until then. A power cut or a concurrent reader
 // sees the old bytes or the new ones, never a mix. A new file gets mode (0600
 // for files that hold secrets); an existing one keeps its mode, narrowed to
 // mode. A symbolic link is written through to its target. 0, or -1 (nothing

@@ -2,6 +2,8 @@
 #include "app/cnt_ctrl_app/store/stale_temps.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,7 +78,25 @@ bool is_temp_suffix(const char* s)
     return s[6] == '\0';
 }
 
-// Removes base.tmp.XXXXXX (regular files only) in dir.
+// Removes path unless its writer still holds it locked (a write in hand in
+// another process renames it); true when removed.
+bool remove_if_unlocked(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool removed = false;
+    struct stat opened;
+    struct stat named;
+    // Still the same file under the name: not renamed in the meantime.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+        removed = ::unlink(path.c_str()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+// Removes base.tmp.XXXXXX (regular files only, not locked by a writer) in dir.
 int remove_temps_of(const std::string& dir, const std::string& base)
 {
     DIR* d = opendir(dir.c_str());
@@ -89,7 +109,7 @@ int remove_temps_of(const std::string& dir, const std::string& base)
         const std::string path = dir + "/" + e->d_name;
         struct stat st;
         if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (unlink(path.c_str()) == 0) {
+        if (remove_if_unlocked(path)) {
             std::printf("removed %s, left by an interrupted write\n", path.c_str());
             ++removed;
         }

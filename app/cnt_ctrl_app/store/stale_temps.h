@@ -6,7 +6,8 @@
 
 // Removes "<file>.tmp.XXXXXX" (the temporary file of a write that was killed
 // before its rename) beside every record file the store owns. Only names of
-// that exact pattern are removed; the records themselves are left alone.
+// that exact pattern are removed, and only when no writer holds the file
+// locked (a write in hand in another process); the records are left alone.
 // Store start-up step, run before the records are read. Returns the number of
 // files removed.
 int store_remove_stale_temps();

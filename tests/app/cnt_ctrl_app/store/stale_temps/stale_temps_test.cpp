@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +132,22 @@ TEST_F(StaleTempsTest, OnlyTemporaryNamesOfOwnedRecordsAreRemoved)
     EXPECT_TRUE(exists(root_.at("/opt/smp86xx/devcfg.tmp.DIR123")));
     EXPECT_FALSE(exists(root_.at("/data/netcfg.tmp.LINK01")));
     EXPECT_EQ("n", root_.read(REC_PATH_NET));
+}
+
+// Another process's write in hand holds its temporary file locked until the
+// rename: a start-up meanwhile leaves it; once the writer is gone it goes.
+TEST_F(StaleTempsTest, TemporaryFileLockedByItsWriterIsKept)
+{
+    const std::string temp = "/opt/smp86xx/config/thirdAudCfg.tmp.Lk0001";
+    root_.write(temp, "x");
+    int fd = open(root_.at(temp).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, flock(fd, LOCK_EX));
+    EXPECT_EQ(0, store_remove_stale_temps());
+    EXPECT_TRUE(exists(root_.at(temp)));
+    close(fd);
+    EXPECT_EQ(1, store_remove_stale_temps());
+    EXPECT_FALSE(exists(root_.at(temp)));
 }
 
 }  // namespace
