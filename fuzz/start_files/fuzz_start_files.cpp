@@ -64,8 +64,12 @@ void http_client(const uint8_t*, size_t)
     g_sink = s.caFile.size() + s.hwFaceDomain.size() + s.screenCaFile.size();
 }
 
-void zlog_conf(const uint8_t*, size_t)
+void zlog_conf(const uint8_t* data, size_t size)
 {
+    // The files a configuration names are board paths; one with ".." would
+    // leave the target's board root, so such a configuration is not tried.
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (text.find("..") != std::string::npos) return;
     if (zlog_init(board_path("/opt/smp86xx/usr/etc/zlog.conf").c_str()) != 0) return;
     zlog_category_t* cat = zlog_get_category("tarvo_cat");
     if (cat != nullptr) zlog(cat, "f", 1, "fn", 2, 1, ZLOG_LEVEL_INFO, "%s", "start");
