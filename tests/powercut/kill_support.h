@@ -7,9 +7,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cmath>
@@ -84,7 +87,9 @@ struct Child {
 };
 
 // Starts argv[0] with the environment of this process plus env, standard
-// input from stdinText (written before it starts) and standard output on a pipe.
+// input from stdinText (written before it starts) and standard output on a
+// pipe. posix_spawn: a fork of a sanitizer build's large address space would
+// cost more than the run itself.
 inline Child spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
                    const std::string& stdinText = std::string())
 {
@@ -92,7 +97,11 @@ inline Child spawn(const std::vector<std::string>& argv, const std::map<std::str
     int out[2];
     int in[2];
     if (pipe2(out, O_CLOEXEC) != 0) return c;
-    if (pipe2(in, O_CLOEXEC) != 0) return c;
+    if (pipe2(in, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return c;
+    }
     // Small forms fit the pipe buffer: written before the program starts.
     if (!stdinText.empty() && write(in[1], stdinText.data(), stdinText.size()) < 0) {
     }
@@ -100,17 +109,31 @@ inline Child spawn(const std::vector<std::string>& argv, const std::map<std::str
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    c.pid = fork();
-    if (c.pid == 0) {
-        for (const auto& kv : env) setenv(kv.first.c_str(), kv.second.c_str(), 1);
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        execv(args[0], args.data());
-        _exit(127);
+    std::map<std::string, std::string> all;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const char* eq = std::strchr(*e, '=');
+        if (eq != nullptr) all[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
     }
+    for (const auto& kv : env) all[kv.first] = kv.second;
+    std::vector<std::string> envText;
+    for (const auto& kv : all) envText.push_back(kv.first + "=" + kv.second);
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data()) == 0) c.pid = pid;
+    posix_spawn_file_actions_destroy(&fa);
     close(in[0]);
     close(out[1]);
     c.out = out[0];
+    if (c.pid <= 0) {
+        close(c.out);
+        c.out = -1;
+    }
     return c;
 }
 

@@ -35,9 +35,13 @@ std::string traced(const TempBoardRoot& root, const std::vector<std::string>& ar
                    const std::map<std::string, std::string>& env = {}, const std::string& stdinText = std::string())
 {
     const std::string log = root.path() + "/strace.log";
+    // LeakSanitizer cannot run under ptrace.
+    std::map<std::string, std::string> tracedEnv = env;
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    tracedEnv["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
     std::vector<std::string> full = {find_strace(), "-f", "-qq", "-s", "256", "-o", log, "-e", kTrace};
     full.insert(full.end(), argv.begin(), argv.end());
-    Child c = spawn(full, env, stdinText);
+    Child c = spawn(full, tracedEnv, stdinText);
     if (c.pid <= 0 || reap(c) != 0) return std::string();
     return read_file(log);
 }
