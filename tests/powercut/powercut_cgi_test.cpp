@@ -43,11 +43,13 @@ TEST_P(PowerCutCgi, KilledProgramLeavesOneWholeImageThatLoads)
         ASSERT_NE(loaded[0], loaded[1]) << "the loader takes the two images alike";
         ASSERT_NE(loaded[0], "refused");
     }
+    // The kills fall within a run: the span shrinks after a run that ended
+    // before its kill and grows after a kill, so most runs are killed
+    // whatever the machine's load.
     std::sort(runUs.begin(), runUs.end());
-    const double spanUs = runUs[runUs.size() / 2] * 1.5;
-
+    const double runMedianUs = runUs[runUs.size() / 2];
+    double spanUs = runMedianUs;
     std::mt19937 rng(static_cast<unsigned>(std::hash<std::string>()(w.program)));
-    std::uniform_real_distribution<double> delayUs(0.0, spanUs);
     const int want = kills_per_writer();
     int kills = 0;
     int runs = 0;
@@ -58,8 +60,14 @@ TEST_P(PowerCutCgi, KilledProgramLeavesOneWholeImageThatLoads)
         ++runs;
         Child c = start_cgi(w, root, i);
         ASSERT_GT(c.pid, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(delayUs(rng))));
-        if (kill_and_reap(c)) ++kills;
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(static_cast<long>(std::uniform_real_distribution<double>(0.0, spanUs)(rng))));
+        if (kill_and_reap(c)) {
+            ++kills;
+            spanUs *= 1.02;
+        } else {
+            spanUs = std::max(50.0, spanUs * 0.9);
+        }
 
         for (const char* p : w.paths) {
             bool exists = false;
@@ -87,7 +95,7 @@ TEST_P(PowerCutCgi, KilledProgramLeavesOneWholeImageThatLoads)
         }
     }
     std::printf("%s: %d kills in %d runs (a run takes %.0f us), %d temporary files removed, %d files not yet written\n",
-                w.program, kills, runs, spanUs / 1.5, leftovers, missing);
+                w.program, kills, runs, runMedianUs, leftovers, missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PowerCutCgi, ::testing::ValuesIn(cgi_writers()),
