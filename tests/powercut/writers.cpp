@@ -426,14 +426,14 @@ const std::vector<Writer> kWriters = {
     {"rf_air_model_json",
      {kAirModelJson},
      [](int i) {
-         static tRfDevCfg c;
+         tRfDevCfg c;
          std::memset(&c, 0, sizeof c);
          std::strcpy(c.modeCfg.airModelName1, i == 0 ? "cool" : "dry");
          std::strcpy(c.modeCfg.airModelName2, i == 0 ? "fan" : "auto");
          ParseSrvRfModeNameCfgToJson(&c);
      },
      [] {
-         static tRfDevCfg c;
+         tRfDevCfg c;
          std::memset(&c, 0, sizeof c);
          if (LoadRfModelNameCfgJson(&c) != 0) return std::string("refused");
          return raw(c.modeCfg);
