@@ -12,6 +12,7 @@
 #include "app/cnt_ctrl_app/core/cnt_mgmr.h"
 #include "app/cnt_ctrl_app/core/mgmr_dispatch.h"
 #include "app/cnt_ctrl_app/devices/panel_rx.h"
+#include "app/cnt_ctrl_app/store/cfg_net_room.h"
 #include "app/cnt_ctrl_app/store/cfg_projector.h"
 #include "app/cnt_ctrl_app/store/store_state.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
@@ -72,6 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         CntCtrlRcvMsgProc(msg);
         FreeSvcMsg(msg);
+    }
+    // A whole status of kind 1 sets the lamp state (a room without classes).
+    const uint8_t* st = pl.data() + 2;
+    if (n >= sizeof(tSvcHdbtPrjStMsg) - 2 && st[0] == 1 && sys_cfg_get_class_type() == 0 &&
+        sys_state_get_hdbt_proj_lamp() != (st[1] != 0 ? eOS_TRUE : eOS_FALSE)) {
+        std::abort();
     }
     return 0;
 }
