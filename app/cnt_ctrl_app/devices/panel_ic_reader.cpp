@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "app/cnt_ctrl_app/devices/panel_tx_misc.h"
 #include "lib/sys_services/repeat_limit.h"
@@ -154,32 +155,36 @@ void abort_overdue_read()
     readDeadline.store(0);
 }
 
+// One pass of the bridge: false while the socket cannot be made.
+bool bridge_step(int waitMs)
+{
+    if (!ensure_socket()) return false;
+    const uint32_t req = flushReq.load();
+    if (req != flushDone.load()) {
+        drop_stale_bytes();
+        flushDone.store(req);
+    }
+    abort_overdue_read();
+    pollfd pf[2] = {{ptyMaster, POLLIN, 0}, {sockFd.load(), POLLIN, 0}};
+    if (poll(pf, 2, waitMs) <= 0) return true;
+    if (pf[0].revents & POLLIN) {
+        // What libnfc wrote, as 0x28 commands of at most 128 bytes.
+        uint8_t buf[PANEL_PN532_DATA_MAX];
+        ssize_t n = read(ptyMaster, buf, sizeof buf);
+        if (n > 0) CntCtrlSendPn532DataToPanel(buf, static_cast<uint32_t>(n), 0);
+    }
+    if (pf[1].revents & POLLIN) {
+        uint8_t buf[PN532_DGRAM_MAX];
+        ssize_t n = recv(pf[1].fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) write_all(ptyMaster, buf, static_cast<size_t>(n));
+    }
+    return true;
+}
+
 void* Pn532BridgeTask(void*)
 {
     for (;;) {
-        if (!ensure_socket()) {
-            VosSleep(SOCK_RETRY_MS);
-            continue;
-        }
-        const uint32_t req = flushReq.load();
-        if (req != flushDone.load()) {
-            drop_stale_bytes();
-            flushDone.store(req);
-        }
-        abort_overdue_read();
-        pollfd pf[2] = {{ptyMaster, POLLIN, 0}, {sockFd.load(), POLLIN, 0}};
-        if (poll(pf, 2, BRIDGE_POLL_MS) <= 0) continue;
-        if (pf[0].revents & POLLIN) {
-            // What libnfc wrote, as 0x28 commands of at most 128 bytes.
-            uint8_t buf[PANEL_PN532_DATA_MAX];
-            ssize_t n = read(ptyMaster, buf, sizeof buf);
-            if (n > 0) CntCtrlSendPn532DataToPanel(buf, static_cast<uint32_t>(n), 0);
-        }
-        if (pf[1].revents & POLLIN) {
-            uint8_t buf[PN532_DGRAM_MAX];
-            ssize_t n = recv(pf[1].fd, buf, sizeof buf, MSG_DONTWAIT);
-            if (n > 0) write_all(ptyMaster, buf, static_cast<size_t>(n));
-        }
+        if (!bridge_step(BRIDGE_POLL_MS)) VosSleep(SOCK_RETRY_MS);
     }
     return nullptr;
 }
@@ -205,13 +210,20 @@ uint32_t uid_number(const nfc_target& t)
            u[3];
 }
 
-void init_once()
+bool open_bridge()
 {
     ensure_socket();
+    if (ptyMaster >= 0) return true;
     if (!open_pty()) {
         PrintErrorLine("card reader: cannot open a pseudo-terminal: %s\n", strerror(errno));
-        return;
+        return false;
     }
+    return true;
+}
+
+void init_once()
+{
+    if (!open_bridge()) return;
     nfc_init(&nfcCtx);
     if (nfcCtx == nullptr) {
         PrintErrorLine("card reader: nfc_init failed\n");
@@ -264,6 +276,19 @@ int getPanelIcId(uint8_t* buf, int size)
     nfc_close(dev);
     request_flush();
     return res;
+}
+
+std::string Pn532BridgeOpen()
+{
+    if (!open_bridge()) return std::string();
+    char name[128] = {};
+    if (ptsname_r(ptyMaster, name, sizeof name) != 0) return std::string();
+    return name;
+}
+
+void Pn532BridgeStep(int waitMs)
+{
+    bridge_step(waitMs);
 }
 
 void SendPn532RetDataToNfcLib(const uint8_t* data, uint32_t len)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Loopback port on which the PN532 bytes are handed to the bridge.
 constexpr uint16_t PN532_LOOPBACK_PORT = 6789;
@@ -23,3 +24,10 @@ int getPanelIcId(uint8_t* buf, int size);
 void SendPn532RetDataToNfcLib(const uint8_t* data, uint32_t len);
 // Drops every datagram queued on the socket.
 void FlushNfcSocket(int sock);
+
+// The bridge without libnfc and without its thread (tests, fuzzing): opens the
+// socket and the terminal once and returns the terminal's path ("" when it
+// cannot be opened); a step is one pass of the bridge's loop, waiting at most
+// waitMs for bytes.
+std::string Pn532BridgeOpen();
+void Pn532BridgeStep(int waitMs);

@@ -110,27 +110,17 @@ int TransparentTransmissionCmdToSerial(const tTransparentTransmissionCmd* transC
     return UsbComSendDrained(transCmdP->cmd, transCmdP->len, kAfterWriteMs);
 }
 
-void TransparentTransmissionRcvStep(const tUsbSerialRcvIo& io)
+void TransparentTransmissionGather(const uint8_t* data, uint32_t n)
 {
-    if (!UsbComIsOpen()) {
-        UsbComOpen();
-        io.sleepMs(1000);
-        return;
-    }
-    uint8_t buf[TRANSPARENT_CMD_MAX];
-    const int n = UsbComRead(buf, sizeof buf);
-    if (n > 0) {
-        const uint32_t room = TRANSPARENT_CMD_MAX - g_pendingLen;
-        const uint32_t take = static_cast<uint32_t>(n) < room ? static_cast<uint32_t>(n) : room;
-        memcpy(g_pending + g_pendingLen, buf, take);
-        g_pendingLen += take;
-        return;
-    }
-    if (n < 0) {
-        // A hang-up or a gone adapter: the next step reopens the port.
-        UsbComClose();
-        return;
-    }
+    if (data == nullptr) return;
+    const uint32_t room = TRANSPARENT_CMD_MAX - g_pendingLen;
+    const uint32_t take = n < room ? n : room;
+    memcpy(g_pending + g_pendingLen, data, take);
+    g_pendingLen += take;
+}
+
+void TransparentTransmissionQuiet()
+{
     if (g_pendingLen == 0) return;
     tTransparentTransmissionCmd rsp = {};
     {
@@ -142,4 +132,25 @@ void TransparentTransmissionRcvStep(const tUsbSerialRcvIo& io)
     memcpy(rsp.cmd, g_pending, g_pendingLen);
     g_pendingLen = 0;
     PostSvcRecord(eMSG_SRC_TYPE_SERIAL, eSVC_MSG_TYPE_GET_SERIAL_DATA_TRANSPARENT_TRANSMISSION_RESPONSE, rsp);
+}
+
+void TransparentTransmissionRcvStep(const tUsbSerialRcvIo& io)
+{
+    if (!UsbComIsOpen()) {
+        UsbComOpen();
+        io.sleepMs(1000);
+        return;
+    }
+    uint8_t buf[TRANSPARENT_CMD_MAX];
+    const int n = UsbComRead(buf, sizeof buf);
+    if (n > 0) {
+        TransparentTransmissionGather(buf, static_cast<uint32_t>(n));
+        return;
+    }
+    if (n < 0) {
+        // A hang-up or a gone adapter: the next step reopens the port.
+        UsbComClose();
+        return;
+    }
+    TransparentTransmissionQuiet();
 }

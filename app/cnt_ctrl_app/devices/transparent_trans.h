@@ -34,3 +34,7 @@ int TransparentTransmissionCmdToSerial(const tTransparentTransmissionCmd* transC
 // (at most 256) until a second of silence, then posted to the manager as one
 // response.
 void TransparentTransmissionRcvStep(const tUsbSerialRcvIo& io);
+// The step's halves: bytes read are gathered (what passes 256 is dropped), and
+// a second of silence posts what was gathered, if anything.
+void TransparentTransmissionGather(const uint8_t* data, uint32_t n);
+void TransparentTransmissionQuiet();
