@@ -7,9 +7,10 @@
 //   panel_load stream SECONDS --devid ID [--pid PID] [--min L] [--max L]
 //     plays a PC on UDP that opens the device-to-PC channel to panel device
 //     7 (port 8207), then streams device data (panel command 0xA4, L data
-//     bytes, L drawn in [min, max], default 4..128, the first 4 its number) at the 115200-baud line
+//     bytes, L drawn in [min, max], default 4..128) at the 115200-baud line
 //     rate (10 bits a byte, the whole frame counted) for SECONDS; every frame
-//     carries its number and must reach the PC once, in order, unchanged.
+//     carries its number in its first 4 bytes and must reach the PC once, in
+//     order, unchanged.
 //     With --pid, the controller's CPU time over the stream.
 //
 // The last line is "result ok" or "result fail"; the exit status follows it.
