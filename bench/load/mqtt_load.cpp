@@ -165,8 +165,8 @@ int main(int argc, char** argv)
     }
     auto send = [&] {
         MQTTAsync_responseOptions ro = MQTTAsync_responseOptions_initializer;
-        return MQTTAsync_send(c, ctrlTopic.c_str(), static_cast<int>(getStatus.size()), getStatus.data(), 1, 0,
-                              &ro) == MQTTASYNC_SUCCESS;
+        return MQTTAsync_send(c, ctrlTopic.c_str(), static_cast<int>(getStatus.size()), getStatus.data(), 1, 0, &ro) ==
+               MQTTASYNC_SUCCESS;
     };
 
     // The controller is connected and subscribed once it answers.
@@ -212,10 +212,11 @@ int main(int argc, char** argv)
     const uint64_t answers = g_full - base;
     printf("sent %ld GetStatus in %.1f s (%.1f/s, %ld refused by the client library)\n", count, sendSecs,
            count / sendSecs, refused);
-    printf("full states heard: %lu (the last %.0f ms after the last request; at most %lu requests unanswered at"
-           " once); other messages on the report topic: %lu\n",
-           static_cast<unsigned long>(answers), lastMs, static_cast<unsigned long>(behind),
-           static_cast<unsigned long>(g_other.load()));
+    printf(
+        "full states heard: %lu (the last %.0f ms after the last request; at most %lu requests unanswered at"
+        " once); other messages on the report topic: %lu\n",
+        static_cast<unsigned long>(answers), lastMs, static_cast<unsigned long>(behind),
+        static_cast<unsigned long>(g_other.load()));
     MQTTAsync_disconnectOptions dopts = MQTTAsync_disconnectOptions_initializer;
     MQTTAsync_disconnect(c, &dopts);
     MQTTAsync_destroy(&c);

@@ -244,8 +244,8 @@ int stream(int seconds, const std::string& devId, int pid, size_t minLen, size_t
     // task starts a second after the program).
     const auto until = Clock::now() + std::chrono::seconds(30);
     bool open = false;
-    const auto req = lan_frame(kLanConnect, devId, {kDev, 1, static_cast<uint8_t>(pcPort >> 8),
-                                                    static_cast<uint8_t>(pcPort)});
+    const auto req =
+        lan_frame(kLanConnect, devId, {kDev, 1, static_cast<uint8_t>(pcPort >> 8), static_cast<uint8_t>(pcPort)});
     while (!open && Clock::now() < until) {
         sendto(pc, req.data(), req.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         pollfd p{pc, POLLIN, 0};
@@ -308,10 +308,11 @@ int stream(int seconds, const std::string& devId, int pid, size_t minLen, size_t
     close(pc);
 
     const uint64_t lost = seq - std::min<uint64_t>(seq, st.got);
-    printf("stream: %u frames (%.0f bytes on the line, %.0f bytes/s, %.0f frames/s, data %zu..%zu bytes) in %.1f s;"
-           " the sender was at most %.1f ms behind the line\n",
-           seq, wire, wire / secs, seq / secs, std::max<size_t>(minLen, 4), std::min<size_t>(maxLen, 128), secs,
-           worstLate);
+    printf(
+        "stream: %u frames (%.0f bytes on the line, %.0f bytes/s, %.0f frames/s, data %zu..%zu bytes) in %.1f s;"
+        " the sender was at most %.1f ms behind the line\n",
+        seq, wire, wire / secs, seq / secs, std::max<size_t>(minLen, 4), std::min<size_t>(maxLen, 128), secs,
+        worstLate);
     printf("at the PC: %lu received, %lu lost, %lu corrupt, %lu duplicated, %lu out of order\n",
            static_cast<unsigned long>(st.got.load()), static_cast<unsigned long>(lost),
            static_cast<unsigned long>(st.corrupt.load()), static_cast<unsigned long>(st.dup.load()),
