@@ -10,7 +10,9 @@
 # flood, and the valid record is stored within 2 s of the flood's end.
 # A warm-up of 1,000 datagrams and one valid record comes before the
 # baseline, so that what the first datagrams allocate once is not counted.
-#   bash bench/settings_flood_load.sh [BUILD_DIR] [COUNT]
+# CHECK_ONLY=1 checks only that the program runs on and stores the record
+# (within 30 s): the functional half, for ctest with a small COUNT.
+#   [CHECK_ONLY=1] bash bench/settings_flood_load.sh [BUILD_DIR] [COUNT]
 set -u
 if [ -z "${LOAD_NETNS:-}" ]; then
   LOAD_NETNS=1 exec unshare -n bash "$0" "$@"
@@ -26,7 +28,7 @@ await "[ -s $opt/devcfg ]" "the main settings"
 # flood N TAG: N malformed datagrams, then, once the kernel holds none of
 # them for the receiver any more, one valid type-11 record whose bytes are TAG
 # repeated; prints "sent rate_per_s ms_until_drained ms_until_stored", both
-# times from the flood's last datagram.
+# times from the flood's last datagram (-1: not stored within 30 s).
 flood() {
   python3 - "$1" "$2" "$opt/config/firstProjectorCfg" <<'PY'
 import os, socket, sys, time
@@ -58,21 +60,23 @@ while backlog() != 0 and time.monotonic() - t1 < 30:
 t2 = time.monotonic()
 rec = (tag * 464)[:464]
 s.sendto(bytes([11]) + rec, dst)
-while time.monotonic() - t2 < 30:
+found = False
+while not found and time.monotonic() - t2 < 30:
     try:
         with open(path, "rb") as f:
-            if f.read() == rec:
-                break
+            found = f.read() == rec
     except OSError:
         pass
-    time.sleep(0.002)
+    if not found:
+        time.sleep(0.002)
 t3 = time.monotonic()
-drained, stored = (t2 - t1) * 1000, (t3 - t1) * 1000
+drained, stored = (t2 - t1) * 1000, (t3 - t1) * 1000 if found else -1
 print(n, int(n / max(t1 - t0, 1e-9)), "%.0f" % drained, "%.0f" % stored)
 PY
 }
 
 read -r _ _ _ warm_ms < <(flood 1000 warm)
+[ "$warm_ms" -ge 0 ] || { echo "Error:  the record after the warm-up was not stored"; exit 1; }
 sleep 1
 rss0=$(rss_kb $cc)
 fd0=$(fds $cc)
@@ -92,11 +96,16 @@ rss1=$(rss_kb $cc 2>/dev/null || echo 0)
 lines=$(( $(grep -c "^Error:  cgi msg type" "$work/cc.out") - lines0 ))
 dropped=$(( $(drops) - drops0 ))
 echo "flood: $sent malformed datagrams at $rate/s; the kernel dropped $dropped (socket buffer full)," \
-  "the receiver took $((sent - dropped)) and printed $lines error lines (11 of 12 kinds print one), and used $(awk -v t=$cpu -v hz=$hz 'BEGIN {printf "%.2f", t / hz}') s of CPU"
+  "the receiver took $((sent - dropped)) and printed $lines error lines (44 of its 48 forms print one), and used $(awk -v t=$cpu -v hz=$hz 'BEGIN {printf "%.2f", t / hz}') s of CPU"
 echo "controller after the flood: RSS $rss1 kB ($((rss1 - rss0)) kB more), $(fds $cc 2>/dev/null) descriptors, $(threads $cc 2>/dev/null) threads"
 echo "after the flood's last datagram: backlog drained in $drained_ms ms, the valid record sent then stored at $stored_ms ms"
 goal "the controller still runs" '[ $up = yes ]'
-goal "RSS grows by less than 1 MiB ($((rss1 - rss0)) kB)" '[ $((rss1 - rss0)) -lt 1024 ]'
-goal "a valid record is stored within 2 s of the flood's end ($stored_ms ms)" '[ "$stored_ms" -le 2000 ]'
+if [ -n "${CHECK_ONLY:-}" ]; then
+  goal "the valid record after the flood is stored" '[ "$stored_ms" -ge 0 ]'
+else
+  goal "RSS grows by less than 1 MiB ($((rss1 - rss0)) kB)" '[ $((rss1 - rss0)) -lt 1024 ]'
+  goal "a valid record is stored within 2 s of the flood's end ($stored_ms ms)" \
+    '[ "$stored_ms" -ge 0 ] && [ "$stored_ms" -le 2000 ]'
+fi
 goal "descriptors unchanged" '[ "$(fds $cc)" = "$fd0" ]'
 finish settings_flood_load
