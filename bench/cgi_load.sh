@@ -34,6 +34,24 @@ done
 cgi=$build/bin/cgi
 rec=$opt/thirdReccfg
 
+# form C R: the recorder form of client C, round R (a baud-rate index the
+# controller keeps, so its own write-back is the same record).
+form() { printf 'recenable=on&linkenable=on&rec_type=load%d&baund_rate=3&open_cmd=%02X%02X&close_cmd=0C%02X' \
+  "$1" "$1" "$2" "$2"; }
+# The bytes recorderset writes for each form, from a scratch board root,
+# before the controller runs (each run sends its datagram too).
+scratch=$work/scratch
+mkdir -p "$scratch/opt/smp86xx" "$work/expected"
+for ((c = 0; c < setters; c++)); do
+  for ((r = 0; r < rounds; r++)); do
+    f=$(form $c $r)
+    BOARD_ROOT=$scratch REQUEST_METHOD=POST CONTENT_TYPE=application/x-www-form-urlencoded \
+      CONTENT_LENGTH=${#f} CGI_TEST_SLEEP_MS=0 "$cgi/recorderset" <<<"$f" >/dev/null
+    cp "$scratch/opt/smp86xx/thirdReccfg" "$work/expected/$c.$r"
+  done
+done
+[ "$(ls "$work/expected" | wc -l)" = $((setters * rounds)) ] || { echo "Error:  recorderset did not run offline"; exit 1; }
+
 start_controller
 [ -n "$check_only" ] && export CGI_TEST_SLEEP_MS=0
 url=$(bash "$src/scripts/web_server.sh" start "$BOARD_ROOT" "$cgi") || exit 1
@@ -79,23 +97,6 @@ LUA
   goal "every getter answer is 200 and a JSON object ($bad bad, $errors error lines)" \
     '[ "${bad:-1}" = 0 ] && [ "$errors" = 0 ]'
 fi
-
-# form C R: the recorder form of client C, round R (a baud-rate index the
-# controller keeps, so its own write-back is the same record).
-form() { printf 'recenable=on&linkenable=on&rec_type=load%d&baund_rate=3&open_cmd=%02X%02X&close_cmd=0C%02X' \
-  "$1" "$1" "$2" "$2"; }
-# The bytes recorderset writes for each form, from a scratch board root.
-scratch=$work/scratch
-mkdir -p "$scratch/opt/smp86xx" "$work/expected"
-for ((c = 0; c < setters; c++)); do
-  for ((r = 0; r < rounds; r++)); do
-    f=$(form $c $r)
-    BOARD_ROOT=$scratch REQUEST_METHOD=POST CONTENT_TYPE=application/x-www-form-urlencoded \
-      CONTENT_LENGTH=${#f} CGI_TEST_SLEEP_MS=0 "$cgi/recorderset" <<<"$f" >/dev/null
-    cp "$scratch/opt/smp86xx/thirdReccfg" "$work/expected/$c.$r"
-  done
-done
-[ "$(ls "$work/expected" | wc -l)" = $((setters * rounds)) ] || { echo "Error:  recorderset did not run offline"; exit 1; }
 
 # The reader: every read of the record, until told to stop; prints reads,
 # missing, and reads that are no submitted record.

@@ -61,7 +61,7 @@ ka_secs=$((count / rate + 40))
 "$build/bench/panel_load" keepalive $ka_secs >"$work/keepalive.out" 2>&1 &
 panel=$!
 pids+=($panel)
-await "grep -q '^keep-alive timing' $work/keepalive.out" "the panel at 115200" 60
+await "grep -qs '^keep-alive timing' $work/keepalive.out" "the panel at 115200" 60
 echo "controls: $count GetStatus at $rate/s; load average before: $(load_avg)"
 t0=$(ticks $cc)
 m0=$(now_ms)
