@@ -54,8 +54,13 @@ missed=0
 goal() {
   if eval "$2"; then echo "goal met: $1"; else echo "GOAL MISSED: $1"; missed=1; fi
 }
-# finish NAME: the last line and the exit status.
+# finish NAME: a last goal (the controller's output holds no sanitizer
+# report), the last line and the exit status.
 finish() {
+  if [ -f "$work/cc.out" ]; then
+    goal "no sanitizer report from the controller" \
+      '! grep -qE "WARNING: ThreadSanitizer|ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error" "$work/cc.out"'
+  fi
   echo "load average at the end: $(load_avg)"
   if [ $missed -eq 0 ]; then echo "$1: every goal met"; else echo "$1: a goal was missed"; fi
   exit $missed
