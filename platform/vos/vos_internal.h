@@ -107,7 +107,8 @@ int64_t OdWrap__MonoUs();
 void OdWrap__Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- Timer hooks -------------------------------------------------------------
-// The timer task is: os_timer_start(); forever { VosSleep(50); os_timer_pass(); }.
+// The timer task is: os_timer_start(); forever { sleep until 50 ms after the
+// previous pass's mark; os_timer_pass_at(the mark the wake-up falls on) }.
 // Tests drive the same steps with their own clock and without the task.
 typedef uint32_t (*tVosTimerClock)();
 // Milliseconds (low 32 bits) read by arming and by each pass; NULL restores
@@ -118,5 +119,10 @@ void os_timer_start();
 // One pass: advances the armed timers by the time since the previous pass
 // and runs those that ran out.
 void os_timer_pass();
+// One pass as at time now (the mark of the task's 50 ms grid).
+void os_timer_pass_at(uint32_t now);
+// The mark a pass woken at now stands for: prevMark + 50, or the latest mark
+// at or before now after a stall (the pass then counts the passes missed).
+uint32_t os_timer_pass_mark(uint32_t prevMark, uint32_t now);
 // Timer blocks allocated so far.
 uint32_t os_timer_pool_size();

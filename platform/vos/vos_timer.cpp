@@ -186,8 +186,20 @@ void os_timer_start()
 
 void os_timer_pass()
 {
+    os_timer_pass_at(TimerNow());
+}
+
+uint32_t os_timer_pass_mark(uint32_t prevMark, uint32_t now)
+{
+    const uint32_t behind = now - prevMark;
+    // A clock behind the mark (or less than a pass past it) counts one pass.
+    if (behind > 0x7FFFFFFFu || behind < TIMER_PASS_MS) return prevMark + TIMER_PASS_MS;
+    return prevMark + behind / TIMER_PASS_MS * TIMER_PASS_MS;
+}
+
+void os_timer_pass_at(uint32_t now)
+{
     MutexLock(&TimerMutex);
-    uint32_t now = TimerNow();
     uint32_t elapsed = now < last_time ? TIMER_PASS_MS : now - last_time;
     if (elapsed > TIMER_MAX_ELAPSED_MS) elapsed = TIMER_MAX_ELAPSED_MS;
     last_time = now;
@@ -229,9 +241,18 @@ void* os_timer_task(void* arg)
 {
     (void)arg;
     os_timer_start();
+    MutexLock(&TimerMutex);
+    uint32_t mark = last_time;
+    MutexUnlock(&TimerMutex);
+    // Passes keep to a 50 ms grid from the start: a late wake-up delays one
+    // pass, not all later ones and the periodic timers armed after them.
     for (;;) {
-        VosSleep(TIMER_PASS_MS);
-        os_timer_pass();
+        const uint32_t due = mark + TIMER_PASS_MS;
+        for (int32_t ahead; (ahead = static_cast<int32_t>(due - TimerNow())) > 0;) {
+            VosSleep(static_cast<uint32_t>(ahead));
+        }
+        mark = os_timer_pass_mark(mark, TimerNow());
+        os_timer_pass_at(mark);
     }
     return nullptr;
 }

@@ -275,4 +275,44 @@ TEST_F(VosTimerTest, MillisecondCounterWraps)
     EXPECT_EQ((std::vector<Fire>{{200, 1}, {400, 1}, {600, 1}, {800, 1}, {1000, 1}}), Fired);
 }
 
+// The timer task's passes keep to the 50 ms grid from the start: a wake-up
+// late by less than a pass delays that pass only, so a 1 s periodic timer
+// stays on whole seconds of the grid instead of running late by the sum of
+// the delays; a longer stall runs it once, then again on the grid.
+TEST_F(VosTimerTest, TaskPassesKeepToTheGrid)
+{
+    struct Case {
+        const char* name;
+        uint32_t (*late)(int pass);  // ms the wake-up of pass n is late
+        std::vector<uint32_t> fires;
+    };
+    const Case cases[] = {
+        {"every wake-up 10 ms late", [](int) { return 10u; }, {1010, 2010, 3010, 4010, 5010}},
+        {"wake-ups 0 to 40 ms late",
+         [](int n) { return static_cast<uint32_t>(n * 17 % 41); },
+         {1000 + 20 * 17 % 41, 2000 + 40 * 17 % 41, 3000 + 60 * 17 % 41, 4000 + 80 * 17 % 41, 5000 + 100 * 17 % 41}},
+        {"a stall of 3.02 s at pass 30", [](int n) { return n == 30 ? 3020u : 5u; }, {1005, 4520, 5505}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(1000);
+        Arm(1000, 1, VOS_TIMER_PERIODIC);
+        uint32_t mark = T0;
+        for (int n = 1; Now() < 5500; ++n) {
+            FakeNow.store(mark + 50 + c.late(n));
+            mark = os_timer_pass_mark(mark, FakeNow.load());
+            os_timer_pass_at(mark);
+            Drain();
+        }
+        std::vector<uint32_t> at;
+        for (const Fire& f : Fired) at.push_back(f.at);
+        EXPECT_EQ(c.fires, at);
+        for (tVosTmId id : ids_) VosStopTime(id);
+        ids_.clear();
+    }
+    // The mark after a clock that went back is the next one.
+    EXPECT_EQ(1050u, os_timer_pass_mark(1000, 900));
+    EXPECT_EQ(0xFFFFFFFFu + 50u, os_timer_pass_mark(0xFFFFFFFFu, 10));
+}
+
 }  // namespace
