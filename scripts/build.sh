@@ -15,13 +15,18 @@ cmake -S . -B "$BUILD_DIR" -G Ninja "${launcher[@]}" "$@"
 if [ -n "${CC_TEST_LABEL:-}" ]; then
   # Only what the tests with this label run: every file of the build folder
   # named in their commands (test programs, and the programs and simulators
-  # the end-to-end scripts start), built as ninja outputs.
+  # the end-to-end scripts start) or in their REQUIRED_FILES (the programs
+  # a script finds by the build folder), built as ninja outputs.
   mapfile -t outputs < <(cd "$BUILD_DIR" && ctest -L "$CC_TEST_LABEL" --show-only=json-v1 | python3 -c '
 import json, os, sys
 build = os.getcwd()
 names = set()
 for test in json.load(sys.stdin)["tests"]:
-    for arg in test.get("command", []):
+    files = list(test.get("command", []))
+    for prop in test.get("properties", []):
+        if prop["name"] == "REQUIRED_FILES":
+            files += prop["value"]
+    for arg in files:
         if arg.startswith(build + "/"):
             names.add(os.path.relpath(arg, build))
 print("\n".join(sorted(names)))

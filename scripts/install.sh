@@ -14,7 +14,7 @@ PACKAGES=(
   libjson-c-dev libpaho-mqtt-dev libcrypt-dev libcgicc-dev libnfc-dev libcjson-dev
   iproute2 mosquitto mosquitto-clients lighttpd curl wget openssl tar
   libspdlog-dev libcpp-httplib-dev nlohmann-json3-dev libcurl4-openssl-dev
-  wrk stress-ng libboost-dev
+  wrk stress-ng libboost-dev strace
 )
 
 missing=()

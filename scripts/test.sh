@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite, then
-# the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (leaks
-# included), then the concurrency tests under ThreadSanitizer, then each fuzz
-# target for a short while under clang (FUZZ_SECONDS, default 10 s each).
+# the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang,
+# leaks included), then the concurrency tests under ThreadSanitizer, then each
+# fuzz target on its corpus and for a short while (FUZZ_SECONDS, default 10 s
+# each). The clang build of the second stage holds the fuzz targets too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -11,11 +12,12 @@ bash scripts/install.sh
 bash scripts/format.sh --check
 bash scripts/build.sh
 (cd build && ctest --output-on-failure -j"$(nproc)" --timeout 300)
-BUILD_DIR=build-asan bash scripts/build.sh -DSANITIZE=address,undefined -DCC_BUILD_BENCH=OFF
+BUILD_DIR=build-asan bash scripts/build.sh -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DSANITIZE=address,undefined -DCC_FUZZ=ON -DCC_BUILD_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" \
    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
    ctest --output-on-failure -j"$(nproc)" --timeout 600)
 BUILD_DIR=build-tsan CC_TEST_LABEL=concurrency bash scripts/build.sh -DSANITIZE=thread -DCC_BUILD_BENCH=OFF
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
    ctest --output-on-failure -j"$(nproc)" --timeout 600 -L concurrency)
-bash scripts/fuzz.sh all "${FUZZ_SECONDS:-10}"
+FUZZ_BUILD_DIR=build-asan bash scripts/fuzz.sh all "${FUZZ_SECONDS:-10}"

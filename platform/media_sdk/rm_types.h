@@ -14,8 +14,9 @@ typedef int64_t RMint64;
 typedef uint8_t RMbool;
 typedef char RMascii;
 
-// Status words.
-typedef enum {
+// Status words: a 32-bit word, so a status outside the list (the -1 some
+// callers return) is a value of the type.
+typedef enum : RMint32 {
     RM_OK = 6,
     RM_PENDING = 7,
     RM_ERROR = 9,

@@ -203,6 +203,13 @@ bool route_default_gateway(const nlmsghdr* nh, uint32_t* gw)
     return true;
 }
 
+// NLMSG_OK without its comparison of the unsigned length with an int.
+bool nlmsg_fits(const nlmsghdr* nh, int left)
+{
+    return left >= static_cast<int>(sizeof(nlmsghdr)) && nh->nlmsg_len >= sizeof(nlmsghdr) &&
+           nh->nlmsg_len <= static_cast<uint32_t>(left);
+}
+
 }  // namespace
 
 int get_gateway(uint32_t* gateway)
@@ -241,7 +248,7 @@ int get_gateway(uint32_t* gateway)
         }
         int left = static_cast<int>(n);
         for (const nlmsghdr* nh = reinterpret_cast<const nlmsghdr*>(buf); !done; nh = NLMSG_NEXT(nh, left)) {
-            if (!NLMSG_OK(nh, left) || nh->nlmsg_type == NLMSG_ERROR) {
+            if (!nlmsg_fits(nh, left) || nh->nlmsg_type == NLMSG_ERROR) {
                 if (left == 0) break;
                 printf("Error in recieved packet\n");
                 PrintErrorLine("Read From Socket Failed...\n");

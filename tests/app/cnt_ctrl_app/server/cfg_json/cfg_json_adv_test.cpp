@@ -49,7 +49,7 @@ TEST_F(AdvTest, OnlyTheRequiredKeysKeepTheStoredOptionals)
 
     Parsed p = parse(adv_msg(""));
     ASSERT_EQ(p.rc, 0);
-    ASSERT_EQ(p.cmd->cmdTypeMask, 1u << eMQTT_CFG_BIT_SYS_ADV) << p.out;
+    ASSERT_EQ(+p.cmd->cmdTypeMask, 1u << eMQTT_CFG_BIT_SYS_ADV) << p.out;
 
     cnt_sys_adv_cfg a = stored;
     a.extPwrDelay = 70000 & 0xFFFF;
@@ -103,10 +103,11 @@ TEST_F(AdvTest, OpenAndCloseLinks)
         adv_msg(", \"rfDevOpenLink\": [{\"id\": 5, \"delay\": 30}, null, {\"id\": 6, \"delay\": 511, \"action\": 1}, "
                 "{\"id\": 20, \"delay\": 4, \"action\": 0}], \"rfDevCloseLink\": [{\"id\": 5, \"delay\": 30}]"));
     ASSERT_TRUE(p.has(eMQTT_CFG_BIT_SYS_ADV)) << p.out;
+    // Fields of the packed records by value (+), never by a reference.
     const cnt_rf_link_cfg& l = p.cmd->rfLinkCfg;
     const cnt_sys_adv_cfg& a = p.cmd->sysAdvCfg;
-    EXPECT_EQ(l.rf32ChannelDevOpenLink, (1u << 5) | (1u << 6) | (1u << 20));
-    EXPECT_EQ(l.rf32ChannelDevOpenAct, (1u << 1) | (1u << 5) | (1u << 6))
+    EXPECT_EQ(+l.rf32ChannelDevOpenLink, (1u << 5) | (1u << 6) | (1u << 20));
+    EXPECT_EQ(+l.rf32ChannelDevOpenAct, (1u << 1) | (1u << 5) | (1u << 6))
         << "5 unchanged, 6 set, 20 cleared, 7 dropped without a link, 1 kept";
     uint8_t open[32] = {};
     open[5] = 30;
@@ -118,9 +119,9 @@ TEST_F(AdvTest, OpenAndCloseLinks)
     open16[6] = 0xFF;
     EXPECT_EQ(bytes_of(a.rfOpenLinkDelay), bytes_of(open16));
 
-    EXPECT_EQ(l.rf32ChannelDevCloseLink, 1u << 5);
-    EXPECT_EQ(l.rf32ChannelCloseLinkDelay[5], 30);
-    EXPECT_EQ(a.rfCloseLinkDelay[5], 77) << "the 16-channel close delays are not touched";
+    EXPECT_EQ(+l.rf32ChannelDevCloseLink, 1u << 5);
+    EXPECT_EQ(+l.rf32ChannelCloseLinkDelay[5], 30);
+    EXPECT_EQ(+a.rfCloseLinkDelay[5], 77) << "the 16-channel close delays are not touched";
 }
 
 TEST_F(AdvTest, ABadPartDropsTheWholeSubObject)
@@ -142,7 +143,7 @@ TEST_F(AdvTest, ABadPartDropsTheWholeSubObject)
     for (const auto& c : cases) {
         Parsed p = parse(adv_msg(c.extra));
         EXPECT_EQ(p.rc, 0) << c.extra;
-        EXPECT_EQ(p.cmd->cmdTypeMask, 0u) << c.extra;
+        EXPECT_EQ(+p.cmd->cmdTypeMask, 0u) << c.extra;
         EXPECT_EQ(p.out, std::string("get Config cmd\nError:  ") + c.line + "\nError:  ParseDevSysAdvCfg error\n");
         procSrvToDevSpecialCfgCmd(*p.cmd);
         EXPECT_TRUE(drain().empty()) << c.extra;
@@ -155,7 +156,7 @@ TEST_F(AdvTest, ABadPartDropsTheWholeSubObject)
         Parsed p =
             parse("{\"primative\": \"Config\", \"name\": \"n\", \"location\": \"l\", \"config\": {\"sysAdvCfg\": " +
                   print_and_put(o) + "}}");
-        EXPECT_EQ(p.cmd->cmdTypeMask, 0u) << key;
+        EXPECT_EQ(+p.cmd->cmdTypeMask, 0u) << key;
         EXPECT_EQ(p.out, std::string("get Config cmd\nError:  get adv cfg ") + key +
                              " obj error\nError:  ParseDevSysAdvCfg error\n");
     }
@@ -180,9 +181,9 @@ TEST_F(AdvTest, OptionalKeysWithRulesOfTheirOwn)
     for (const auto& c : cases) {
         Parsed p = parse(adv_msg(c.extra));
         ASSERT_TRUE(p.has(eMQTT_CFG_BIT_SYS_ADV)) << c.extra;
-        EXPECT_EQ(p.cmd->sysAdvCfg.micNum, c.micNum) << c.extra;
-        EXPECT_EQ(p.cmd->sysAdvCfg.delayedVoiceReminderDis, c.reminderDis) << c.extra;
-        EXPECT_EQ(p.cmd->sysAdvCfg.telnetDisable, c.telnet) << c.extra;
+        EXPECT_EQ(+p.cmd->sysAdvCfg.micNum, c.micNum) << c.extra;
+        EXPECT_EQ(+p.cmd->sysAdvCfg.delayedVoiceReminderDis, c.reminderDis) << c.extra;
+        EXPECT_EQ(+p.cmd->sysAdvCfg.telnetDisable, c.telnet) << c.extra;
     }
 
     Parsed p = parse(
@@ -190,12 +191,12 @@ TEST_F(AdvTest, OptionalKeysWithRulesOfTheirOwn)
                 "\"rfDevIoHighLink\": [{\"id\": 3, \"action\": 1}, {\"id\": 4}], \"ioHighDetectTime\": 70000, "
                 "\"screenSyncSwitch\": 1"));
     ASSERT_TRUE(p.has(eMQTT_CFG_BIT_SYS_ADV)) << p.out;
-    EXPECT_EQ(p.cmd->sysAdvCfg.rfLcdCtrl, 0x8000);
-    EXPECT_EQ(p.cmd->rfLinkCfg.vx62Rf32ChannelDisF, 1u << 31);
-    EXPECT_EQ(p.cmd->rfLinkCfg.rf32ChannelDevIoHighLink, (1u << 3) | (1u << 4));
-    EXPECT_EQ(p.cmd->rfLinkCfg.rf32ChannelDevIoHighAct, 1u << 3) << "the stored actions are replaced";
-    EXPECT_EQ(p.cmd->sysAdvCfg.ioHighDetectTime, 70000 & 0xFFFF);
-    EXPECT_EQ(p.cmd->sysAdvCfg.sameDispSwitchF, 1);
+    EXPECT_EQ(+p.cmd->sysAdvCfg.rfLcdCtrl, 0x8000);
+    EXPECT_EQ(+p.cmd->rfLinkCfg.vx62Rf32ChannelDisF, 1u << 31);
+    EXPECT_EQ(+p.cmd->rfLinkCfg.rf32ChannelDevIoHighLink, (1u << 3) | (1u << 4));
+    EXPECT_EQ(+p.cmd->rfLinkCfg.rf32ChannelDevIoHighAct, 1u << 3) << "the stored actions are replaced";
+    EXPECT_EQ(+p.cmd->sysAdvCfg.ioHighDetectTime, 70000 & 0xFFFF);
+    EXPECT_EQ(+p.cmd->sysAdvCfg.sameDispSwitchF, 1);
 }
 
 TEST_F(AdvTest, ReportReadsBackAsTheStoredRecords)

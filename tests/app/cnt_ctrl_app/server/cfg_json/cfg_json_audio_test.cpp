@@ -168,8 +168,8 @@ TEST_F(CfgJsonTest, EqualiserNeedsSixFullBandsAndKeepsNegativeGain)
 
     cnt_5g_mic_cfg back = zeroed<cnt_5g_mic_cfg>();
     ASSERT_EQ(ParseSrv5gMicEqCfgJson(parse_json(text).get(), &back), 0);
-    EXPECT_TRUE(same_bytes(back, mic));  // ffpEnable comes from the store
-    EXPECT_EQ(back.bandCfg[2].gain, -6);
+    EXPECT_TRUE(same_bytes(back, mic));    // ffpEnable comes from the store
+    EXPECT_EQ(+back.bandCfg[2].gain, -6);  // by value: the record is packed
 
     auto five = parse_json(text);
     json_object_array_del_idx(json_object_object_get(five.get(), "items"), 5, 1);

@@ -30,7 +30,7 @@ TEST_F(EnvelopeTest, RejectsWhatIsNotAConfigurationMessage)
         Parsed p = parse(c.text);
         EXPECT_EQ(p.rc, -1) << c.text;
         EXPECT_EQ(p.out, c.line) << c.text;
-        EXPECT_EQ(p.cmd->cmdTypeMask, 0u) << c.text;
+        EXPECT_EQ(+p.cmd->cmdTypeMask, 0u) << c.text;
     }
     EXPECT_EQ(ParseSrvDevCfgJson(nullptr, parse("{}").cmd.get()), -1);
 }
@@ -51,7 +51,7 @@ TEST_F(EnvelopeTest, KindsWithoutAReaderOfTheirOwnSetTheirBit)
     for (const auto& c : cases) {
         Parsed p = parse(c.text);
         EXPECT_EQ(p.rc, 0) << c.text;
-        EXPECT_EQ(p.cmd->cmdTypeMask, 1u << c.bitNo) << c.text;
+        EXPECT_EQ(+p.cmd->cmdTypeMask, 1u << c.bitNo) << c.text;
         EXPECT_EQ(p.out, c.out) << c.text;
     }
     // Announced before its reader runs, whatever the reader decides.
@@ -67,7 +67,7 @@ TEST_F(EnvelopeTest, EmptyConfigIsAcceptedAndDoesNothing)
     Parsed p = parse("{\"primative\": \"Config\", \"name\": \"new\", \"location\": \"room\", \"config\": {}}");
     ASSERT_EQ(p.rc, 0);
     EXPECT_EQ(p.out, "get Config cmd\n");
-    EXPECT_EQ(p.cmd->cmdTypeMask, 0u);
+    EXPECT_EQ(+p.cmd->cmdTypeMask, 0u);
     EXPECT_EQ(procSrvToDevSpecialCfgCmd(*p.cmd), 0);
     EXPECT_TRUE(drain().empty());
     EXPECT_STREQ(sys_cfg_get_sys_cfg()->name, "old");

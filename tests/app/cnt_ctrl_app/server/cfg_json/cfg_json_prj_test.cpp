@@ -43,7 +43,7 @@ TEST_F(PrjTest, ProjectorReadsEveryKeyAndReportsItBack)
 {
     Parsed p = parse(config_msg(std::string("\"projector\": ") + kPrj + ", \"projector2\": " + kPrj));
     ASSERT_EQ(p.rc, 0);
-    EXPECT_EQ(p.cmd->cmdTypeMask, (1u << eMQTT_CFG_BIT_FIRST_PRJ) | (1u << eMQTT_CFG_BIT_SEC_PRJ));
+    EXPECT_EQ(+p.cmd->cmdTypeMask, (1u << eMQTT_CFG_BIT_FIRST_PRJ) | (1u << eMQTT_CFG_BIT_SEC_PRJ));
     const cnt_projector_cfg& c = p.cmd->prj1Cfg;
     EXPECT_STREQ(c.projector_type, "EPSON");
     EXPECT_EQ(c.power_off_delay, 3000000000u);
@@ -114,7 +114,7 @@ TEST_F(PrjTest, AMissingProjectorKeyLosesOnlyThatProjector)
         Parsed p = parse(
             config_msg("\"projector\": " + prj + ", \"projector2\": " + prj + ", \"extendIO\": {" + "\"config\": []}"));
         EXPECT_EQ(p.rc, 0) << key;
-        EXPECT_EQ(p.cmd->cmdTypeMask, 1u << eMQTT_CFG_BIT_EXT_IO) << key;
+        EXPECT_EQ(+p.cmd->cmdTypeMask, 1u << eMQTT_CFG_BIT_EXT_IO) << key;
         EXPECT_EQ(p.out, std::string("get Config cmd\nError:  prj ") + key +
                              " obj error\nError:  ParseDevFirstPrjCfg " + "error\nError:  prj " + key +
                              " obj error\nError:  ParseDevSecPrjCfg error\n");
@@ -180,9 +180,9 @@ TEST_F(PrjTest, ExtendedInput)
         "\"extendIO\": {\"config\": [{\"id\": 1, \"direction\": 0, \"initState\": 1, \"name\": \"a long name\"}, null, "
         "{\"id\": 258, \"direction\": 256, \"initState\": 0, \"name\": \"\xe9\x97\xa8\"}]}"));
     ASSERT_TRUE(p.has(eMQTT_CFG_BIT_EXT_IO));
-    EXPECT_EQ(p.cmd->extIo.id, 2);
-    EXPECT_EQ(p.cmd->extIo.direction, 0);
-    EXPECT_EQ(p.cmd->extIo.initState, 0);
+    EXPECT_EQ(+p.cmd->extIo.id, 2);
+    EXPECT_EQ(+p.cmd->extIo.direction, 0);
+    EXPECT_EQ(+p.cmd->extIo.initState, 0);
     EXPECT_EQ(std::string(p.cmd->extIo.name, sizeof p.cmd->extIo.name),
               std::string("\xc3\xc5", 2) + std::string(31, '\0'));
     save_ext_io_cfg(&p.cmd->extIo);
@@ -224,13 +224,14 @@ TEST_F(PrjTest, ClassMode)
     for (const auto& k : ok) {
         Parsed p = parse(config_msg(std::string("\"classMode\": ") + k.obj));
         ASSERT_TRUE(p.has(eMQTT_CFG_BIT_CLASS_MODE)) << k.obj << p.out;
+        // Fields of the packed record by value (+), never by a reference.
         const cnt_smart_class_cfg& c = p.cmd->classModeCfg;
-        EXPECT_EQ(c.clasType, k.type) << k.obj;
-        EXPECT_EQ(c.priScnNum, k.pri) << k.obj;
-        EXPECT_EQ(c.secScnNum, k.sec) << k.obj;
-        EXPECT_EQ(c.smtFirst16ChannelRfDevMap, k.first) << k.obj;
-        EXPECT_EQ(c.smtSecond16ChannelRfDevMap, k.second) << k.obj;
-        EXPECT_EQ(c.dftChnnl, k.dft) << k.obj;
+        EXPECT_EQ(+c.clasType, k.type) << k.obj;
+        EXPECT_EQ(+c.priScnNum, k.pri) << k.obj;
+        EXPECT_EQ(+c.secScnNum, k.sec) << k.obj;
+        EXPECT_EQ(+c.smtFirst16ChannelRfDevMap, k.first) << k.obj;
+        EXPECT_EQ(+c.smtSecond16ChannelRfDevMap, k.second) << k.obj;
+        EXPECT_EQ(+c.dftChnnl, k.dft) << k.obj;
     }
     const struct {
         const char* obj;
@@ -251,7 +252,7 @@ TEST_F(PrjTest, ClassMode)
     for (const auto& b : bad) {
         Parsed p = parse(config_msg(std::string("\"classMode\": ") + b.obj));
         EXPECT_EQ(p.rc, 0) << b.obj;
-        EXPECT_EQ(p.cmd->cmdTypeMask, 0u) << b.obj;
+        EXPECT_EQ(+p.cmd->cmdTypeMask, 0u) << b.obj;
         EXPECT_EQ(p.out, std::string("get Config cmd\nError:  ") + b.line + "\nError:  ParseDevClassModeCfg error\n");
     }
 

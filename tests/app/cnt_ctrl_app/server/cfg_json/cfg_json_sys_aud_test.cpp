@@ -51,7 +51,7 @@ TEST_F(SysAudTest, SystemKeysOverlayTheStoredRecord)
 
     Parsed p = parse(config_msg(std::string("\"system\": ") + kSystem));
     ASSERT_EQ(p.rc, 0);
-    EXPECT_EQ(p.cmd->cmdTypeMask, 1u);
+    EXPECT_EQ(+p.cmd->cmdTypeMask, 1u);
     const central_ctrl_cfg& c = p.cmd->devSysCfg;
     EXPECT_EQ(c.system_cfg, 0x21) << "enable nibble stays, start type's low 4 bits";
     EXPECT_EQ(c.external_amp_cfg, 0xDF) << "link bits 4-7 from the flags, bits 0-3 kept";
@@ -78,7 +78,7 @@ TEST_F(SysAudTest, SystemKeysOverlayTheStoredRecord)
     // Without the optional ratio type the stored one stays.
     p = parse(config_msg(std::string("\"system\": ") + without(kSystem, "HDMIRatioType")));
     EXPECT_EQ(p.rc, 0);
-    EXPECT_EQ(p.cmd->devSysCfg.vga_resolution, stored.vga_resolution);
+    EXPECT_EQ(+p.cmd->devSysCfg.vga_resolution, stored.vga_resolution);
 }
 
 TEST_F(SysAudTest, AMissingSystemKeyRejectsTheMessage)
@@ -102,7 +102,7 @@ TEST_F(SysAudTest, AudioAloneKeepsTheStoredSystemFields)
     const central_ctrl_cfg stored = sys_cfg_get_sys_cfg_copy();
     Parsed p = parse(config_msg(std::string("\"audio\": ") + kAudio));
     ASSERT_EQ(p.rc, 0);
-    EXPECT_EQ(p.cmd->cmdTypeMask, 1u);
+    EXPECT_EQ(+p.cmd->cmdTypeMask, 1u);
 
     central_ctrl_cfg want = stored;
     std::memset(want.name, 0, sizeof want.name);
@@ -139,16 +139,16 @@ TEST_F(SysAudTest, AMissingAudioKeyOnlyLosesTheRestOfAudio)
 
     Parsed p = parse(config_msg("\"audio\": " + audio));
     EXPECT_EQ(p.rc, 0);
-    EXPECT_EQ(p.cmd->cmdTypeMask, 0u);
+    EXPECT_EQ(+p.cmd->cmdTypeMask, 0u);
     EXPECT_EQ(p.out, lines);
 
     p = parse(config_msg(std::string("\"system\": ") + kSystem + ", \"audio\": " + audio));
     EXPECT_EQ(p.rc, 0);
-    EXPECT_EQ(p.cmd->cmdTypeMask, 1u);
+    EXPECT_EQ(+p.cmd->cmdTypeMask, 1u);
     EXPECT_EQ(p.out, lines);
-    EXPECT_EQ(p.cmd->devSysCfg.mic_bass, 9) << "read before the missing key";
-    EXPECT_EQ(p.cmd->devSysCfg.mic_amp, stored.mic_amp);
-    EXPECT_EQ(p.cmd->devSysCfg.default_mic_vol, stored.default_mic_vol);
+    EXPECT_EQ(+p.cmd->devSysCfg.mic_bass, 9) << "read before the missing key";
+    EXPECT_EQ(+p.cmd->devSysCfg.mic_amp, stored.mic_amp);
+    EXPECT_EQ(+p.cmd->devSysCfg.default_mic_vol, stored.default_mic_vol);
 }
 
 TEST_F(SysAudTest, KeepFlagsAndGainsAsStoredAndReported)
@@ -179,7 +179,7 @@ TEST_F(SysAudTest, KeepFlagsAndGainsAsStoredAndReported)
     json_object* s = json_tokener_parse(kSystem);
     json_object_object_add(s, "buildInHDMIAudio", json_object_new_int(1));
     p = parse(config_msg("\"system\": " + print_and_put(s)));
-    EXPECT_EQ(p.cmd->devSysCfg.reserved2 & 1, 0);
+    EXPECT_EQ(+p.cmd->devSysCfg.reserved2 & 1, 0);
     set_sys_cfg(&p.cmd->devSysCfg);
     report = GenDevCfgJson(eMQTT_GET_DEV_CONFIG_TYPE_BASE_INFO);
     EXPECT_NE(member_text(json_object_object_get(report, "config"), "system").find("\"buildInHDMIAudio\": 1,"),
@@ -230,9 +230,9 @@ TEST_F(SysAudTest, ReportReadsBackAsTheStoredRecord)
     stored.default_mic_vol = 64;
     set_sys_cfg(&stored);
     p = parse(print_and_put(GenDevCfgJson(eMQTT_GET_DEV_CONFIG_TYPE_ORIGINAL)));
-    EXPECT_EQ(p.cmd->devSysCfg.default_av_src, 0);
-    EXPECT_EQ(p.cmd->devSysCfg.default_audio_vol, 255);
-    EXPECT_EQ(p.cmd->devSysCfg.default_mic_vol, 255);
+    EXPECT_EQ(+p.cmd->devSysCfg.default_av_src, 0);
+    EXPECT_EQ(+p.cmd->devSysCfg.default_audio_vol, 255);
+    EXPECT_EQ(+p.cmd->devSysCfg.default_mic_vol, 255);
 }
 
 TEST_F(SysAudTest, ConfigTypeChoosesTheMembers)
