@@ -47,6 +47,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzReader in(data, size);
+    // The simulated SDK's call trace would otherwise grow with every input.
+    media_sdk_sim::reset();
+    media_sdk_sim::set_clock(fake_clock);
     gNowUs = 1000000;
     media_sdk_sim::audio_reset();
     struct RMLibPlayHandle h;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/media_sdk/media_sdk.h"
+#include "platform/media_sdk/sdk_sim.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
@@ -66,6 +67,8 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (gRua == nullptr) LLVMFuzzerInitialize(nullptr, nullptr);
+    // The simulated SDK's call trace would otherwise grow with every input.
+    media_sdk_sim::reset();
     // The parsers on the raw input.
     parse_section(const_cast<RMuint8*>(data), static_cast<RMuint32>(size), nullptr, 0, nullptr);
 
