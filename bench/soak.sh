@@ -17,6 +17,9 @@
 # Needs root (ip netns), mosquitto, lighttpd, curl and python3; builds nothing
 # (the build needs the run_programs and brd_sender_tool targets). Samples go
 # to OUT_DIR/samples.tsv, consoles and sanitizer logs to OUT_DIR.
+# The whole script is one block, read before it runs: editing the file
+# during a run does not change the run.
+{
 set -u
 src=$(cd "$(dirname "$0")/.." && pwd)
 minutes=30 warmup=5 build=$src/build out=
@@ -299,13 +302,17 @@ echo "traffic in $elapsed s: CGI getters $(count cgi_get.ok) ($(count cgi_get.fa
 echo "broadcast: $(awk '/^sent/ { n += $2 } END { print n + 0 }' "$out/brd_sender.out") datagrams sent;" \
   "played: $(du -cb "$root"/run/audio-*.wav 2>/dev/null | awk 'END { printf "%.0f s of 48 kHz stereo", $1 / 192000 }')"
 
-# The verdict: RSS growth after the warm-up against the sample at its end;
+# The verdict: RSS growth after the warm-up against the sample at its end
+# (outside sanitizer builds);
 # descriptors and threads steady: the least of the last minute's samples not
 # above the least of the first minute's after the warm-up.
 verdict=0
-python3 - "$out/samples.tsv" "$warmup" "$interval" <<'PY' || verdict=1
+python3 - "$out/samples.tsv" "$warmup" "$interval" "$sanitize" <<'PY' || verdict=1
 import sys
 path, warm, step = sys.argv[1], float(sys.argv[2]) * 60, int(sys.argv[3])
+# A sanitizer's allocator keeps freed blocks in quarantine and its shadow
+# grows with them: there RSS is shown, not judged.
+judge_rss = sys.argv[4] == ""
 rows = [l.rstrip("\n").split("\t") for l in open(path)]
 head, rows = rows[0], rows[1:]
 names = [h[: -len("_rss_kB")] for h in head if h.endswith("_rss_kB")]
@@ -321,7 +328,7 @@ print("%-19s %9s %9s %9s %8s %9s %9s %9s" % ("program", "RSS@warm", "RSS max", "
 for i, n in enumerate(names):
     col = 1 + 3 * i
     def vals(rs, c):
-        return [int(r[c]) for r in rs if r[c] != "-"]
+        return [int(r[c]) for r in rs if r[c].isdigit()]
     rss = vals(after, col)
     if len(rss) != len(after):
         print("%-19s gone during the run" % n)
@@ -329,7 +336,7 @@ for i, n in enumerate(names):
         continue
     growth = max(rss) - rss[0]
     misses = []
-    if growth >= 2048:
+    if judge_rss and growth >= 2048:
         misses.append("RSS")
     spans = []
     for c, what in ((col + 1, "fds"), (col + 2, "threads")):
@@ -344,7 +351,8 @@ for i, n in enumerate(names):
     print("%-19s %9d %9d %9d %+8d %9s %9s %9s" % (n, rss[0], max(rss), rss[-1], growth, spans[0], spans[1],
                                                   "ok" if not misses else "MISS " + ",".join(misses)))
     ok = ok and not misses
-print("(kB; after the warm-up at %d s, %d samples; fds and threads: range after the warm-up)" % (warm, len(after)))
+print("(kB; after the warm-up at %d s, %d samples; fds and threads: range after the warm-up%s)"
+      % (warm, len(after), "" if judge_rss else "; RSS not judged under a sanitizer"))
 sys.exit(0 if ok else 1)
 PY
 if [ -n "$down" ]; then
@@ -366,3 +374,4 @@ if [ -n "$reports$consoles" ]; then
 fi
 if [ $verdict -eq 0 ]; then echo "soak: PASS"; else echo "soak: FAIL (see $out)"; fi
 exit $verdict
+}
