@@ -175,7 +175,15 @@ import math, struct, sys
 n = 48000 * 60
 sys.stdout.buffer.write(b"".join(struct.pack("<hh", v, v) for v in
     (int(8191 * math.sin(2 * math.pi * 1000 * i / 48000)) for i in range(n))))' >"$out/tone.pcm"
-(while :; do inns "$bin/brd_sender" "$out/tone.pcm" 239.1.2.3 5000 48000 8 >>"$out/brd_sender.out" || sleep 1; done) &
+# The sender in the background, so that stopping the loop stops it too.
+(
+  trap 'kill $sender 2>/dev/null; exit' TERM
+  while :; do
+    ip netns exec "$ns" "$bin/brd_sender" "$out/tone.pcm" 239.1.2.3 5000 48000 8 >>"$out/brd_sender.out" &
+    sender=$!
+    wait $sender || sleep 1
+  done
+) &
 pids+=($!)
 
 # Steady traffic; each loop counts its answers in OUT_DIR/traffic.
@@ -243,12 +251,13 @@ panelDown=$(grep -oE '[0-9]+ volume down' "$out/panel.out" | head -1 | cut -d' '
 ) &
 pids+=($!)
 
-# Samples: time, then per program RSS kB, descriptors, threads ("-" once gone).
+# Samples: time, then per program RSS and its anonymous part (kB),
+# descriptors, threads ("-" once gone).
 names=(central_controller zemp_api lighttpd mosquitto panel_sim)
 progs=("$ccPid" "$apiPid" "$webPid" "$mosqPid" "$panelPid")
 {
   printf 'seconds'
-  for n in "${names[@]}"; do printf '\t%s_rss_kB\t%s_fds\t%s_threads' "$n" "$n" "$n"; done
+  for n in "${names[@]}"; do printf '\t%s_rss_kB\t%s_anon_kB\t%s_fds\t%s_threads' "$n" "$n" "$n" "$n"; done
   printf '\tload\n'
 } >"$out/samples.tsv"
 sample() {
@@ -256,10 +265,11 @@ sample() {
   printf '%s' "$t"
   for p in "${progs[@]}"; do
     if [ -n "$p" ] && [ -r "/proc/$p/status" ]; then
-      printf '\t%s\t%s\t%s' "$(awk '/^VmRSS:/ { print $2 }' "/proc/$p/status")" \
+      printf '\t%s\t%s\t%s\t%s' "$(awk '/^VmRSS:/ { print $2 }' "/proc/$p/status")" \
+        "$(awk '/^RssAnon:/ { print $2 }' "/proc/$p/status")" \
         "$(ls "/proc/$p/fd" 2>/dev/null | wc -l)" "$(ls "/proc/$p/task" 2>/dev/null | wc -l)"
     else
-      printf '\t-\t-\t-'
+      printf '\t-\t-\t-\t-'
     fi
   done
   printf '\t%s\n' "$(cut -d' ' -f1 /proc/loadavg)"
@@ -298,9 +308,9 @@ echo "traffic in $elapsed s: CGI getters $(count cgi_get.ok) ($(count cgi_get.fa
   "($(count api.fail) failed, $(count api.relogin) log-ins again), main volume $(count api_set.ok)" \
   "($(count api_set.fail) failed); MQTT controls $(count mqtt.ok) ($(count mqtt.fail) failed);" \
   "panel keys $(count panel.ok)"
-# The broadcast: datagrams sent, and what the player wrote of it.
-echo "broadcast: $(awk '/^sent/ { n += $2 } END { print n + 0 }' "$out/brd_sender.out") datagrams sent;" \
-  "played: $(du -cb "$root"/run/audio-*.wav 2>/dev/null | awk 'END { printf "%.0f s of 48 kHz stereo", $1 / 192000 }')"
+# The broadcast as the player wrote it (one second is 187.5 datagrams).
+echo "broadcast: the player wrote $(du -cb "$root"/run/audio-*.wav 2>/dev/null |
+  awk 'END { printf "%.0f s of 48 kHz stereo", $1 / 192000 }') in $elapsed s"
 
 # The verdict: RSS growth after the warm-up against the sample at its end
 # (outside sanitizer builds);
@@ -323,10 +333,10 @@ if len(after) < 2:
 window = max(1, 60 // step)
 first, last = after[:window], after[-window:]
 ok = True
-print("%-19s %9s %9s %9s %8s %9s %9s %9s" % ("program", "RSS@warm", "RSS max", "RSS end", "growth",
-                                           "fds", "threads", "verdict"))
+print("%-19s %9s %9s %9s %8s %8s %9s %9s %9s" % ("program", "RSS@warm", "RSS max", "RSS end", "growth",
+                                                "anon", "fds", "threads", "verdict"))
 for i, n in enumerate(names):
-    col = 1 + 3 * i
+    col = 1 + 4 * i
     def vals(rs, c):
         return [int(r[c]) for r in rs if r[c].isdigit()]
     rss = vals(after, col)
@@ -339,7 +349,8 @@ for i, n in enumerate(names):
     if judge_rss and growth >= 2048:
         misses.append("RSS")
     spans = []
-    for c, what in ((col + 1, "fds"), (col + 2, "threads")):
+    anon = vals(after, col + 1)
+    for c, what in ((col + 2, "fds"), (col + 3, "threads")):
         a, b = vals(first, c), vals(last, c)
         allv = vals(after, c)
         span = "%d" % allv[0] if min(allv) == max(allv) else "%d..%d" % (min(allv), max(allv))
@@ -348,10 +359,12 @@ for i, n in enumerate(names):
         # moment: the steady count is the least of a minute's samples.
         if min(b) > min(a):
             misses.append(what)
-    print("%-19s %9d %9d %9d %+8d %9s %9s %9s" % (n, rss[0], max(rss), rss[-1], growth, spans[0], spans[1],
-                                                  "ok" if not misses else "MISS " + ",".join(misses)))
+    print("%-19s %9d %9d %9d %+8d %+8d %9s %9s %9s" % (n, rss[0], max(rss), rss[-1], growth,
+                                                       max(anon) - anon[0], spans[0], spans[1],
+                                                       "ok" if not misses else "MISS " + ",".join(misses)))
     ok = ok and not misses
-print("(kB; after the warm-up at %d s, %d samples; fds and threads: range after the warm-up%s)"
+print("(kB; after the warm-up at %d s, %d samples; growth: the most above the warm-up's RSS, anon: the same"
+      " of its anonymous part; fds and threads: range after the warm-up%s)"
       % (warm, len(after), "" if judge_rss else "; RSS not judged under a sanitizer"))
 sys.exit(0 if ok else 1)
 PY
