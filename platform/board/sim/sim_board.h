@@ -112,7 +112,7 @@ class SimBoard {
     // Each record above (pin changes, register writes, I2C transfers, PT2314
     // bytes) keeps at least its last kSimRecordKeep entries and at most twice
     // that: a board that runs for days does not grow.
-    static constexpr size_t kSimRecordKeep = 4096;
+    static constexpr size_t kSimRecordKeep = 1024;
 
    private:
     std::string mac_;
