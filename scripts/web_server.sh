@@ -8,8 +8,8 @@
 # The configuration goes to ROOT/run/lighttpd.conf, the pid to
 # ROOT/run/lighttpd.pid, errors to ROOT/run/lighttpd.log. Without PORT a free
 # port is picked. Programs answer under http://127.0.0.1:PORT/cgi-bin/NAME and
-# get BOARD_ROOT (and CGI_TEST_SLEEP_MS when it is set here) in their
-# environment.
+# get BOARD_ROOT (and CGI_TEST_SLEEP_MS and the sanitizers' options when they
+# are set here) in their environment.
 set -euo pipefail
 cmd=${1:?usage: web_server.sh start ROOT CGI_DIR [PORT] | stop ROOT}
 ROOT=$(cd "${2:?board root}" && pwd)
@@ -33,6 +33,11 @@ mkdir -p "$run/www"
 write_conf() {
   local env="\"BOARD_ROOT\" => \"$ROOT\""
   if [ -n "${CGI_TEST_SLEEP_MS:-}" ]; then env="$env, \"CGI_TEST_SLEEP_MS\" => \"$CGI_TEST_SLEEP_MS\""; fi
+  # A sanitizer build's programs report where the caller's options say.
+  local v
+  for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    if [ -n "${!v:-}" ]; then env="$env, \"$v\" => \"${!v}\""; fi
+  done
   cat >"$run/lighttpd.conf" <<CONF
 server.document-root = "$run/www"
 server.bind = "127.0.0.1"

@@ -110,7 +110,7 @@ int SimBoard::i2c_transfer(int bus, uint8_t addr8, bool read, const uint8_t* sub
         line += " " + hex_bytes(data, len);
     }
     if (rc != 0) line += " NACK";
-    dev.log.push_back(line);
+    record(dev.log, line);
     busBusy_[bus] = false;
     return rc;
 }

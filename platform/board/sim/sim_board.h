@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -68,7 +69,7 @@ class SimBoard {
     // ---- Registers ----------------------------------------------------------
     uint32_t reg_read(uint32_t addr);
     void reg_write(uint32_t addr, uint32_t value);
-    // Every register write since the last clear, in order.
+    // The register writes since the last clear, in order.
     std::vector<std::pair<uint32_t, uint32_t>> reg_log();
     void clear_logs();
 
@@ -108,6 +109,11 @@ class SimBoard {
     // Monotonic milliseconds of the board (sys_clock()).
     static uint64_t now_ms();
 
+    // Each record above (pin changes, register writes, I2C transfers, PT2314
+    // bytes) keeps at least its last kSimRecordKeep entries and at most twice
+    // that: a board that runs for days does not grow.
+    static constexpr size_t kSimRecordKeep = 1024;
+
    private:
     std::string mac_;
     struct Device {
@@ -115,6 +121,13 @@ class SimBoard {
         int failNext = 0;
         std::vector<std::string> log;
     };
+    // Appends to a record, dropping its oldest entries past twice the keep.
+    template <class Record, class Entry>
+    static void record(Record& r, const Entry& e)
+    {
+        r.push_back(e);
+        if (r.size() > 2 * kSimRecordKeep) r.erase(r.begin(), r.end() - kSimRecordKeep);
+    }
     struct Pin {
         bool output = false;
         int latch = 0;

@@ -210,7 +210,7 @@ int SimBoard::device_transfer_locked(int bus, uint8_t addr8, bool read, const ui
         for (int chip = 0; chip < 2; ++chip) {
             if (!pt2314_selected_locked(chip)) continue;
             any = true;
-            pt2314_[chip].insert(pt2314_[chip].end(), data, data + len);
+            for (uint32_t i = 0; i < len; ++i) record(pt2314_[chip], data[i]);
         }
         return any ? 0 : -1;
     }

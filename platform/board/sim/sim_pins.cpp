@@ -66,7 +66,7 @@ void SimBoard::note_pin_changes_locked()
         int level = pin_seen_locked(pin);
         if (level != pins_[pin].seen) {
             pins_[pin].seen = level;
-            pins_[pin].history.push_back({++seq_, now_ms(), level});
+            record(pins_[pin].history, SimPinChange{++seq_, now_ms(), level});
         }
     }
 }
@@ -122,7 +122,7 @@ uint32_t SimBoard::reg_read(uint32_t addr)
 void SimBoard::reg_write(uint32_t addr, uint32_t value)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    regLog_.emplace_back(addr, value);
+    record(regLog_, std::make_pair(addr, value));
     uint32_t& reg = regs_[addr];
     if (uart_masked(addr)) {
         uint32_t mask = (value >> 8) & 0xFF;

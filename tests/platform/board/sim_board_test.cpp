@@ -115,6 +115,26 @@ TEST_F(SimBoardTest, AudioProcessorsListenOnlyWhenSelected)
     EXPECT_EQ(log[1], "W - 11");
 }
 
+TEST_F(SimBoardTest, RecordsKeepTheirLastEntriesWithoutGrowing)
+{
+    // A running room polls the same devices for hours: each record is bounded
+    // and still ends with the newest entries.
+    const size_t n = 3 * SimBoard::kSimRecordKeep;
+    for (size_t i = 0; i < n; ++i) {
+        write(b, 0, kSimAddrRtc, 0x0E, {static_cast<uint8_t>(i)});
+        b.reg_write(0x26C00, static_cast<uint32_t>(i));
+    }
+    auto log = b.i2c_log(0, kSimAddrRtc);
+    EXPECT_GE(log.size(), SimBoard::kSimRecordKeep);
+    EXPECT_LE(log.size(), 2 * SimBoard::kSimRecordKeep);
+    char last[16];
+    snprintf(last, sizeof last, "W 0E %02X", static_cast<unsigned>((n - 1) & 0xFF));
+    EXPECT_EQ(log.back(), last);
+    auto regs = b.reg_log();
+    EXPECT_LE(regs.size(), 2 * SimBoard::kSimRecordKeep);
+    EXPECT_EQ(regs.back(), std::make_pair(0x26C00u, static_cast<uint32_t>(n - 1)));
+}
+
 TEST_F(SimBoardTest, FaultsAbsentDeviceAndFailNextTransfers)
 {
     b.i2c_fail_next(0, kSimAddrRtc, 2);
