@@ -115,21 +115,23 @@ merge_corpus() {
   cp -a "fuzz/$t/corpus" "$stage"
   nice -n 19 "$bin" -merge=1 -close_fd_mask=1 -timeout=5 -rss_limit_mb=2048 -merge_control_file="$ctl" \
     "$stage" "$dir/corpus" >"$dir/merge.log" 2>&1
-  if [ "$(files_of "$stage")" -le $MAX_FILES ] && [ "$(bytes_of "$stage")" -le $MAX_BYTES ]; then
+  if [ "$(files_of "$stage")" -le "$MAX_FILES" ] && [ "$(bytes_of "$stage")" -le $MAX_BYTES ]; then
     cp -a "$stage"/. "fuzz/$t/corpus/"
     return
   fi
-  local files=$(files_of "fuzz/$t/corpus") bytes=$(bytes_of "fuzz/$t/corpus") n size path
+  local kept bytes size path
+  kept=$(files_of "fuzz/$t/corpus")
+  bytes=$(bytes_of "fuzz/$t/corpus")
   awk 'NR == 1 { total = $1 } NR == 2 { first = $1 }
        NR > 2 && NR <= total + 2 { name[NR - 3] = $0 }
        $1 == "STARTED" { size[$2] = $3 }
        $1 == "FT" && $2 >= first && NF > 2 { print NF - 2, size[$2], name[$2] }' "$ctl" |
     sort -k1,1nr -k2,2n >"$dir/ranked.txt"
-  while read -r n size path; do
-    [ $((files + 1)) -le $MAX_FILES ] || break
+  while read -r _ size path; do
+    [ $((kept + 1)) -le "$MAX_FILES" ] || break
     [ $((bytes + size)) -le $MAX_BYTES ] || continue
     cp "$path" "fuzz/$t/corpus/$(sha1sum "$path" | cut -c1-40)"
-    files=$((files + 1))
+    kept=$((kept + 1))
     bytes=$((bytes + size))
   done <"$dir/ranked.txt"
 }
@@ -157,7 +159,7 @@ campaign() {
       finding=yes
       break
     fi
-    [ "$inputs" -lt "$MIN_INPUTS" ] && [ "$seconds" -lt "$MAX_SECONDS" ] || break
+    if [ "$inputs" -ge "$MIN_INPUTS" ] || [ "$seconds" -ge "$MAX_SECONDS" ]; then break; fi
     # Enough time for the missing inputs at this rate, plus a tenth.
     chunk=$(((MIN_INPUTS - inputs) * seconds * 11 / 10 / (inputs > 0 ? inputs : 1) + 30))
     [ $((seconds + chunk)) -le "$MAX_SECONDS" ] || chunk=$((MAX_SECONDS - seconds))
