@@ -97,7 +97,8 @@ coverage() {
   mapfile -t files < <(grep -v -e '^#' -e '^$' "$list")
   rm -f "$dir"/cov-*.profraw
   LLVM_PROFILE_FILE="$dir/cov-%p.profraw" nice -n 19 "$COV_BUILD/tests/fuzz_replay_$t" \
-    "fuzz/$t/corpus" "fuzz/$t/regressions" >"$dir/cov-replay.log" 2>&1 || true
+    "fuzz/$t/corpus" "fuzz/$t/regressions" >"$dir/cov-replay.log" 2>&1 ||
+    echo "fuzz_campaign: $t: the replay failed, see $dir/cov-replay.log" >&2
   "llvm-profdata$LLVM_SUFFIX" merge -sparse "$dir"/cov-*.profraw -o "$dir/cov.profdata"
   "llvm-cov$LLVM_SUFFIX" report "$COV_BUILD/tests/fuzz_replay_$t" -instr-profile="$dir/cov.profdata" \
     "${files[@]}" >"$dir/cov-report.txt"
