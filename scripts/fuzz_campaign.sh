@@ -8,6 +8,7 @@
 #
 #   scripts/fuzz_campaign.sh [TARGET...]        default: every target in fuzz/
 #   scripts/fuzz_campaign.sh --cov TARGET...    coverage of the committed corpus only
+#   scripts/fuzz_campaign.sh --merge TARGET...  merge an earlier run's inputs again
 #
 # Environment: CAMPAIGN_JOBS (2) targets at a time, each at nice 19;
 # CAMPAIGN_MAX_SECONDS (3600) where a slow target stops short of the inputs;
@@ -31,11 +32,13 @@ MAX_FILES=${CAMPAIGN_MAX_FILES:-100}
 MAX_BYTES=$((1024 * 1024))
 LLVM_SUFFIX=${LLVM_SUFFIX:--14}
 
-cov_only=0
-if [ "${1:-}" = "--cov" ]; then
-  cov_only=1
+mode=run
+case "${1:-}" in
+--cov | --merge)
+  mode=${1#--}
   shift
-fi
+  ;;
+esac
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for d in fuzz/*/; do
@@ -106,35 +109,83 @@ coverage() {
   awk '$1 == "TOTAL" { if ($8 > 0) printf "%.1f\n", 100 * ($8 - $9) / $8; else print "-" }' "$dir/cov-report.txt"
 }
 
+fits() { [ "$(files_of "$1")" -le "$MAX_FILES" ] && [ "$(bytes_of "$1")" -le $MAX_BYTES ]; }
+
+# The lines of fuzz/TARGET/cov_files that replaying the given inputs runs, one
+# "file:line" a line.
+lines_run() {
+  local t=$1 prof=$2 list="fuzz/$1/cov_files" files=() bin="$COV_BUILD/tests/fuzz_replay_$1"
+  shift 2
+  [ -f "$list" ] || return 0
+  mapfile -t files < <(grep -v -e '^#' -e '^$' "$list")
+  rm -f "$prof"/*.profraw "$prof/p.profdata"
+  LLVM_PROFILE_FILE="$prof/%p.profraw" "$bin" "$@" >/dev/null 2>&1 || true
+  "llvm-profdata$LLVM_SUFFIX" merge -sparse "$prof"/*.profraw -o "$prof/p.profdata" 2>/dev/null || return 0
+  "llvm-cov$LLVM_SUFFIX" export -format=lcov -skip-functions "$bin" -instr-profile="$prof/p.profdata" "${files[@]}" |
+    awk -F'[:,]' '/^SF:/ { sf = substr($0, 4) } /^DA:/ && $3 > 0 { print sf ":" $2 }'
+}
+
 # Folds the new inputs into fuzz/TARGET/corpus. When the merged corpus would
-# pass 100 files or 1 MiB, the seeds stay and the new inputs that add the most
-# features (as the merge counted them) fill the rest.
+# pass 100 files or 1 MiB, it is merged again on edges alone (no hit counts);
+# if that is still too big, the seeds stay, then the inputs that add the most
+# lines of the target's files (greedy, each replayed in the coverage build),
+# then those that add the most edges, as far as the limits allow.
 merge_corpus() {
   local t=$1 bin=$2 dir="$WORK/$1"
-  local stage="$dir/merged" ctl="$dir/merge.ctl"
-  rm -rf "$stage" "$ctl"
-  cp -a "fuzz/$t/corpus" "$stage"
-  nice -n 19 "$bin" -merge=1 -close_fd_mask=1 -timeout=5 -rss_limit_mb=2048 -merge_control_file="$ctl" \
-    "$stage" "$dir/corpus" >"$dir/merge.log" 2>&1
-  if [ "$(files_of "$stage")" -le "$MAX_FILES" ] && [ "$(bytes_of "$stage")" -le $MAX_BYTES ]; then
-    cp -a "$stage"/. "fuzz/$t/corpus/"
-    return
-  fi
-  local kept bytes size path
-  kept=$(files_of "fuzz/$t/corpus")
-  bytes=$(bytes_of "fuzz/$t/corpus")
+  local stage="$dir/merged" ctl="$dir/merge.ctl" prof="$dir/select" counters
+  for counters in 1 0; do
+    rm -rf "$stage" "$ctl"
+    cp -a "fuzz/$t/corpus" "$stage"
+    nice -n 19 "$bin" -merge=1 -use_counters=$counters -close_fd_mask=1 -timeout=5 -rss_limit_mb=2048 \
+      -merge_control_file="$ctl" "$stage" "$dir/corpus" >"$dir/merge.log" 2>&1
+    if fits "$stage"; then
+      cp -a "$stage"/. "fuzz/$t/corpus/"
+      return
+    fi
+  done
+  # New inputs with the edges each added in the merge, most first.
   awk 'NR == 1 { total = $1 } NR == 2 { first = $1 }
        NR > 2 && NR <= total + 2 { name[NR - 3] = $0 }
        $1 == "STARTED" { size[$2] = $3 }
        $1 == "FT" && $2 >= first && NF > 2 { print NF - 2, size[$2], name[$2] }' "$ctl" |
     sort -k1,1nr -k2,2n >"$dir/ranked.txt"
-  while read -r _ size path; do
+  rm -rf "$prof"
+  mkdir -p "$prof"
+  {
+    lines_run "$t" "$prof" "fuzz/$t/corpus" | sed 's/^/SEED /'
+    local size path
+    while read -r _ size path; do
+      lines_run "$t" "$prof" "$path" | sed "s|^|$path |"
+    done <"$dir/ranked.txt"
+  } >"$dir/lines.txt"
+  awk 'FNR == NR { if ($1 == "SEED") covered[$2] = 1; else lines[$1] = lines[$1] " " $2; next }
+       { size[$3] = $2; order[++n] = $3 }
+       END {
+         for (;;) {
+           best = ""; gain = 0
+           for (p in lines) {
+             if (p in picked) continue
+             g = 0; k = split(lines[p], a, " ")
+             for (i = 1; i <= k; i++) if (!(a[i] in covered)) g++
+             if (g > gain || (g == gain && g > 0 && size[p] < size[best])) { best = p; gain = g }
+           }
+           if (gain == 0) break
+           picked[best] = 1; print size[best], best
+           k = split(lines[best], a, " ")
+           for (i = 1; i <= k; i++) covered[a[i]] = 1
+         }
+         for (i = 1; i <= n; i++) if (!(order[i] in picked)) print size[order[i]], order[i]
+       }' "$dir/lines.txt" "$dir/ranked.txt" >"$dir/chosen.txt"
+  local kept bytes
+  kept=$(files_of "fuzz/$t/corpus")
+  bytes=$(bytes_of "fuzz/$t/corpus")
+  while read -r size path; do
     [ $((kept + 1)) -le "$MAX_FILES" ] || break
     [ $((bytes + size)) -le $MAX_BYTES ] || continue
     cp "$path" "fuzz/$t/corpus/$(sha1sum "$path" | cut -c1-40)"
     kept=$((kept + 1))
     bytes=$((bytes + size))
-  done <"$dir/ranked.txt"
+  done <"$dir/chosen.txt"
 }
 
 # One target: fuzz, merge, measure, one result line.
@@ -181,11 +232,12 @@ campaign() {
   }
 }
 
-if [ "$cov_only" = 1 ]; then
+if [ "$mode" != run ]; then
   build_cov "${targets[@]}"
   for t in "${targets[@]}"; do
-    mkdir -p "$WORK/$t"
-    echo "$t: lines $(coverage "$t") %"
+    mkdir -p "$WORK/$t/corpus"
+    [ "$mode" = cov ] || merge_corpus "$t" "$FUZZ_BUILD/bin/fuzz/fuzz_$t"
+    echo "$t: corpus $(files_of "fuzz/$t/corpus") files $(bytes_of "fuzz/$t/corpus") bytes, lines $(coverage "$t") %"
   done
   exit 0
 fi
