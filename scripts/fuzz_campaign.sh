@@ -127,12 +127,13 @@ lines_run() {
 
 # Folds the new inputs into fuzz/TARGET/corpus. When the merged corpus would
 # pass 100 files or 1 MiB, it is merged again on edges alone (no hit counts);
-# if that is still too big, the seeds stay, then the inputs that add the most
-# lines of the target's files (greedy, each replayed in the coverage build),
-# then those that add the most edges, as far as the limits allow.
+# if that is still too big, the seeds (files not named by their SHA-1) stay,
+# and of the inputs merged before and now, those that add the most lines of
+# the target's files (greedy, each replayed in the coverage build), then those
+# that add the most edges fill the rest.
 merge_corpus() {
   local t=$1 bin=$2 dir="$WORK/$1"
-  local stage="$dir/merged" ctl="$dir/merge.ctl" prof="$dir/select" counters
+  local stage="$dir/merged" ctl="$dir/merge.ctl" prof="$dir/select" counters f
   for counters in 1 0; do
     rm -rf "$stage" "$ctl"
     cp -a "fuzz/$t/corpus" "$stage"
@@ -143,6 +144,14 @@ merge_corpus() {
       return
     fi
   done
+  rm -rf "$dir/seeds" "$dir/earlier" "$stage" "$ctl"
+  mkdir -p "$dir/seeds" "$dir/earlier"
+  for f in "fuzz/$t/corpus"/*; do
+    if [[ $(basename "$f") =~ ^[0-9a-f]{40}$ ]]; then cp "$f" "$dir/earlier/"; else cp "$f" "$dir/seeds/"; fi
+  done
+  cp -a "$dir/seeds" "$stage"
+  nice -n 19 "$bin" -merge=1 -use_counters=0 -close_fd_mask=1 -timeout=5 -rss_limit_mb=2048 \
+    -merge_control_file="$ctl" "$stage" "$dir/earlier" "$dir/corpus" >"$dir/merge.log" 2>&1
   # New inputs with the edges each added in the merge, most first.
   awk 'NR == 1 { total = $1 } NR == 2 { first = $1 }
        NR > 2 && NR <= total + 2 { name[NR - 3] = $0 }
@@ -152,7 +161,7 @@ merge_corpus() {
   rm -rf "$prof"
   mkdir -p "$prof"
   {
-    lines_run "$t" "$prof" "fuzz/$t/corpus" | sed 's/^/SEED /'
+    lines_run "$t" "$prof" "$dir/seeds" | sed 's/^/SEED /'
     local size path
     while read -r _ size path; do
       lines_run "$t" "$prof" "$path" | sed "s|^|$path |"
@@ -177,8 +186,9 @@ merge_corpus() {
          for (i = 1; i <= n; i++) if (!(order[i] in picked)) print size[order[i]], order[i]
        }' "$dir/lines.txt" "$dir/ranked.txt" >"$dir/chosen.txt"
   local kept bytes
-  kept=$(files_of "fuzz/$t/corpus")
-  bytes=$(bytes_of "fuzz/$t/corpus")
+  kept=$(files_of "$dir/seeds")
+  bytes=$(bytes_of "$dir/seeds")
+  find "fuzz/$t/corpus" -maxdepth 1 -type f -regextype egrep -regex '.*/[0-9a-f]{40}' -delete
   while read -r size path; do
     [ $((kept + 1)) -le "$MAX_FILES" ] || break
     [ $((bytes + size)) -le $MAX_BYTES ] || continue
