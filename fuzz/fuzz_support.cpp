@@ -2,11 +2,16 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/sys/sys.h"
 
@@ -66,4 +71,19 @@ void fuzz_write_device_id()
 {
     static const char kId[] = "2800000001";
     fuzz_write_file("/opt/smp86xx/devid", reinterpret_cast<const uint8_t*>(kId), sizeof kId - 1);
+}
+
+void fuzz_own_network(const char* target)
+{
+    if (unshare(CLONE_NEWNET) != 0) {
+        fprintf(stderr, "fuzz_%s: needs its own network namespace (run as root)\n", target);
+        abort();
+    }
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq r{};
+    strcpy(r.ifr_name, "lo");
+    if (s < 0 || ioctl(s, SIOCGIFFLAGS, &r) != 0) abort();
+    r.ifr_flags |= IFF_UP;
+    if (ioctl(s, SIOCSIFFLAGS, &r) != 0) abort();
+    close(s);
 }

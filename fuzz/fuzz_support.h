@@ -23,6 +23,11 @@ void fuzz_write_file(const std::string& absPath, const uint8_t* data, size_t siz
 // Removes the file at a board path, if any.
 void fuzz_remove_file(const std::string& absPath);
 
+// Moves the process into a network namespace of its own, with loopback up, so
+// the target's sockets bind fixed ports and reach nobody else. Needs root;
+// aborts with a line naming the target otherwise.
+void fuzz_own_network(const char* target);
+
 // Takes an input apart from the front: control bytes first, the rest as data.
 class FuzzReader {
    public:

@@ -19,10 +19,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (unshare(CLONE_NEWNET) != 0) {
-        fprintf(stderr, "fuzz_brd_preproc: needs its own network namespace (run as root)\n");
-        abort();
-    }
+    fuzz_own_network("brd_preproc");
     fuzz_board_root();
     sockaddr_in to = {};
     to.sin_family = AF_INET;

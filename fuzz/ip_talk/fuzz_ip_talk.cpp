@@ -39,17 +39,6 @@ int g_peerIn = -1;    // the peer's socket on kSendPort
 int g_peerOut = -1;   // the peer's sending socket
 int g_stranger = -1;  // another host's sending socket
 
-void loopback_up()
-{
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq r{};
-    strcpy(r.ifr_name, "lo");
-    if (s < 0 || ioctl(s, SIOCGIFFLAGS, &r) != 0) std::abort();
-    r.ifr_flags |= IFF_UP;
-    if (ioctl(s, SIOCSIFFLAGS, &r) != 0) std::abort();
-    close(s);
-}
-
 int bound(uint32_t host, uint16_t port)
 {
     int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -85,11 +74,7 @@ std::vector<std::vector<uint8_t>> peer_got(bool due)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (unshare(CLONE_NEWNET) != 0) {
-        fprintf(stderr, "fuzz_ip_talk: needs its own network namespace (run as root)\n");
-        std::abort();
-    }
-    loopback_up();
+    fuzz_own_network("ip_talk");
     fuzz_board_root();
     fuzz_write_device_id();
     central_ctrl_init_sys_state();

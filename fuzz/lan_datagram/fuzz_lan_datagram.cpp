@@ -18,10 +18,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (unshare(CLONE_NEWNET) != 0) {
-        fprintf(stderr, "fuzz_lan_datagram: needs its own network namespace (run as root)\n");
-        abort();
-    }
+    fuzz_own_network("lan_datagram");
     fuzz_board_root();
     fuzz_write_device_id();
     fuzz_write_file("/etc/boa/www.passwd", reinterpret_cast<const uint8_t*>("admin:xyJ0vA2iJQ1Rk\n"), 20);

@@ -31,10 +31,7 @@ void open_channel()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (unshare(CLONE_NEWNET) != 0) {
-        fprintf(stderr, "fuzz_p2p_datagram: needs its own network namespace (run as root)\n");
-        abort();
-    }
+    fuzz_own_network("p2p_datagram");
     fuzz_board_root();
     fuzz_write_device_id();
     central_ctrl_init_sys_state();

@@ -40,17 +40,6 @@ int g_panel = -1;  // the panel's side of the panel port
 uint8_t g_frameBuf[PANEL_PAYLOAD_MAX + 1];
 tFrameDecoder g_decoder;
 
-void loopback_up()
-{
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq r{};
-    strcpy(r.ifr_name, "lo");
-    if (s < 0 || ioctl(s, SIOCGIFFLAGS, &r) != 0) std::abort();
-    r.ifr_flags |= IFF_UP;
-    if (ioctl(s, SIOCSIFFLAGS, &r) != 0) std::abort();
-    close(s);
-}
-
 int open_raw(const char* path)
 {
     int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -122,11 +111,7 @@ std::vector<uint8_t> collect(int fd, size_t want, bool framed)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (unshare(CLONE_NEWNET) != 0) {
-        fprintf(stderr, "fuzz_pn532: needs its own network namespace (run as root)\n");
-        std::abort();
-    }
-    loopback_up();
+    fuzz_own_network("pn532");
     fuzz_board_root();
     const std::string term = Pn532BridgeOpen();
     if (term.empty()) std::abort();
