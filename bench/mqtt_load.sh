@@ -40,18 +40,7 @@ python3 -c 'import struct, sys; sys.stdout.buffer.write(struct.pack("<4I", 0x0A0
   >"$opt/netcfg"
 echo "02:00:5e:10:00:05" >"$BOARD_ROOT/sys/class/net/eth0/address"
 
-mosquitto_passwd -b -c "$work/passwd" $user $password
-cat >"$work/mosquitto.conf" <<CONF
-user root
-per_listener_settings false
-allow_anonymous false
-password_file $work/passwd
-persistence false
-log_dest file $work/broker.log
-listener 8883 127.0.0.1
-listener 1883 127.0.0.1
-CONF
-mosquitto -c "$work/mosquitto.conf" >/dev/null 2>&1 &
+bash "$src/scripts/mqtt_broker.sh" "$work" $user $password >/dev/null 2>&1 &
 pids+=($!)
 await "ss -Hltn | grep -q '127.0.0.1:1883 ' && ss -Hltn | grep -q '127.0.0.1:8883 '" "the broker"
 

@@ -112,18 +112,7 @@ apiUser=$(secret openapi_dev_user) apiPass=$(secret openapi_dev_password)
 
 # mosquitto: the controller's server (8883, plain TCP on the simulated board;
 # the clients here use 1883, since theirs take 8883 for TLS).
-mosquitto_passwd -b -c "$out/mosquitto.passwd" "$mqUser" "$mqPass" || exit 1
-cat >"$out/mosquitto.conf" <<CONF
-user root
-per_listener_settings false
-allow_anonymous false
-password_file $out/mosquitto.passwd
-persistence false
-log_dest file $out/mosquitto.log
-listener 8883 127.0.0.1
-listener 1883 127.0.0.1
-CONF
-inns mosquitto -c "$out/mosquitto.conf" >/dev/null 2>&1 &
+inns bash "$src/scripts/mqtt_broker.sh" "$out" "$mqUser" "$mqPass" >/dev/null 2>&1 &
 mosqPid=$!
 pids+=($mosqPid)
 

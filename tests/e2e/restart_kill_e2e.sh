@@ -46,18 +46,7 @@ printf '\x05\x00\x00\x0a\x00\xff\xff\xff\xfe\x00\x00\x0a\x01\x00\x00\x7f' >"$opt
 echo 02:00:5e:10:00:05 >"$root/sys/class/net/eth0/address"
 
 # The broker, and a subscriber that hears the device's reports.
-mosquitto_passwd -b -c "$work/passwd" $user $pass
-cat >"$work/mosquitto.conf" <<CONF
-user root
-per_listener_settings false
-allow_anonymous false
-password_file $work/passwd
-persistence false
-log_dest file $work/broker.log
-listener 8883 127.0.0.1
-listener 1883 127.0.0.1
-CONF
-mosquitto -c "$work/mosquitto.conf" >/dev/null 2>&1 &
+bash "$src/scripts/mqtt_broker.sh" "$work" $user $pass >/dev/null 2>&1 &
 pids+=($!)
 listening() { ss -Hltn | grep -q "127.0.0.1:$1 "; }
 check "the broker listens" 'wait_for "listening 1883 && listening 8883"' || exit 1
