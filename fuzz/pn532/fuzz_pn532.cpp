@@ -19,6 +19,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,20 @@ void unframe(const uint8_t* wire, size_t n, std::vector<uint8_t>* out)
     }
 }
 
+// What libnfc writes: all of it. A write to the terminal may be interrupted by
+// the fuzzer's timer signal; the bridge is idle meanwhile, so the terminal
+// never lacks room for these few bytes.
+void write_terminal(const uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = write(g_nfc, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) std::abort();
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
 // Steps the bridge and reads fd until want bytes came (unframed on the panel
 // port), or until nothing has come for half a second.
 std::vector<uint8_t> collect(int fd, size_t want, bool framed)
@@ -159,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (seen.size() != want || (want != 0 && memcmp(seen.data(), bytes + 1, want) != 0)) std::abort();
         } else if (got != 0) {
             // libnfc writes to the terminal.
-            if (write(g_nfc, bytes, got) != static_cast<ssize_t>(got)) std::abort();
+            write_terminal(bytes, got);
             const std::vector<uint8_t> sent = collect(g_panel, got, true);
             if (sent.size() != got || memcmp(sent.data(), bytes, got) != 0) std::abort();
         }
