@@ -19,6 +19,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,20 @@ void unframe(const uint8_t* wire, size_t n, std::vector<uint8_t>* out)
         }
         out->insert(out->end(), f + 3, f + len);
         FrameDecoderReset(&g_decoder);
+    }
+}
+
+// What libnfc writes: all of it. A write to the terminal may be interrupted by
+// the fuzzer's timer signal; the bridge is idle meanwhile, so the terminal
+// never lacks room for these few bytes.
+void write_terminal(const uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = write(g_nfc, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) std::abort();
+        p += w;
+        n -= static_cast<size_t>(w);
     }
 }
 
@@ -144,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (seen.size() != want || (want != 0 && memcmp(seen.data(), bytes + 1, want) != 0)) std::abort();
         } else if (got != 0) {
             // libnfc writes to the terminal.
-            if (write(g_nfc, bytes, got) != static_cast<ssize_t>(got)) std::abort();
+            write_terminal(bytes, got);
             const std::vector<uint8_t> sent = collect(g_panel, got, true);
             if (sent.size() != got || memcmp(sent.data(), bytes, got) != 0) std::abort();
         }
