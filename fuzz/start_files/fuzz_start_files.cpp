@@ -12,9 +12,13 @@
 //   9 micParaJsonCfg, 10 envParaCfg   printed by the CGI getters
 //   11 netAdvJsoncfg       read by the network getter
 //   12 huaWeiScrBinCfg     the conference screens' settings record
+#include <ftw.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "app/cnt_ctrl_app/lan/app_upgrade.h"
@@ -64,16 +68,40 @@ void http_client(const uint8_t*, size_t)
     g_sink = s.caFile.size() + s.hwFaceDomain.size() + s.screenCaFile.size();
 }
 
+std::set<std::string>* g_found = nullptr;
+
+// Every file under the board root.
+std::set<std::string> board_files()
+{
+    std::set<std::string> found;
+    g_found = &found;
+    nftw(
+        fuzz_board_root().c_str(),
+        [](const char* path, const struct stat*, int type, struct FTW*) {
+            if (type == FTW_F) g_found->insert(path);
+            return 0;
+        },
+        16, FTW_PHYS);
+    g_found = nullptr;
+    return found;
+}
+
 void zlog_conf(const uint8_t* data, size_t size)
 {
     // The files a configuration names are board paths; one with ".." would
     // leave the target's board root, so such a configuration is not tried.
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (text.find("..") != std::string::npos) return;
+    // The logs and archives this input writes are removed after it, so that
+    // archives kept without limit do not pile up from input to input.
+    const std::set<std::string> before = board_files();
     if (zlog_init(board_path("/opt/smp86xx/usr/etc/zlog.conf").c_str()) != 0) return;
     zlog_category_t* cat = zlog_get_category("tarvo_cat");
     if (cat != nullptr) zlog(cat, "f", 1, "fn", 2, 1, ZLOG_LEVEL_INFO, "%s", "start");
     zlog_fini();
+    for (const std::string& f : board_files()) {
+        if (before.count(f) == 0) unlink(f.c_str());
+    }
 }
 
 void transparent(const uint8_t*, size_t)
