@@ -3,6 +3,7 @@
 #include "app/cnt_ctrl_app/devices/camera_rcv.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/cnt_ctrl_app/devices/camera_conns.h"
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "lib/sys_services/sys_services.h"
 #include "platform/vos/vos.h"
@@ -28,15 +30,22 @@ constexpr int kMethodMax = 255;
 constexpr int kListenBacklog = 5;
 constexpr uint32_t kBindRetryMs = 2000;
 
-std::atomic<int> gConnections{0};
+std::atomic<int> gThreads{0};
 
-// Counts a served connection; closes the descriptor when it ends.
+// Never destroyed: detached connection threads may still end after exit.
+CameraConns& conns()
+{
+    static auto* table = new CameraConns(CAMERA_CONN_MAX, std::chrono::seconds(CAMERA_REQUEST_DEADLINE_S));
+    return *table;
+}
+
+// Ends a served connection: out of the table, then closed.
 class ConnSlot {
    public:
     explicit ConnSlot(int fd) : fd_(fd) {}
     ~ConnSlot()
     {
-        gConnections.fetch_sub(1);
+        conns().Release(fd_);
         close(fd_);
     }
     ConnSlot(const ConnSlot&) = delete;
@@ -86,7 +95,26 @@ void* conn_thread(void* arg)
 {
     pthread_detach(pthread_self());
     CameraHttpReqProc(static_cast<int>(reinterpret_cast<intptr_t>(arg)));
+    gThreads.fetch_sub(1);
     return nullptr;
+}
+
+// Serves an accepted connection in a thread of its own, or closes it.
+void serve(int c)
+{
+    if (gThreads.fetch_add(1) >= CAMERA_THREADS_MAX) {
+        gThreads.fetch_sub(1);
+        close(c);
+        return;
+    }
+    conns().Admit(c, CameraConns::Clock::now());
+    pthread_t t;
+    if (pthread_create(&t, nullptr, conn_thread, reinterpret_cast<void*>(static_cast<intptr_t>(c))) != 0) {
+        PrintErrorLine("pthread_create error\n");
+        conns().Release(c);
+        gThreads.fetch_sub(1);
+        close(c);
+    }
 }
 
 }  // namespace
@@ -153,7 +181,8 @@ bool CameraFirstFace(const char* body, std::string* face)
 void CameraHttpReqProc(int clientFd)
 {
     ConnSlot slot(clientFd);
-    timeval tv{CAMERA_RCV_TIMEOUT_S, 0};
+    // Backstop: the accept loop shuts the connection down at its deadline.
+    timeval tv{CAMERA_REQUEST_DEADLINE_S, 0};
     setsockopt(clientFd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     char line[kRequestLineMax];
     get_line(clientFd, line, sizeof line);
@@ -184,7 +213,7 @@ void CameraHttpReqProc(int clientFd)
 void* CameraImageHttpRcvTask(void* argP)
 {
     (void)argP;
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         PrintErrorLine("socket\n");
         return nullptr;
@@ -204,23 +233,18 @@ void* CameraImageHttpRcvTask(void* argP)
     if (listen(fd, kListenBacklog) != 0) PrintErrorLine("listen error\n");
     printf("httpd running on port %d\n", CAMERA_HTTP_PORT);
     for (;;) {
+        // Wait for a connection or the next request deadline.
+        pollfd p{fd, POLLIN, 0};
+        int wait = static_cast<int>(conns().Expire(CameraConns::Clock::now()).count());
+        if (poll(&p, 1, wait) <= 0) continue;
         int c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) continue;
             PrintErrorLine("accept\n");
             VosSleep(1000);
             continue;
         }
-        if (gConnections.fetch_add(1) >= CAMERA_CONN_MAX) {
-            gConnections.fetch_sub(1);
-            close(c);
-            continue;
-        }
-        pthread_t t;
-        if (pthread_create(&t, nullptr, conn_thread, reinterpret_cast<void*>(static_cast<intptr_t>(c))) != 0) {
-            PrintErrorLine("pthread_create error\n");
-            gConnections.fetch_sub(1);
-            close(c);
-        }
+        serve(c);
     }
     return nullptr;
 }

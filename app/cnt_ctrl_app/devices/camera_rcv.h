@@ -8,14 +8,18 @@
 #include <string>
 
 constexpr uint16_t CAMERA_HTTP_PORT = 8091;
-// Connections served at once; more are closed at once.
+// Connections served at once; a new one takes the place of the one nearest
+// its deadline.
 constexpr int CAMERA_CONN_MAX = 8;
+// Connection threads at once, shut-down ones still ending included; more
+// connections are closed at once.
+constexpr int CAMERA_THREADS_MAX = 2 * CAMERA_CONN_MAX;
 // Largest body taken.
 constexpr long CAMERA_BODY_MAX = 2 * 1024 * 1024;
 // Header lines read before the request is given up.
 constexpr int CAMERA_HEADER_LINES_MAX = 64;
-// A connection that sends nothing for this long is closed.
-constexpr int CAMERA_RCV_TIMEOUT_S = 10;
+// A request not received whole this long after its accept is dropped.
+constexpr int CAMERA_REQUEST_DEADLINE_S = 10;
 
 // The accept loop; never returns.
 void* CameraImageHttpRcvTask(void* argP);

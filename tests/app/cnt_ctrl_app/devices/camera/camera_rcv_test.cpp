@@ -1,6 +1,7 @@
-// The face-camera receiver: its header and body readers as tables, then the
-// accept loop in process on port 8091 (the test's own network namespace)
-// with curl and raw connections, the hand-overs recorded through the hook.
+// The face-camera receiver: its header and body readers as tables, its
+// connection table on socket pairs with a short deadline, then the accept
+// loop in process on port 8091 (the test's own network namespace) with curl
+// and raw connections, the hand-overs recorded through the hook.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -9,6 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -16,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/cnt_ctrl_app/devices/camera_conns.h"
 #include "app/cnt_ctrl_app/devices/camera_rcv.h"
 #include "app/cnt_ctrl_app/devices/device_hooks.h"
 #include "tests/support/wait_until.h"
@@ -146,17 +152,93 @@ TEST(CameraRcv, ContentLengthAndFirstFace)
     }
 }
 
-TEST(CameraRcv, ReceiverOnPort8091)
+// True when a hand-over holds exactly face and its terminator.
+bool face_handed(const std::string& face)
 {
-    DeviceHooks hooks{};
-    hooks.PostCameraFaceToFaceAi = record_hand_over;
-    device_set_hooks(hooks);
-    std::thread(CameraImageHttpRcvTask, nullptr).detach();
+    const std::string want(face.c_str(), face.size() + 1);
+    for (const auto& h : handed()) {
+        if (h.data == want) return true;
+    }
+    return false;
+}
+
+double seconds_since(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// The accept loop, started once for the process, the hand-overs recorded.
+void start_receiver()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        DeviceHooks hooks{};
+        hooks.PostCameraFaceToFaceAi = record_hand_over;
+        device_set_hooks(hooks);
+        std::thread(CameraImageHttpRcvTask, nullptr).detach();
+    });
     ASSERT_TRUE(wait_until([] {
         int fd = connect_camera_port();
         if (fd >= 0) close(fd);
         return fd >= 0;
     }));
+}
+
+// A connection's server end: true once it was shut down (reads end), false
+// while it is open (a read would wait).
+bool shut_down(int fd)
+{
+    char c;
+    return recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+}
+
+TEST(CameraConns, PlacesAndDeadlines)
+{
+    using std::chrono::milliseconds;
+    CameraConns table(3, milliseconds(1000));
+    const auto t0 = CameraConns::Clock::now();
+    EXPECT_EQ(table.Expire(t0), milliseconds(-1));
+    int pairs[5][2];
+    for (auto& p : pairs) ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, p), 0);
+    const int a = pairs[0][0], b = pairs[1][0], c = pairs[2][0], d = pairs[3][0], e = pairs[4][0];
+
+    table.Admit(a, t0);
+    table.Admit(b, t0 + milliseconds(10));
+    table.Admit(c, t0 + milliseconds(20));
+    EXPECT_EQ(table.Expire(t0 + milliseconds(500)), milliseconds(500));
+    for (int fd : {a, b, c}) EXPECT_FALSE(shut_down(fd));
+
+    // Every place taken: the newcomer takes the oldest one's place.
+    table.Admit(d, t0 + milliseconds(30));
+    EXPECT_TRUE(shut_down(a));
+    for (int fd : {b, c, d}) EXPECT_FALSE(shut_down(fd));
+
+    // A finished connection frees its place and is never shut down.
+    table.Release(c);
+    table.Release(99);
+    table.Admit(e, t0 + milliseconds(40));
+    for (int fd : {b, d, e}) EXPECT_FALSE(shut_down(fd));
+
+    // Deadlines count from the accept, whatever the client sent since.
+    ASSERT_EQ(send(pairs[1][1], "x", 1, 0), 1);
+    EXPECT_EQ(table.Expire(t0 + milliseconds(1010)), milliseconds(20));
+    char x;
+    EXPECT_EQ(recv(b, &x, 1, 0), 1);  // what had arrived is still read
+    EXPECT_TRUE(shut_down(b));
+    for (int fd : {c, d, e}) EXPECT_FALSE(shut_down(fd));
+    EXPECT_EQ(table.Expire(t0 + milliseconds(2000)), milliseconds(-1));
+    for (int fd : {d, e}) EXPECT_TRUE(shut_down(fd));
+    EXPECT_FALSE(shut_down(c));
+
+    for (auto& p : pairs) {
+        close(p[0]);
+        close(p[1]);
+    }
+}
+
+TEST(CameraRcv, ReceiverOnPort8091)
+{
+    start_receiver();
 
     // curl: one hand-over of the first face with its terminator.
     int rc =
@@ -199,26 +281,153 @@ TEST(CameraRcv, ReceiverOnPort8091)
         EXPECT_EQ(handed()[0].data, std::string("abcdef", 7));
     }
 
-    // Eight silent connections are served (and closed after 10 s); a ninth
-    // is closed at once.
+    // Eight silent connections hold every place; a report sent whole on a
+    // ninth takes the oldest one's place, the others are closed 10 s after
+    // their accept.
+    clear_handed();
+    const auto t0 = Clock::now();
     std::vector<int> silent;
     for (int i = 0; i < CAMERA_CONN_MAX; i++) {
         silent.push_back(connect_camera_port());
         ASSERT_GE(silent.back(), 0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // all eight accepted
     int ninth = connect_camera_port();
     ASSERT_GE(ninth, 0);
-    EXPECT_TRUE(closed_within(ninth, 5000));
+    put(ninth, post(R"({"type":0,"faces":["ninth"]})"));
+    EXPECT_TRUE(closed_within(ninth, 30000));
     close(ninth);
-    auto t0 = Clock::now();
-    for (int fd : silent) {
+    EXPECT_TRUE(wait_until([] { return face_handed("ninth"); }));
+    EXPECT_TRUE(closed_within(silent[0], 5000));
+    EXPECT_LT(seconds_since(t0), 9.0);
+    EXPECT_TRUE(closed_within(silent[1], 30000));
+    double after = seconds_since(t0);
+    printf("silent connections closed after %.1f s\n", after);
+    EXPECT_GE(after, 9.0);
+    for (size_t i = 2; i < silent.size(); i++) EXPECT_TRUE(closed_within(silent[i], 30000));
+    for (int fd : silent) close(fd);
+}
+
+// Eight clients that each send one byte every 4 s of a request that never
+// ends, and connect again whenever the receiver closes them.
+class Drippers {
+   public:
+    Drippers() : thread_([this] { Run(); }) {}
+    ~Drippers()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    Drippers(const Drippers&) = delete;
+    Drippers& operator=(const Drippers&) = delete;
+
+    int open() const { return open_; }
+    long drips() const { return drips_; }
+    // The longest a connection stayed open, the open ones counted up to now.
+    double longest() const
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        double most = longest_closed_;
+        auto now = Clock::now();
+        for (const auto& c : conns_) {
+            if (c.fd >= 0) most = std::max(most, std::chrono::duration<double>(now - c.opened).count());
+        }
+        return most;
+    }
+
+   private:
+    static constexpr auto kEvery = std::chrono::seconds(4);
+    struct Conn {
+        int fd = -1;
+        Clock::time_point opened, next;
+        size_t sent = 0;
+    };
+
+    void Closed(Conn& c)
+    {
+        longest_closed_ = std::max(longest_closed_, std::chrono::duration<double>(Clock::now() - c.opened).count());
+        close(c.fd);
+        c.fd = -1;
+        open_--;
+    }
+
+    void Run()
+    {
+        const std::string text = "POST / HTTP/1.1\r\nX-Pad: " + std::string(4096, 'a');
+        std::unique_lock<std::mutex> lk(mu_);
+        while (!stop_) {
+            auto now = Clock::now();
+            auto wake = now + std::chrono::milliseconds(50);
+            std::vector<pollfd> fds;
+            for (auto& c : conns_) {
+                if (c.fd < 0 && (c.fd = connect_camera_port()) >= 0) {
+                    c.opened = c.next = now;
+                    c.sent = 0;
+                    open_++;
+                }
+                if (c.fd >= 0) wake = std::min(wake, c.next);
+                fds.push_back({c.fd, POLLIN, 0});
+            }
+            int wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
+            lk.unlock();
+            poll(fds.data(), fds.size(), std::max(wait, 0));
+            lk.lock();
+            now = Clock::now();
+            for (size_t i = 0; i < conns_.size(); i++) {
+                Conn& c = conns_[i];
+                if (c.fd < 0) continue;
+                char buf[64];
+                ssize_t n = fds[i].revents != 0 ? recv(c.fd, buf, sizeof buf, MSG_DONTWAIT) : 1;
+                if (n == 0 || (n < 0 && errno != EAGAIN)) {
+                    Closed(c);
+                } else if (c.next <= now) {
+                    if (send(c.fd, &text[c.sent % text.size()], 1, MSG_NOSIGNAL) != 1) {
+                        Closed(c);
+                        continue;
+                    }
+                    c.sent++;
+                    c.next += kEvery;
+                    drips_++;
+                }
+            }
+        }
+        for (auto& c : conns_) {
+            if (c.fd >= 0) close(c.fd);
+        }
+    }
+
+    mutable std::mutex mu_;
+    std::array<Conn, CAMERA_CONN_MAX> conns_;
+    double longest_closed_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> open_{0};
+    std::atomic<long> drips_{0};
+    std::thread thread_;
+};
+
+TEST(CameraRcv, SlowClientsDoNotShutOutTheCamera)
+{
+    start_receiver();
+    clear_handed();
+    Drippers drippers;
+    for (int k = 1; k <= 5; k++) {
+        // A further round of drips, every place held by a dripper.
+        const long before = drippers.drips();
+        ASSERT_TRUE(wait_until(
+            [&] { return drippers.open() == CAMERA_CONN_MAX && drippers.drips() >= before + CAMERA_CONN_MAX; }));
+        const std::string face = "camera" + std::to_string(k);
+        const auto sent = Clock::now();
+        int fd = connect_camera_port();
+        ASSERT_GE(fd, 0);
+        put(fd, post(R"({"type":0,"faces":[")" + face + R"("]})"));
+        ASSERT_TRUE(wait_until([&] { return face_handed(face); }, std::chrono::milliseconds(11000)))
+            << "report " << k << " not taken while " << drippers.open() << " clients drip";
+        printf("report %d taken after %.3f s\n", k, seconds_since(sent));
         EXPECT_TRUE(closed_within(fd, 30000));
         close(fd);
     }
-    double after = std::chrono::duration<double>(Clock::now() - t0).count();
-    printf("silent connections closed after %.1f s\n", after);
-    EXPECT_GE(after, 9.0);
+    // No dripper kept its connection much past the 10 s deadline.
+    printf("longest dripping connection %.1f s\n", drippers.longest());
+    EXPECT_LT(drippers.longest(), 15.0);
 }
 
 }  // namespace
