@@ -87,34 +87,22 @@ size_t below_top(const std::vector<std::string>& parts)
     return i < parts.size() && parts[i] == kTop ? i + 1 : 0;
 }
 
-// What an archive's members make below the top folder, so that names and
-// links resolve as the kernel will resolve them once unpacked. A member may
-// not replace what an earlier one made (a folder may repeat), so what was
-// resolved stays resolved.
+// What an archive's members make below the top folder, so that links
+// resolve as the kernel will resolve them once unpacked. Names and hard link
+// targets go through folders only, and a member may not replace what an
+// earlier one made (a folder may repeat): the tree is the same whatever order
+// tar makes the links in.
 class ArchiveTree {
    public:
     ArchiveTree() { nodes_.push_back({'d', "", 0, {}}); }
 
-    // Places a member: its folder is found through the links already placed,
-    // a hard link must name a file already placed.
+    // Places a member; a hard link must name a file already placed.
     bool add(const TarMember& m)
     {
-        const std::vector<std::string> parts = split_path(m.name);
-        const size_t first = below_top(parts);
-        if (first == 0 || m.name[0] == '/') return false;
-        for (const std::string& p : parts) {
-            if (p == "..") return false;
-        }
         size_t dir = 0;
-        std::string last = ".";
-        for (size_t i = first; i < parts.size(); ++i) {
-            if (i + 1 == parts.size()) {
-                last = parts[i];
-            } else if (!enter(parts[i], &dir)) {
-                return false;
-            }
-        }
-        if (last == ".") return m.type == 'd';  // the top folder itself
+        std::string last;
+        if (!folder_of(m.name, true, &dir, &last)) return false;
+        if (last.empty()) return m.type == 'd';  // the top folder itself
         auto hit = nodes_[dir].children.find(last);
         if (hit != nodes_[dir].children.end()) return m.type == 'd' && nodes_[hit->second].type == 'd';
         switch (m.type) {
@@ -127,14 +115,11 @@ class ArchiveTree {
             links_.push_back({place(dir, last, 'l', m.target), &m});
             return true;
         case 'h': {
-            if (m.target.empty() || m.target[0] == '/') return false;
-            const std::vector<std::string> t = split_path(m.target);
-            const size_t k = below_top(t);
-            size_t node = 0;
-            if (k == 0 || resolve(0, std::vector<std::string>(t.begin() + k, t.end()), false, &node) != kFound ||
-                nodes_[node].type != '-') {
-                return false;
-            }
+            size_t tdir = 0;
+            std::string tname;
+            if (!folder_of(m.target, false, &tdir, &tname)) return false;
+            auto t = nodes_[tdir].children.find(tname);
+            if (t == nodes_[tdir].children.end() || nodes_[t->second].type != '-') return false;
             place(dir, last, '-', "");
             return true;
         }
@@ -147,11 +132,8 @@ class ArchiveTree {
     // top folder, loops, or climbs out of a missing folder; null when none.
     const TarMember* escaping_link() const
     {
-        size_t node = 0;
         for (const auto& l : links_) {
-            if (resolve(nodes_[l.first].parent, split_path(nodes_[l.first].target), true, &node) == kRefused) {
-                return l.second;
-            }
+            if (!stays_inside(nodes_[l.first].parent, nodes_[l.first].target)) return l.second;
         }
         return nullptr;
     }
@@ -163,7 +145,6 @@ class ArchiveTree {
         size_t parent;
         std::map<std::string, size_t> children;
     };
-    enum Walk { kFound, kMissing, kRefused };
     static constexpr int kMaxLinkHops = 40;  // the kernel's limit
 
     size_t place(size_t dir, const std::string& name, char type, const std::string& target)
@@ -173,27 +154,42 @@ class ArchiveTree {
         return nodes_.size() - 1;
     }
 
-    // Steps from folder *dir into the folder of a member's name: through a
-    // link to a folder, or into one made on the way as tar makes it.
-    bool enter(const std::string& part, size_t* dir)
+    // The folder and last name of an archive path below the top folder, through
+    // folders only (made on the way, as tar makes them, when make); an empty
+    // name for the top folder itself. False for an absolute path, "..", a path
+    // outside the top folder or through a file or link.
+    bool folder_of(const std::string& path, bool make, size_t* dir, std::string* last)
     {
-        if (part == ".") return true;
-        auto hit = nodes_[*dir].children.find(part);
-        if (hit == nodes_[*dir].children.end()) {
-            *dir = place(*dir, part, 'd', "");
-            return true;
+        const std::vector<std::string> parts = split_path(path);
+        size_t i = below_top(parts);
+        if (i == 0 || path[0] == '/') return false;
+        *dir = 0;
+        last->clear();
+        for (; i < parts.size(); ++i) {
+            if (parts[i] == "..") return false;
+            if (parts[i] == ".") continue;
+            if (!last->empty()) {
+                auto hit = nodes_[*dir].children.find(*last);
+                if (hit != nodes_[*dir].children.end()) {
+                    if (nodes_[hit->second].type != 'd') return false;
+                    *dir = hit->second;
+                } else if (make) {
+                    *dir = place(*dir, *last, 'd', "");
+                } else {
+                    return false;
+                }
+            }
+            *last = parts[i];
         }
-        size_t node = 0;
-        if (resolve(*dir, {part}, true, &node) != kFound || nodes_[node].type != 'd') return false;
-        *dir = node;
         return true;
     }
 
-    // Follows parts from folder `from`, links on the way (the last part's
-    // only when follow_last). Refused when ".." leaves the top folder or a
-    // missing one, when a file is passed through, or when links loop.
-    Walk resolve(size_t from, const std::vector<std::string>& parts, bool follow_last, size_t* out) const
+    // Follows a link's target from its folder `from`, through the links on
+    // the way. False when ".." leaves the top folder or climbs out of a
+    // missing folder, when a file is passed through, or when links loop.
+    bool stays_inside(size_t from, const std::string& target) const
     {
+        const std::vector<std::string> parts = split_path(target);
         std::vector<std::string> todo(parts.rbegin(), parts.rend());
         size_t cur = from;
         bool missing = false;
@@ -202,13 +198,13 @@ class ArchiveTree {
             const std::string part = todo.back();
             todo.pop_back();
             if (missing) {
-                if (part == "..") return kRefused;
+                if (part == "..") return false;
                 continue;
             }
-            if (nodes_[cur].type != 'd') return kRefused;
+            if (nodes_[cur].type != 'd') return false;
             if (part == ".") continue;
             if (part == "..") {
-                if (cur == 0) return kRefused;
+                if (cur == 0) return false;
                 cur = nodes_[cur].parent;
                 continue;
             }
@@ -218,17 +214,15 @@ class ArchiveTree {
                 continue;
             }
             const Node& n = nodes_[hit->second];
-            if (n.type != 'l' || (todo.empty() && !follow_last)) {
+            if (n.type != 'l') {
                 cur = hit->second;
                 continue;
             }
-            if (++hops > kMaxLinkHops || n.target.empty() || n.target[0] == '/') return kRefused;
+            if (++hops > kMaxLinkHops || n.target.empty() || n.target[0] == '/') return false;
             const std::vector<std::string> t = split_path(n.target);
             todo.insert(todo.end(), t.rbegin(), t.rend());
         }
-        if (missing) return kMissing;
-        *out = cur;
-        return kFound;
+        return true;
     }
 
     std::vector<Node> nodes_;  // [0] the top folder

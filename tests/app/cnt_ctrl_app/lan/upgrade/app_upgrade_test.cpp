@@ -134,10 +134,10 @@ TEST(UpgradeArchive, LinksAreResolvedThroughTheWholeArchive)
         std::string listing;
         bool ok;
     } cases[] = {
-        {"links inside, a name through a link to a folder",
+        {"links inside, through each other",
          top + dir_line("smp86xx/usr/") + dir_line("smp86xx/usr/bin/") + file_line("smp86xx/usr/bin/cc") +
              link_line("smp86xx/prog", "usr/bin/cc") + link_line("smp86xx/usr/lib", "bin") +
-             file_line("smp86xx/usr/lib/x") + link_line("smp86xx/usr/up", "../usr/./bin/../lib/x"),
+             link_line("smp86xx/usr/up", "../usr/./lib/../lib/cc"),
          true},
         {"a link to a member listed later", top + link_line("smp86xx/prog", "usr/cc") + file_line("smp86xx/usr/cc"),
          true},
@@ -149,9 +149,8 @@ TEST(UpgradeArchive, LinksAreResolvedThroughTheWholeArchive)
         {"a later link on an earlier one's way", top + link_line("smp86xx/x", "y/../z") + link_line("smp86xx/y", "."),
          false},
         {"climbing out of a missing folder", top + link_line("smp86xx/x", "missing/../../etc"), false},
-        {"a file placed through a link out", top + link_line("smp86xx/up", "..") + file_line("smp86xx/up/x"), false},
-        {"a name through a link to a file",
-         top + file_line("smp86xx/f") + link_line("smp86xx/l", "f") + file_line("smp86xx/l/x"), false},
+        {"a file placed through a link",
+         top + dir_line("smp86xx/usr/") + link_line("smp86xx/lib", "usr") + file_line("smp86xx/lib/x"), false},
         {"links in a loop", top + link_line("smp86xx/p", "q") + link_line("smp86xx/q", "p/x"), false},
         {"a link over a file", top + file_line("smp86xx/x") + link_line("smp86xx/x", "."), false},
         {"a folder over a link", top + link_line("smp86xx/x", "usr") + dir_line("smp86xx/x/"), false},
