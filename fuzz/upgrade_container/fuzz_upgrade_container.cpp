@@ -1,7 +1,14 @@
 // An upgrade container of arbitrary bytes through the loader, the search of
-// its descriptions and the extraction of the application image.
+// its descriptions and the extraction of the application image; the image,
+// read as the archive listing tar prints of a package, through the listing
+// parser and the member check (links resolved through each other).
+#include <fstream>
+#include <iterator>
+
+#include "app/cnt_ctrl_app/lan/app_install.h"
 #include "app/cnt_ctrl_app/lan/upgrade_file.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/sys/sys.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -12,10 +19,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_write_file(UPGRADE_APP_DOWNLOAD_PATH, data, size);
+    fuzz_remove_file(UPGRADE_APP_TGZ_PATH);
     UpgradeFileHeader h = {};
     if (InitAndLoadUpgradeFile(&h, UPGRADE_APP_DOWNLOAD_PATH) == eOS_TRUE) {
         getUpgradeDescrptByFwAndPlatType(eFW_TYPE_PANEL, eFW_PLATFORM_STM32F2, &h);
-        GetCentAppFwTarFileFromDownloadFile(&h);
+        if (GetCentAppFwTarFileFromDownloadFile(&h) == eOS_TRUE) {
+            std::ifstream in(board_path(UPGRADE_APP_TGZ_PATH), std::ios::binary);
+            const std::string listing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<TarMember> members;
+            if (ParseTarListing(listing, &members)) TarMembersAcceptable(members);
+        }
     }
     ResetUpgradeFileHeader(&h);
     return 0;

@@ -14,8 +14,11 @@ struct TarMember {
 // Parses GNU tar's verbose listing with C-quoted names; false on a line it
 // cannot read.
 bool ParseTarListing(const std::string& text, std::vector<TarMember>* members);
-// Members under "smp86xx/" only: no absolute name, no "..", links that stay
-// inside, only files, folders and links. Prints the refused member.
+// Members under "smp86xx/" only: no absolute name, no "..", only files,
+// folders and links, none replacing an earlier member nor placed through a
+// link; a hard link names a file already in the archive; a symbolic link,
+// followed through the archive's other links once everything is unpacked,
+// stays inside "smp86xx" at every step. Prints the refused member.
 bool TarMembersAcceptable(const std::vector<TarMember>& members);
 
 // Installs /tmp/smp86xx.tgz over /opt/smp86xx: listed and checked, unpacked

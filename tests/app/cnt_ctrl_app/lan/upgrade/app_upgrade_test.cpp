@@ -83,7 +83,9 @@ TEST(UpgradeArchive, OnlyMembersInsideTheFolderAreTaken)
         {"drwxr-xr-x 0/0 0 2026-01-01 00:00:00 \"smp86xx/\"", true},
         {"-rw-r--r-- 0/0 3 2026-01-01 00:00:00 \"smp86xx/a b\"", true},
         {"lrwxrwxrwx 0/0 0 2026-01-01 00:00:00 \"smp86xx/usr/l\" -> \"../a b\"", true},
-        {"hrw-r--r-- 0/0 0 2026-01-01 00:00:00 \"smp86xx/h\" link to \"smp86xx/a b\"", true},
+        {"-rw-r--r-- 0/0 3 2026-01-01 00:00:00 \"smp86xx/a b\"\n"
+         "hrw-r--r-- 0/0 0 2026-01-01 00:00:00 \"smp86xx/h\" link to \"smp86xx/a b\"",
+         true},
         {"-rw-r--r-- 0/0 3 2026-01-01 00:00:00 \"other/a\"", false},
         {"-rw-r--r-- 0/0 3 2026-01-01 00:00:00 \"/smp86xx/a\"", false},
         {"-rw-r--r-- 0/0 3 2026-01-01 00:00:00 \"smp86xx/../x\"", false},
@@ -102,6 +104,68 @@ TEST(UpgradeArchive, OnlyMembersInsideTheFolderAreTaken)
     std::vector<TarMember> m;
     EXPECT_FALSE(ParseTarListing("-rw-r--r-- 0/0 3 2026-01-01 00:00:00 \"smp86xx/a\" trailing", &m));
     EXPECT_FALSE(TarMembersAcceptable({}));
+}
+
+// Listing lines of a folder, a file, a symbolic link and a hard link.
+std::string dir_line(const std::string& name)
+{
+    return "drwxr-xr-x 0/0 0 2026-01-01 00:00:00 \"" + name + "\"\n";
+}
+std::string file_line(const std::string& name)
+{
+    return "-rw-r--r-- 0/0 3 2026-01-01 00:00:00 \"" + name + "\"\n";
+}
+std::string link_line(const std::string& name, const std::string& target)
+{
+    return "lrwxrwxrwx 0/0 0 2026-01-01 00:00:00 \"" + name + "\" -> \"" + target + "\"\n";
+}
+std::string hard_line(const std::string& name, const std::string& target)
+{
+    return "hrw-r--r-- 0/0 0 2026-01-01 00:00:00 \"" + name + "\" link to \"" + target + "\"\n";
+}
+
+TEST(UpgradeArchive, LinksAreResolvedThroughTheWholeArchive)
+{
+    const std::string top = dir_line("smp86xx/");
+    const std::string chain =
+        link_line("smp86xx/a", ".") + link_line("smp86xx/b", "a/..") + link_line("smp86xx/c", "b/..");
+    struct Case {
+        const char* name;
+        std::string listing;
+        bool ok;
+    } cases[] = {
+        {"links inside, through each other",
+         top + dir_line("smp86xx/usr/") + dir_line("smp86xx/usr/bin/") + file_line("smp86xx/usr/bin/cc") +
+             link_line("smp86xx/prog", "usr/bin/cc") + link_line("smp86xx/usr/lib", "bin") +
+             link_line("smp86xx/usr/up", "../usr/./lib/../lib/cc"),
+         true},
+        {"a link to a member listed later", top + link_line("smp86xx/prog", "usr/cc") + file_line("smp86xx/usr/cc"),
+         true},
+        {"a link into a missing folder", top + link_line("smp86xx/l", "later/x"), true},
+        {"a folder listed twice", top + dir_line("smp86xx/d/") + dir_line("smp86xx/d"), true},
+        {"a hard link to a file", top + file_line("smp86xx/f") + hard_line("smp86xx/usr/h", "smp86xx/f"), true},
+        {"a chain of links each inside alone", top + chain + link_line("smp86xx/config", "c"), false},
+        {"a link to the top's parent", top + link_line("smp86xx/a", ".") + link_line("smp86xx/b", "a/.."), false},
+        {"a later link on an earlier one's way", top + link_line("smp86xx/x", "y/../z") + link_line("smp86xx/y", "."),
+         false},
+        {"climbing out of a missing folder", top + link_line("smp86xx/x", "missing/../../etc"), false},
+        {"a file placed through a link",
+         top + dir_line("smp86xx/usr/") + link_line("smp86xx/lib", "usr") + file_line("smp86xx/lib/x"), false},
+        {"links in a loop", top + link_line("smp86xx/p", "q") + link_line("smp86xx/q", "p/x"), false},
+        {"a link over a file", top + file_line("smp86xx/x") + link_line("smp86xx/x", "."), false},
+        {"a folder over a link", top + link_line("smp86xx/x", "usr") + dir_line("smp86xx/x/"), false},
+        {"a hard link through a chain", top + chain + hard_line("smp86xx/h", "smp86xx/c/smp86xx/devid"), false},
+        {"a hard link to a link", top + link_line("smp86xx/usr/l", "../x") + hard_line("smp86xx/h", "smp86xx/usr/l"),
+         false},
+        {"a hard link to a file not yet listed", top + hard_line("smp86xx/h", "smp86xx/f") + file_line("smp86xx/f"),
+         false},
+        {"a hard link above the top", top + hard_line("smp86xx/h", "smp86xx/../smp86xx_old/devid"), false},
+    };
+    for (const auto& c : cases) {
+        std::vector<TarMember> m;
+        ASSERT_TRUE(ParseTarListing(c.listing, &m)) << c.name;
+        quiet([&] { EXPECT_EQ(TarMembersAcceptable(m), c.ok) << c.name; });
+    }
 }
 
 // A board with software and every setting the install keeps.
@@ -155,7 +219,19 @@ class InstallTest : public ::testing::Test {
             std::ofstream(d + "/smp86xx/devcfg") << "default devcfg";
             std::ofstream(d + "/smp86xx/config/shipped") << "shipped";
             symlink("usr/bin/central_controller", (d + "/smp86xx/prog").c_str());
+            // The kept file replaces the link; nothing is written through it.
+            symlink("../usr/bin/central_controller", (d + "/smp86xx/config/secrets").c_str());
         });
+    }
+    // The whole board root but the package in /tmp.
+    std::string board()
+    {
+        std::string out, line;
+        std::istringstream in(u_.tree("/"));
+        while (std::getline(in, line)) {
+            if (line.find("./tmp/") == std::string::npos) out += line + "\n";
+        }
+        return out;
     }
     int install(const std::string& tgz)
     {
@@ -190,6 +266,13 @@ TEST_F(InstallTest, ANewPackageKeepsEverySettingAndReplacesTheSoftware)
 TEST_F(InstallTest, RefusedPackagesLeaveTheSoftwareAsItWas)
 {
     const std::string before = u_.tree("/opt/smp86xx");
+    const std::string whole = board();
+    const auto chain = [](const std::string& d) {
+        mkdir((d + "/smp86xx").c_str(), 0755);
+        symlink(".", (d + "/smp86xx/a").c_str());
+        symlink("a/..", (d + "/smp86xx/b").c_str());
+        symlink("b/..", (d + "/smp86xx/c").c_str());
+    };
     struct Case {
         const char* name;
         std::string tgz;
@@ -212,10 +295,27 @@ TEST_F(InstallTest, RefusedPackagesLeaveTheSoftwareAsItWas)
                                  std::ofstream(d + "/other/x") << "x";
                              },
                              {"other"})},
+        {"a chain of links", u_.package([&](const std::string& d) {
+             chain(d);
+             symlink("c", (d + "/smp86xx/config").c_str());
+         })},
+        {"a hard link out through a chain", u_.package(
+                                                [&](const std::string& d) {
+                                                    chain(d);
+                                                    std::ofstream(d + "/smp86xx/f") << "f";
+                                                    link((d + "/smp86xx/f").c_str(), (d + "/smp86xx/h").c_str());
+                                                },
+                                                {"--transform=s,.*,smp86xx/c/smp86xx/devid,RSh", "smp86xx"})},
+        {"a link where the settings go", u_.package([](const std::string& d) {
+             mkdir((d + "/smp86xx").c_str(), 0755);
+             mkdir((d + "/smp86xx/usr").c_str(), 0755);
+             symlink("usr", (d + "/smp86xx/config").c_str());
+         })},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(install(c.tgz), -1) << c.name;
         EXPECT_EQ(u_.tree("/opt/smp86xx"), before) << c.name;
+        EXPECT_EQ(board(), whole) << c.name;
         EXPECT_EQ(access(u_.root().at("/opt/smp86xx_new").c_str(), F_OK), -1) << c.name;
         EXPECT_EQ(access(u_.root().at("/x").c_str(), F_OK), -1) << c.name;
     }
