@@ -1,5 +1,6 @@
 // Cable electric clock on the USB-serial port.
 #pragma once
 
-// Clock frames of each tick (every sixth). Not built yet: does nothing.
+// Sends the clock its frames on every sixth tick: the on/off status, then
+// the local time while it is on.
 void proc_elec_clock();

@@ -62,8 +62,7 @@ bool mgmr_on_brdcst_msg(const tSvcMsg* msg);
 // RF devices and air conditioners: control, status and power reports, device
 // keys and names (checks the exact length of type 43 itself).
 bool mgmr_on_rf_msg(const tSvcMsg* msg);
-// Types whose handling is not built yet: each does nothing and publishes
-// nothing, one per group of types.
+// One handler per group of types, switching on the type.
 bool mgmr_on_identity_msg(const tSvcMsg* msg);  // identity, cards, locks, PC
 bool mgmr_on_cfg_msg(const tSvcMsg* msg);       // settings
 bool mgmr_on_aux_msg(const tSvcMsg* msg);       // microphones, stands, intercom, recorder

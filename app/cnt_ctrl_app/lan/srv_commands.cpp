@@ -108,7 +108,7 @@ int SetIpAddr(const uint8_t* p_data)
     if (ip == 0) {
         if (mask != 0 || gw != 0) return -1;
     } else {
-        if (mask == 0 || !mask_contiguous(mask) || !host_addr_usable(ip, mask)) return -1;
+        if (!mask_contiguous(mask) || !host_addr_usable(ip, mask)) return -1;
         if (((gw ^ ip) & mask) != 0) return -1;
     }
     uint32_t server = 0;

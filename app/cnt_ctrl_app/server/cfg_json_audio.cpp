@@ -105,7 +105,7 @@ bool read_aud_cmd(json_object* root, const char* prefix, third_aud_cmd* cmd)
 json_object* GenDevRecoderCfgJson(cnt_rec_dev_cfg* cfgP)
 {
     if (cfgP == nullptr) return nullptr;
-    cfgP->baud_rate = reported_baud_code(cfgP->baud_rate);
+    cfgP->baud_rate = third_dev_baud_code(cfgP->baud_rate);
     json_object* obj = json_object_new_object();
     if (obj == nullptr) return nullptr;
     bool ok = json_add_gb_text(obj, "rec_type", cfgP->rec_type, sizeof cfgP->rec_type) &&
@@ -155,6 +155,7 @@ int ParseDevRecordCfg(json_object* obj, cnt_rec_dev_cfg* cfgP)
 
 json_object* GenDevThirdAudCfgJson()
 {
+    sys_fix_third_aud_baud();
     third_aud_dev_cfg cfg;
     {
         auto g = sys_get_third_aud_dev_cfg();
@@ -164,7 +165,7 @@ json_object* GenDevThirdAudCfgJson()
     if (root == nullptr) return nullptr;
     bool ok = json_add_int(root, "checkBit", cfg.check_bit) && json_add_int(root, "stopBit", cfg.stop_bit) &&
               json_add_int(root, "dataBit", data_bit_to_json(cfg.data_bit)) &&
-              json_add_int(root, "baudRate", reported_baud_code(cfg.baud_rate)) &&
+              json_add_int(root, "baudRate", third_dev_baud_code(cfg.baud_rate)) &&
               add_aud_cmd(root, "main", cfg.main) && add_aud_cmd(root, "mic", cfg.mic) &&
               json_add_cmd(root, "powerOnCmd", cfg.system_cmd_pwron) &&
               json_add_cmd(root, "powerOffCmd", cfg.system_cmd_pwroff);

@@ -9,7 +9,9 @@
 // "recoderCfg" from the record; a baud-rate code 0, 1, 8 or 9 is replaced by 5
 // in the record and reported as 5. A new object, or nullptr.
 json_object* GenDevRecoderCfgJson(cnt_rec_dev_cfg* cfgP);
-// "ThirdAudCfg" and "EqConfig" from the stored records; a new object, or nullptr.
+// "ThirdAudCfg" and "EqConfig" from the stored records; a new object, or
+// nullptr. "ThirdAudCfg" first corrects the stored baud code as above (in
+// memory, not in the file).
 json_object* GenDevThirdAudCfgJson();
 json_object* Gen5gMicEqCfgJson();
 

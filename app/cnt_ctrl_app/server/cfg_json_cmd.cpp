@@ -22,8 +22,3 @@ uint8_t data_bit_from_json(int32_t value)
 {
     return value != 0 ? 0 : 1;
 }
-
-uint8_t reported_baud_code(uint8_t code)
-{
-    return (code == 0 || code == 1 || code == 8 || code == 9) ? 5 : code;
-}

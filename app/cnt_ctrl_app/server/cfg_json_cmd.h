@@ -1,5 +1,5 @@
 // Serial settings shared by the device records' JSON: command slots as
-// hexadecimal texts, and the data-bit and baud-rate codes as reported.
+// hexadecimal texts, and the data-bit codes as they travel.
 #pragma once
 
 #include <json-c/json.h>
@@ -12,5 +12,3 @@ bool json_add_cmd(json_object* obj, const char* key, const uint8_t* slot);
 uint8_t data_bit_to_json(uint8_t code);
 // A received data-bit value: 0 for non-zero, 1 for zero.
 uint8_t data_bit_from_json(int32_t value);
-// Baud-rate codes 0, 1, 8 and 9 are not reported: they become 5.
-uint8_t reported_baud_code(uint8_t code);

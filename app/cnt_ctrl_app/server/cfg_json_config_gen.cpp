@@ -74,7 +74,12 @@ const Member kMembers[] = {
     {"extendIO", eMQTT_GET_DEV_CONFIG_TYPE_EXT_IO, [](StoredCfg* s) { return GenExtIoCfgJson(&s->extIo); }},
     {"vlan", eMQTT_GET_DEV_CONFIG_TYPE_VLAN,
      [](StoredCfg* s) { return s->vlan.vlanNum != 0 ? GenDevVlanCfgJson(&s->vlan) : nullptr; }},
-    {"recoderCfg", eMQTT_GET_DEV_CONFIG_TYPE_RECORD, [](StoredCfg* s) { return GenDevRecoderCfgJson(&s->rec); }},
+    {"recoderCfg", eMQTT_GET_DEV_CONFIG_TYPE_RECORD,
+     [](StoredCfg* s) {
+         // The stored record gets the corrected baud code too.
+         sys_cfg_fix_third_rec_baud();
+         return GenDevRecoderCfgJson(&s->rec);
+     }},
     {"pclinkCfg", eMQTT_GET_DEV_CONFIG_TYPE_PCLINK, [](StoredCfg* s) { return GenDevPcLinkCfgJson(&s->pcLink); }},
     {"classMode", eMQTT_GET_DEV_CONFIG_TYPE_CLASS_MODE,
      [](StoredCfg* s) { return GenDevClassModeCfgJson(&s->classMode); }},

@@ -454,9 +454,10 @@ void procAuthUserIdFromMgmt(const uint8_t* data)
         ++g_info.newFaceConfirmCnt;
     } else {
         g_info.newFaceValIdFlag = false;
+        // The table names its user only when it holds a face: a user with no
+        // enrolled face is fetched again at each approval, never confirmed.
         if (fetch_faces(userId, &table)) {
             g_info.newFaceIdMap = table;
-            face_copy_text(g_info.newFaceIdMap.userId, userId);
             g_info.newFaceValIdFlag = true;
             g_info.newFaceConfirmCnt = 0;
         }

@@ -26,7 +26,19 @@ void read_rtsp_url_locked()
     }
 }
 
+// Corrects the baud code of a record under its lock; the code it then holds.
+template <typename T>
+uint8_t fix_baud_in_memory(CfgRecord<T>& rec)
+{
+    return rec.with([](T& c) { return c.baud_rate = third_dev_baud_code(c.baud_rate); });
+}
+
 }  // namespace
+
+uint8_t third_dev_baud_code(uint8_t code)
+{
+    return (code == 0 || code == 1 || code == 8 || code == 9) ? 5 : code;
+}
 
 void load_sys_third_rec_cfg()
 {
@@ -38,7 +50,7 @@ void load_sys_third_rec_cfg()
         cfg_err_read(REC_PATH_THIRD_REC);
     } else {
         r.syncVal = 0;
-        if (r.baud_rate == 0 || r.baud_rate == 1 || r.baud_rate == 8 || r.baud_rate == 9) r.baud_rate = 5;
+        r.baud_rate = third_dev_baud_code(r.baud_rate);
     }
     read_rtsp_url_locked();
     gThirdRecCfg.unlock();
@@ -47,7 +59,7 @@ void load_sys_third_rec_cfg()
 void save_sys_third_rec_cfg(cnt_rec_dev_cfg* dataP)
 {
     if (dataP == nullptr) return;
-    if (dataP->baud_rate < 2 || dataP->baud_rate == 8 || dataP->baud_rate == 9) dataP->baud_rate = 5;
+    dataP->baud_rate = third_dev_baud_code(dataP->baud_rate);
     gThirdRecCfg.lock();
     gThirdRecCfg.data = *dataP;
     int rc = cfg_write_record(REC_PATH_THIRD_REC, &gThirdRecCfg.data, sizeof gThirdRecCfg.data);
@@ -76,6 +88,11 @@ void reset_third_sync_val()
 StoreGuard<const cnt_rec_dev_cfg> sys_cfg_get_third_rec_cfg()
 {
     return gThirdRecCfg.guard();
+}
+
+uint8_t sys_cfg_fix_third_rec_baud()
+{
+    return fix_baud_in_memory(gThirdRecCfg);
 }
 
 int sys_cfg_get_embeded_rec_dev_flag()
@@ -117,6 +134,11 @@ void save_third_aud_dev_cfg(const third_aud_dev_cfg* dataP)
 StoreGuard<const third_aud_dev_cfg> sys_get_third_aud_dev_cfg()
 {
     return gThirdAudCfg.guard();
+}
+
+uint8_t sys_fix_third_aud_baud()
+{
+    return fix_baud_in_memory(gThirdAudCfg);
 }
 
 StoreGuard<const third_aud_cmd> sys_get_third_aud_cmd(uint8_t audType)

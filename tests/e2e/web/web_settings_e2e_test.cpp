@@ -174,12 +174,12 @@ TEST_F(WebSettingsE2e, AdvancedSetStoredByTheControllerAndReadBack)
     // The settings as the page test prints the same record; the RF-link text
     // is the one of the file the controller keeps.
     const std::string want = page_golden("advancedget_stored.txt");
-    const std::string settings = want.substr(0, want.find(",\"rflink\" : "));
+    const std::string settings = want.substr(0, want.find(",\"rflink\" :"));
     ASSERT_FALSE(settings.empty());
     r = server_.curl("advancedget", {"-u", "admin:admin"});
     EXPECT_EQ(r.code, "200");
     EXPECT_EQ(r.body.substr(0, settings.size()), settings);
-    EXPECT_EQ(r.body.find(",\"rflink\" : {\"ifconfig\":{\"2\":"), settings.size()) << r.body;
+    EXPECT_EQ(r.body.find(",\"rflink\" :{\"ifconfig\":{\"2\":"), settings.size()) << r.body;
 }
 
 TEST_F(WebSettingsE2e, RecorderBaudRateDefaultedByTheController)

@@ -115,7 +115,7 @@ TEST_F(AdvancedPage, DefaultsWithoutFilesAndNothingWritten)
     Reply r = get("advancedget");
     EXPECT_EQ(r.code, "200");
     expect_golden(r.body, "advancedget_default.txt");
-    const std::string tail = ",\"rflink\" : " + rf_text(31) + "}";
+    const std::string tail = ",\"rflink\" :" + rf_text(31) + "}";
     EXPECT_EQ(rf_text(31).size(), 727u);
     EXPECT_EQ(r.body.substr(r.body.size() - tail.size()), tail);
     EXPECT_FALSE(exists(kRf32));
@@ -173,7 +173,7 @@ TEST_F(AdvancedPage, OlderRfFileMigratedOnce)
     EXPECT_EQ(get("advancedget").body, r.body);
     root_->write(kRf32, std::string(1000, 'r'));
     r = get("advancedget");
-    EXPECT_EQ(r.body.substr(r.body.size() - 913), ",\"rflink\" : " + std::string(900, 'r') + "}");
+    EXPECT_EQ(r.body.substr(r.body.size() - 912), ",\"rflink\" :" + std::string(900, 'r') + "}");
 }
 
 TEST_F(AdvancedPage, OlderRfFileOfAnotherLayoutLeftAlone)

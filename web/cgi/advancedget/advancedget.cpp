@@ -199,7 +199,7 @@ int cgiMain()
     print_values(cfg);
     print_flags(cfg);
     print_events(&cfg);
-    std::fputs(",\"rflink\" : ", cgiOut);
+    std::fputs(",\"rflink\" :", cgiOut);
     std::fwrite(text, 1, strnlen(text, kRfTextMax), cgiOut);
     std::fputs("}", cgiOut);
     return 0;

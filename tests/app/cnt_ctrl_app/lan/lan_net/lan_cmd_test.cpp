@@ -52,7 +52,7 @@ TEST_F(LanCmdTest, SetIpAddrChecksTheAddress)
         {"zero address with a mask", 0, 0xFFFFFF00, 0, -1},
         {"gateway outside", 0xC0A80132, 0xFFFFFF00, 0xC0A80201, -1},
         {"non-contiguous mask", 0xC0A80132, 0xFF00FF00, 0xC0A80101, -1},
-        {"mask 0 with an address", 0xC0A80132, 0, 0x01020304, -1},
+        {"mask 0 with an address", 0xC0A80132, 0, 0x01020304, 0},
         {"multicast", 0xE0000001, 0xFFFFFF00, 0xE0000002, -1},
         {"loopback", 0x7F000001, 0xFF000000, 0x7F000002, -1},
         {"broadcast", 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, -1},

@@ -2,6 +2,7 @@
 
 #include "app/cnt_ctrl_app/store/cfg_third_dev.h"
 #include "lib/records/cmd_slot.h"
+#include "lib/records/record_file.h"
 #include "tests/app/cnt_ctrl_app/server/cfg_json/cfg_json_fixture.h"
 
 namespace {
@@ -123,6 +124,11 @@ TEST_F(CfgJsonTest, ThirdAudioReportAndRoundTrip)
                     R"("mainEnable": 1, "mainPwron": "0102", "mainMute": "", "mainUnmute": "", "mainVolUp": "", )"
                     R"("mainVolDown": "", "micEnable": 0, "micPwron": "", "micMute": "", "micUnmute": "", )"
                     R"("micVolUp": "", "micVolDown": "AB", "powerOnCmd": "", "powerOffCmd": "7E" })");
+    // The record in memory now holds 5 too; its file keeps 9.
+    EXPECT_EQ(sys_get_third_aud_dev_cfg()->baud_rate, 5);
+    third_aud_dev_cfg file = zeroed<third_aud_dev_cfg>();
+    ASSERT_EQ(record_file_read(REC_PATH_THIRD_AUD, &file, sizeof file), static_cast<long>(sizeof file));
+    EXPECT_EQ(file.baud_rate, 9);
     third_aud_dev_cfg back = zeroed<third_aud_dev_cfg>();
     ASSERT_EQ(ParseSrvThirdAudCfgJson(parse_json(text).get(), &back), 0);
     a.baud_rate = 5;

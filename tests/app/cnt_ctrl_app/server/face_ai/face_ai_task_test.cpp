@@ -27,9 +27,13 @@ std::string hw_faces(const std::vector<std::pair<std::string, std::string>>& fac
     return out + "]}";
 }
 
-std::string face_list(const std::vector<std::pair<std::string, std::string>>& faces)  // face id, author
+// The AI server's face list, with "userid" when user is given.
+std::string face_list(const std::vector<std::pair<std::string, std::string>>& faces,  // face id, author
+                      const std::string& user = "")
 {
-    std::string out = "{\"status\":0,\"data\":{\"faces\":[";
+    std::string out = "{\"status\":0,\"data\":{";
+    if (!user.empty()) out += "\"userid\":\"" + user + "\",";
+    out += "\"faces\":[";
     for (size_t i = 0; i < faces.size(); ++i) {
         out += (i ? "," : "") + std::string("{\"faceid\":\"") + faces[i].first + "\",\"author\":\"" + faces[i].second +
                "\",\"facetoken\":\"null\"}";
@@ -228,6 +232,7 @@ TEST_F(FaceTaskTest, CandidateSeenTwiceIsReportedEveryTickUntilItsResult)
     gw_.script("POST", kSearch, {200, hw_faces({{"fz", "u2"}}), {}, 0});
     image();
     EXPECT_EQ(drain(), (std::vector<Posted>{{102, std::string("u2", 3)}}));
+    ai_->script("POST", "/api/ai/face-list", {200, face_list({{"fz", "device"}}, "u2"), {}, 0});
     auth(3, "u2");
     ASSERT_TRUE(FaceAiState().newFaceValIdFlag);
     for (int i = 0; i < 2; ++i) {
@@ -245,6 +250,38 @@ TEST_F(FaceTaskTest, CandidateSeenTwiceIsReportedEveryTickUntilItsResult)
     EXPECT_STREQ(FaceAiState().curUserId, "u2");
     tick();
     EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(FaceTaskTest, CandidateWithoutFacesIsNeverConfirmed)
+{
+    struct Case {
+        const char* name;
+        std::string u3List;
+        size_t u3Fetches;
+        bool takeOver;
+    } cases[] = {
+        {"no face", face_list({}, "u3"), 3, false},
+        {"one face", face_list({{"fy", "device"}}, "u3"), 1, true},
+    };
+    for (const Case& c : cases) {
+        FaceAiResetState();
+        ai_->clear_log();
+        ai_->script("POST", "/api/ai/face-list", {200, face_list({{"fa", "device"}}, "u2"), {}, 0});
+        auth(3, "u2");
+        // u3 in front of the camera, then three approvals of u3 by the server.
+        clock_.advance_ms(10000);
+        gw_.script("POST", kSearch, {200, hw_faces({{"fy", "u3"}}), {}, 0});
+        image();
+        EXPECT_EQ(drain(), (std::vector<Posted>{{102, std::string("u3", 3)}})) << c.name;
+        ai_->script("POST", "/api/ai/face-list", {200, c.u3List, {}, 0});
+        for (int i = 0; i < 3; ++i) auth(3, "u3");
+        size_t u3Fetches = 0;
+        for (const auto& r : ai_posts("face-list")) u3Fetches += r.body == "{ \"data\": { \"userid\": \"u3\" } }";
+        EXPECT_EQ(u3Fetches, c.u3Fetches) << c.name;
+        tick();
+        const auto want = c.takeOver ? std::vector<Posted>{{103, st_report(1, "u3")}} : std::vector<Posted>{};
+        EXPECT_EQ(drain(), want) << c.name;
+    }
 }
 
 TEST_F(FaceTaskTest, UserIdsKeepThirtyOneCharactersAndCompareOnThem)
