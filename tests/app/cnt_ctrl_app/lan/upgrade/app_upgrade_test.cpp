@@ -257,13 +257,17 @@ TEST(UpgradeSignature, OnlyASignatureOfTheTrustedKeyIsStripped)
     quiet([&] { EXPECT_FALSE(VerifyAndStripImage(u.root().at("/tmp/img"))); });
 }
 
-// lighttpd on 127.0.0.1:80 of the test's namespace, serving a folder.
+// lighttpd on 127.0.0.1:80 and 127.0.0.2:80 of the test's namespace, serving
+// a folder; /moved.bin redirects to the other host's /up.bin.
 class WebServer {
    public:
     explicit WebServer(const std::string& docRoot) : conf_(docRoot + ".conf")
     {
-        std::ofstream(conf_) << "server.document-root = \"" << docRoot << "\"\nserver.port = 80\n"
-                             << "server.bind = \"127.0.0.1\"\nserver.errorlog = \"" << docRoot << ".err\"\n";
+        std::ofstream(conf_) << "server.modules = (\"mod_redirect\")\n"
+                             << "server.document-root = \"" << docRoot << "\"\nserver.port = 80\n"
+                             << "server.bind = \"127.0.0.1\"\nserver.errorlog = \"" << docRoot << ".err\"\n"
+                             << "$SERVER[\"socket\"] == \"127.0.0.2:80\" { }\n"
+                             << "url.redirect = (\"^/moved\\.bin$\" => \"http://127.0.0.2/up.bin\")\n";
         pid_ = fork();
         if (pid_ == 0) {
             execlp("lighttpd", "lighttpd", "-D", "-f", conf_.c_str(), static_cast<char*>(nullptr));
@@ -356,8 +360,10 @@ TEST_F(ServerUpgradeTest, RefusedDownloadsChangeNothing)
                                           }))}}));
     serve("unsigned.bin", make_container({{81, 81, 2, new_package()}}));
     serve("badsig.bin", make_container({{81, 81, 2, bad}}));
+    // A good container, reached only through a redirect to another host.
+    serve("up.bin", make_container({{81, 81, 2, u_.sign(new_package())}}));
     for (const char* path :
-         {"/broken.bin", "/dotdot.bin", "/linkout.bin", "/unsigned.bin", "/badsig.bin", "/none.bin"}) {
+         {"/broken.bin", "/dotdot.bin", "/linkout.bin", "/unsigned.bin", "/badsig.bin", "/none.bin", "/moved.bin"}) {
         EXPECT_EQ(upgrade(path), -1) << path;
         EXPECT_EQ(u_.tree("/opt/smp86xx"), before) << path;
         EXPECT_EQ(actions(), "") << path;
@@ -380,9 +386,9 @@ class LogoTest : public ::testing::Test {
         files_ = u_.root().path() + ".files";
         mkdir(files_.c_str(), 0755);
         u_.root().write("/opt/smp86xx/usr/bin/wget",
-                        "#!/bin/sh\n# -q -O OUT -- URL\necho \"$5\" >> \"$BOARD_ROOT/run/wget.log\"\n"
+                        "#!/bin/sh\n# -q --max-redirect=0 -O OUT -- URL\necho \"$6\" >> \"$BOARD_ROOT/run/wget.log\"\n"
                         "exec cp \"" +
-                            files_ + "/${5##*/}\" \"$3\"\n",
+                            files_ + "/${6##*/}\" \"$4\"\n",
                         0755);
         u_.root().write(PANEL_LOGO_PIC_PATH, "old picture");
         SetLanServerIp(inet_addr("10.0.0.1"));
