@@ -1,7 +1,12 @@
 // An upgrade container of arbitrary bytes through the loader, the search of
 // its descriptions and the extraction of the application image.
+#include "app/cnt_ctrl_app/lan/private_file.h"
 #include "app/cnt_ctrl_app/lan/upgrade_file.h"
 #include "fuzz/fuzz_support.h"
+
+namespace {
+constexpr const char* kContainer = "/tmp/upgrade_app.bin";
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -11,11 +16,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz_write_file(UPGRADE_APP_DOWNLOAD_PATH, data, size);
+    fuzz_write_file(kContainer, data, size);
     UpgradeFileHeader h = {};
-    if (InitAndLoadUpgradeFile(&h, UPGRADE_APP_DOWNLOAD_PATH) == eOS_TRUE) {
+    if (InitAndLoadUpgradeFile(&h, kContainer) == eOS_TRUE) {
         getUpgradeDescrptByFwAndPlatType(eFW_TYPE_PANEL, eFW_PLATFORM_STM32F2, &h);
-        GetCentAppFwTarFileFromDownloadFile(&h);
+        PrivateFile app;
+        if (app.create(UPGRADE_APP_TGZ_STEM)) GetCentAppFwTarFileFromDownloadFile(&h, app.fd());
     }
     ResetUpgradeFileHeader(&h);
     return 0;
