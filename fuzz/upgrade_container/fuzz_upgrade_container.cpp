@@ -6,9 +6,13 @@
 #include <iterator>
 
 #include "app/cnt_ctrl_app/lan/app_install.h"
+#include "app/cnt_ctrl_app/lan/private_file.h"
 #include "app/cnt_ctrl_app/lan/upgrade_file.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/sys/sys.h"
+
+namespace {
+constexpr const char* kContainer = "/tmp/upgrade_app.bin";
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -18,13 +22,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz_write_file(UPGRADE_APP_DOWNLOAD_PATH, data, size);
-    fuzz_remove_file(UPGRADE_APP_TGZ_PATH);
+    fuzz_write_file(kContainer, data, size);
     UpgradeFileHeader h = {};
-    if (InitAndLoadUpgradeFile(&h, UPGRADE_APP_DOWNLOAD_PATH) == eOS_TRUE) {
+    if (InitAndLoadUpgradeFile(&h, kContainer) == eOS_TRUE) {
         getUpgradeDescrptByFwAndPlatType(eFW_TYPE_PANEL, eFW_PLATFORM_STM32F2, &h);
-        if (GetCentAppFwTarFileFromDownloadFile(&h) == eOS_TRUE) {
-            std::ifstream in(board_path(UPGRADE_APP_TGZ_PATH), std::ios::binary);
+        PrivateFile app;
+        if (app.create(UPGRADE_APP_TGZ_STEM) && GetCentAppFwTarFileFromDownloadFile(&h, app.fd()) == eOS_TRUE) {
+            std::ifstream in(app.host(), std::ios::binary);
             const std::string listing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             std::vector<TarMember> members;
             if (ParseTarListing(listing, &members)) TarMembersAcceptable(members);

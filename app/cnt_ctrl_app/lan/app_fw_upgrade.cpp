@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "app/cnt_ctrl_app/lan/app_install.h"
@@ -10,7 +11,9 @@
 #include "app/cnt_ctrl_app/lan/cnt_lan.h"
 #include "app/cnt_ctrl_app/lan/download_tool.h"
 #include "app/cnt_ctrl_app/lan/image_sign.h"
+#include "app/cnt_ctrl_app/lan/install_lock.h"
 #include "app/cnt_ctrl_app/lan/panel_fw_push.h"
+#include "app/cnt_ctrl_app/lan/private_file.h"
 #include "app/cnt_ctrl_app/lan/upgrade_file.h"
 #include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
@@ -48,18 +51,24 @@ int procServerUpgradeApp(uint32_t len, const char* dataP)
         PrintErrorLine("App download url has no server, url:%s\n", path.c_str());
         return -1;
     }
-    DownloadWithWget(url, UPGRADE_APP_DOWNLOAD_PATH, DOWNLOAD_APP_TIMEOUT_MS, "App upgrade command is:");
-    DownloadPrintFile(UPGRADE_APP_DOWNLOAD_PATH);
+    // The whole upgrade, download included, counts as one install.
+    const std::unique_lock<std::mutex> installing = InstallLockWait();
+    PrivateFile container;
+    if (!container.create(UPGRADE_APP_DOWNLOAD_STEM)) return -1;
+    DownloadWithWget(url, container.board().c_str(), DOWNLOAD_APP_TIMEOUT_MS, "App upgrade command is:");
+    DownloadPrintFile(container.board().c_str());
 
+    PrivateFile pkg;
     UpgradeFileHeader header = {};
-    const bool extracted = InitAndLoadUpgradeFile(&header, UPGRADE_APP_DOWNLOAD_PATH) == eOS_TRUE &&
-                           GetCentAppFwTarFileFromDownloadFile(&header) == eOS_TRUE;
+    const bool extracted = pkg.create(UPGRADE_APP_TGZ_STEM) &&
+                           InitAndLoadUpgradeFile(&header, container.board().c_str()) == eOS_TRUE &&
+                           GetCentAppFwTarFileFromDownloadFile(&header, pkg.fd()) == eOS_TRUE;
     ResetUpgradeFileHeader(&header);
+    container.reset();
     if (!extracted) return -1;
-    unlink(board_path(UPGRADE_APP_DOWNLOAD_PATH).c_str());
     printf("get upgrade tar file success, start to tar xvf upgrade  app file\n");
-    const bool installed = VerifyAndStripImage(board_path(UPGRADE_APP_TGZ_PATH)) && update_sigma_app_image() == 0;
-    unlink(board_path(UPGRADE_APP_TGZ_PATH).c_str());
+    const bool installed = VerifyAndStripImageFd(pkg.fd(), pkg.board()) && update_sigma_app_image(pkg.host()) == 0;
+    pkg.reset();
     if (!installed) return -1;
     VosSleep(AppUpgradeRebootDelayMs());
     sys_action_reboot();

@@ -453,9 +453,8 @@ bool TarMembersAcceptable(const std::vector<TarMember>& members)
     return true;
 }
 
-int update_sigma_app_image()
+int update_sigma_app_image(const std::string& pkg)
 {
-    const std::string pkg = board_path(UPGRADE_APP_TGZ_PATH);
     std::string listing;
     std::vector<TarMember> members;
     if (proc_run({kTar, "-tvzf", pkg, "--quoting-style=c", "--numeric-owner", "--full-time"}, &listing,
@@ -493,10 +492,10 @@ int update_sigma_app_image()
     return 0;
 }
 
-int update_sigma_kernel_image()
+int update_sigma_kernel_image(const std::string& image)
 {
     if (sys_action({"mount", "-t", "yaffs2", "-o", "inband-tags", "/dev/mtdblock2", "/mnt"}) != 0) return -1;
-    const int rc = sys_action({"cp", "-f", board_path(UPGRADE_KERNEL_PATH), "/mnt/"});
+    const int rc = sys_action({"cp", "-f", image, std::string("/mnt/") + UPGRADE_KERNEL_STEM});
     sys_action({"umount", "/mnt"});
     return rc;
 }

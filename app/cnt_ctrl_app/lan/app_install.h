@@ -21,9 +21,11 @@ bool ParseTarListing(const std::string& text, std::vector<TarMember>* members);
 // stays inside "smp86xx" at every step. Prints the refused member.
 bool TarMembersAcceptable(const std::vector<TarMember>& members);
 
-// Installs /tmp/smp86xx.tgz over /opt/smp86xx: listed and checked, unpacked
-// into a staging folder, the settings copied in, swapped in by rename. On any
-// failure /opt/smp86xx stays as it was. 0, or -1.
-int update_sigma_app_image();
-// Copies /tmp/vmlinux.gz to the kernel partition (system actions). 0, or -1.
-int update_sigma_kernel_image();
+// Installs the package at the host path pkg (a verified file of the caller's
+// own) over /opt/smp86xx: listed and checked, unpacked into a staging folder,
+// the settings copied in, swapped in by rename. On any failure /opt/smp86xx
+// stays as it was. 0, or -1. The caller holds the install lock.
+int update_sigma_app_image(const std::string& pkg);
+// Copies the kernel image at the host path image to the kernel partition as
+// vmlinux.gz (system actions). 0, or -1.
+int update_sigma_kernel_image(const std::string& image);

@@ -35,7 +35,8 @@ std::string DownloadServerUrl(const std::string& path)
 
 int DownloadWithWget(const std::string& url, const char* outFile, int timeoutMs, const char* label)
 {
-    const std::vector<std::string> argv = {board_path(kWget), "-q", "-O", board_path(outFile), "--", url};
+    const std::vector<std::string> argv = {
+        board_path(kWget), "-q", "--max-redirect=0", "-O", board_path(outFile), "--", url};
     std::string cmd;
     for (const auto& a : argv) cmd += (cmd.empty() ? "" : " ") + a;
     printf("%s%s\n", label, cmd.c_str());

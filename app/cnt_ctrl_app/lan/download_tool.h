@@ -14,7 +14,8 @@ bool DownloadPathAcceptable(const char* path, size_t len);
 // "http://" + the current server's address + path; "" when no server is known.
 std::string DownloadServerUrl(const std::string& path);
 // Runs the board's wget: url to the board path outFile, "--" before the URL,
-// killed after timeoutMs. Prints label, the command ("App upgrade
+// no redirect followed (a redirect fails the download), killed after
+// timeoutMs. Prints label, the command ("App upgrade
 // command is:" ...) and "download complete, ret:%d\n". The exit status,
 // -1 when it could not run or was killed.
 int DownloadWithWget(const std::string& url, const char* outFile, int timeoutMs, const char* label);

@@ -76,30 +76,33 @@ bool verify(int fd, off_t signedLen, const std::vector<uint8_t>& sig, EVP_PKEY* 
 
 }  // namespace
 
-bool VerifyAndStripImage(const std::string& hostPath)
+bool VerifyAndStripImageFd(int fd, const std::string& name)
 {
     std::unique_ptr<EVP_PKEY, KeyFree> key(load_key());
     if (!key) {
         PrintErrorLine("no upgrade key %s, nothing is installed\n", UPGRADE_PUB_KEY_PATH);
         return false;
     }
+    struct stat st;
+    off_t signedLen = 0;
+    std::vector<uint8_t> sig;
+    if (fstat(fd, &st) != 0 || !read_trailer(fd, st.st_size, &signedLen, &sig)) {
+        PrintErrorLine("image %s carries no signature, nothing is installed\n", name.c_str());
+        return false;
+    }
+    const bool ok = verify(fd, signedLen, sig, key.get()) && ftruncate(fd, signedLen) == 0;
+    if (!ok) PrintErrorLine("image %s fails its signature check, nothing is installed\n", name.c_str());
+    return ok;
+}
+
+bool VerifyAndStripImage(const std::string& hostPath)
+{
     const int fd = open(hostPath.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         PrintErrorLine("can't open file:%s\n", hostPath.c_str());
         return false;
     }
-    struct stat st;
-    off_t signedLen = 0;
-    std::vector<uint8_t> sig;
-    bool ok = fstat(fd, &st) == 0 && read_trailer(fd, st.st_size, &signedLen, &sig);
-    if (!ok) {
-        close(fd);
-        PrintErrorLine("image %s carries no signature, nothing is installed\n", hostPath.c_str());
-        return false;
-    }
-    ok = verify(fd, signedLen, sig, key.get());
-    if (ok) ok = ftruncate(fd, signedLen) == 0;
+    const bool ok = VerifyAndStripImageFd(fd, hostPath);
     close(fd);
-    if (!ok) PrintErrorLine("image %s fails its signature check, nothing is installed\n", hostPath.c_str());
     return ok;
 }

@@ -14,3 +14,6 @@ constexpr const char UPGRADE_SIGN_MAGIC[] = "tArvoSgn";
 // when the signature holds, cuts the signature block off the file. True when
 // verified and cut; otherwise prints one "Error:  " line and leaves the file.
 bool VerifyAndStripImage(const std::string& hostPath);
+// The same through an open descriptor (read and write) of the image; name is
+// for the error line.
+bool VerifyAndStripImageFd(int fd, const std::string& name);

@@ -1,16 +1,19 @@
 // Channel data for the box itself: the version query and the software
 // download (application package or kernel image).
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "app/cnt_ctrl_app/lan/app_install.h"
 #include "app/cnt_ctrl_app/lan/app_upgrade.h"
 #include "app/cnt_ctrl_app/lan/image_sign.h"
+#include "app/cnt_ctrl_app/lan/install_lock.h"
 #include "app/cnt_ctrl_app/lan/p2p_channel.h"
+#include "app/cnt_ctrl_app/lan/private_file.h"
 #include "app/cnt_ctrl_app/lan/upgrade_file.h"
+#include "lib/sys_services/repeat_limit.h"
 #include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
 
@@ -41,28 +44,22 @@ struct SftdownloadCtrlInfo {
     uint16_t curRcvIdx;
     uint16_t expRcvIdx;
     uint32_t rcvFileLen;
-    int fileFd;
     uint8_t fileType;
     bool started;
 };
 
-// Owned by the port-8207 task.
-SftdownloadCtrlInfo DevSwDonwloadCtrlInfo = {0, 0, 0, 0, 0, -1, 0, false};
+// Owned by the port-8207 task; each download goes to a file of its own.
+SftdownloadCtrlInfo DevSwDonwloadCtrlInfo = {0, 0, 0, 0, 0, 0, false};
+PrivateFile gDownloadFile;
 
 uint16_t get_be16(const uint8_t* p)
 {
     return static_cast<uint16_t>(p[0] << 8 | p[1]);
 }
 
-const char* file_of(uint8_t type)
+const char* stem_of(uint8_t type)
 {
-    return type == eSW_DOWNLOAD_FILE_TYPE_SIGMA_APP ? UPGRADE_APP_TGZ_PATH : UPGRADE_KERNEL_PATH;
-}
-
-void close_file()
-{
-    if (DevSwDonwloadCtrlInfo.fileFd >= 0) close(DevSwDonwloadCtrlInfo.fileFd);
-    DevSwDonwloadCtrlInfo.fileFd = -1;
+    return type == eSW_DOWNLOAD_FILE_TYPE_SIGMA_APP ? UPGRADE_APP_TGZ_STEM : UPGRADE_KERNEL_STEM;
 }
 
 void send_chunk_rsp(uint8_t result)
@@ -80,8 +77,8 @@ void send_chunk_rsp(uint8_t result)
 void start(const uint8_t* d, uint32_t len)
 {
     SftdownloadCtrlInfo& s = DevSwDonwloadCtrlInfo;
-    close_file();
-    s = SftdownloadCtrlInfo{0, 0, 0, 0, 0, -1, 0, false};
+    gDownloadFile.reset();
+    s = SftdownloadCtrlInfo{0, 0, 0, 0, 0, 0, false};
     if (len < kStartLen) {
         dev_send_app_update_rsp(eDEV_P2P_CMD_TYPE_START, 1);
         return;
@@ -98,11 +95,20 @@ void start(const uint8_t* d, uint32_t len)
         dev_send_app_update_rsp(eDEV_P2P_CMD_TYPE_START, 1);
         return;
     }
+    if (InstallRunning()) {
+        // A PC may retry fast: the line once, then once a minute with the repeats.
+        static RepeatLimit limit;
+        unsigned skipped = 0;
+        if (limit.Due(RepeatLimit::Clock::now(), &skipped)) {
+            PrintErrorLine("cnt software donwload refused: an install runs (%u repeats)\n", skipped);
+        }
+        dev_send_app_update_rsp(eDEV_P2P_CMD_TYPE_START, 1);
+        return;
+    }
     s.fileLen = fileLen;
     s.fileCrc = get_be16(d + 8);
     s.fileType = type;
-    s.fileFd = open(board_path(file_of(type)).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    s.started = s.fileFd >= 0;
+    s.started = gDownloadFile.create(stem_of(type));
     dev_send_app_update_rsp(eDEV_P2P_CMD_TYPE_START, s.started ? 0 : 1);
 }
 
@@ -116,7 +122,7 @@ void chunk(const uint8_t* d, uint32_t len)
         PrintErrorLine("cnt software donwload chunk %d of %d bytes is longer than its frame\n", idx, c);
         return;
     }
-    if (idx != s.expRcvIdx || s.fileFd < 0) {
+    if (idx != s.expRcvIdx || gDownloadFile.fd() < 0) {
         send_chunk_rsp(s.expRcvIdx == 0 ? 1 : 0);
         return;
     }
@@ -125,7 +131,7 @@ void chunk(const uint8_t* d, uint32_t len)
         send_chunk_rsp(1);
         return;
     }
-    if (c != 0 && write(s.fileFd, d + kChunkHeadLen, c) != static_cast<ssize_t>(c)) {
+    if (c != 0 && write(gDownloadFile.fd(), d + kChunkHeadLen, c) != static_cast<ssize_t>(c)) {
         PrintErrorLine("cnt software donwload cannot write chunk %d\n", idx);
         send_chunk_rsp(1);
         return;
@@ -144,15 +150,19 @@ void end(uint8_t sub)
         return;
     }
     s.started = false;
-    const bool flushed = fsync(s.fileFd) == 0;
-    close_file();
-    if (!flushed || !VerifyAndStripImage(board_path(file_of(s.fileType)))) {
+    // The bytes verified are the bytes installed: the file is ours alone.
+    const std::unique_lock<std::mutex> installing = InstallLockTry();
+    if (!installing.owns_lock()) PrintErrorLine("cnt software donwload not installed: an install runs\n");
+    if (!installing.owns_lock() || fsync(gDownloadFile.fd()) != 0 ||
+        !VerifyAndStripImageFd(gDownloadFile.fd(), gDownloadFile.board())) {
+        gDownloadFile.reset();
         dev_send_app_update_rsp(sub, 1);
         return;
     }
     dev_send_app_update_rsp(sub, 0);
-    const int rc =
-        s.fileType == eSW_DOWNLOAD_FILE_TYPE_SIGMA_APP ? update_sigma_app_image() : update_sigma_kernel_image();
+    const int rc = s.fileType == eSW_DOWNLOAD_FILE_TYPE_SIGMA_APP ? update_sigma_app_image(gDownloadFile.host())
+                                                                  : update_sigma_kernel_image(gDownloadFile.host());
+    gDownloadFile.reset();
     if (rc != 0 || sub != eDEV_P2P_CMD_TYPE_END_WITH_RESTRT) return;
     VosSleep(AppUpgradeRebootDelayMs());
     sys_action_reboot();

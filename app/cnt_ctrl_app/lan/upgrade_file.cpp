@@ -141,7 +141,7 @@ const FileDescription* getUpgradeDescrptByFwAndPlatType(uint8_t fwType, uint8_t 
     return nullptr;
 }
 
-eOsBool GetCentAppFwTarFileFromDownloadFile(const UpgradeFileHeader* fileHeader)
+eOsBool GetCentAppFwTarFileFromDownloadFile(const UpgradeFileHeader* fileHeader, int outFd)
 {
     const FileDescription* d = getUpgradeDescrptByFwAndPlatType(eFW_TYPE_APP, eFW_PLATFORM_SIGMA, fileHeader);
     if (d == nullptr) return eOS_FALSE;
@@ -149,21 +149,14 @@ eOsBool GetCentAppFwTarFileFromDownloadFile(const UpgradeFileHeader* fileHeader)
         PrintErrorLine("the required version:%x is same as current version, no need to upgrade\n", d->version);
         return eOS_FALSE;
     }
-    const std::string out = board_path(UPGRADE_APP_TGZ_PATH);
-    const int ofd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (ofd < 0) {
-        PrintErrorLine("can't open file:%s\n", UPGRADE_APP_TGZ_PATH);
-        return eOS_FALSE;
-    }
     std::vector<uint8_t> buf(kCopyBlock);
-    bool ok = true;
+    bool ok = outFd >= 0;
     for (uint32_t done = 0; ok && done < d->length;) {
         const size_t n = d->length - done < kCopyBlock ? d->length - done : kCopyBlock;
         ok = read_full(fileHeader->fileFd, buf.data(), n, static_cast<off_t>(d->offset) + done) &&
-             write_full(ofd, buf.data(), n);
+             write_full(outFd, buf.data(), n);
         done += static_cast<uint32_t>(n);
     }
-    if (close(ofd) != 0) ok = false;
-    if (!ok) PrintErrorLine("can't copy the application image to %s\n", UPGRADE_APP_TGZ_PATH);
+    if (!ok) PrintErrorLine("can't copy the application image to %s\n", UPGRADE_APP_TGZ_STEM);
     return ok ? eOS_TRUE : eOS_FALSE;
 }

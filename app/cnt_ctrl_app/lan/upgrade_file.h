@@ -37,10 +37,11 @@ constexpr size_t UPGRADE_HEADER_LEN = 16;
 constexpr size_t UPGRADE_DESCR_LEN = 16;
 constexpr char UPGRADE_FILE_MAGIC[] = "tArvoFiw";
 
-// Board paths of the upgrade.
-constexpr const char* UPGRADE_APP_DOWNLOAD_PATH = "/tmp/upgrade_app.bin";
-constexpr const char* UPGRADE_APP_TGZ_PATH = "/tmp/smp86xx.tgz";
-constexpr const char* UPGRADE_KERNEL_PATH = "/tmp/vmlinux.gz";
+// Name stems of the downloaded files (each download is a file of its own,
+// see private_file.h).
+constexpr const char* UPGRADE_APP_DOWNLOAD_STEM = "upgrade_app.bin";
+constexpr const char* UPGRADE_APP_TGZ_STEM = "smp86xx.tgz";
+constexpr const char* UPGRADE_KERNEL_STEM = "vmlinux.gz";
 constexpr const char* PANEL_UPGRADE_FILE_PATH = "/opt/smp86xx/usr/bin/panel_upgrade.bin";
 
 struct FileDescription {
@@ -72,6 +73,6 @@ const FileDescription* getUpgradeDescrptByFwAndPlatType(uint8_t fwType, uint8_t 
                                                         const UpgradeFileHeader* fileHeader);
 // Closes the container and zeroes the header.
 void ResetUpgradeFileHeader(UpgradeFileHeader* fileHeaderP);
-// Writes the application image (type 81, platform 81) to /tmp/smp86xx.tgz;
-// refused when its version is the running one.
-eOsBool GetCentAppFwTarFileFromDownloadFile(const UpgradeFileHeader* fileHeader);
+// Writes the application image (type 81, platform 81) to outFd, an empty file
+// of the caller's own; refused when its version is the running one.
+eOsBool GetCentAppFwTarFileFromDownloadFile(const UpgradeFileHeader* fileHeader, int outFd);

@@ -154,8 +154,17 @@ int ParseDevRfCtrl(json_object* o, tMqttDevCtrlCmd* c)
     return 0;
 }
 
+// A path that does not fit the field is refused, never cut.
 int parse_upgrade(json_object* o, tMqttDevCtrlCmd* c)
 {
+    json_object* v = json_key(o, "url");
+    if (v == nullptr) return -1;
+    const char* url = json_object_get_string(v);
+    const size_t len = url != nullptr ? strlen(url) : 0;
+    if (len >= sizeof c->cmd.devUpgradeInfo.upgradeInfo) {
+        PrintErrorLine("App download url is too long (%zu bytes), not upgraded\n", len);
+        return -1;
+    }
     return read_text(o, "url", c->cmd.devUpgradeInfo.upgradeInfo) ? 0 : -1;
 }
 

@@ -2,17 +2,23 @@
 // namespace: the channel to the box, its time-out, and a software download.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "app/cnt_ctrl_app/lan/app_upgrade.h"
+#include "app/cnt_ctrl_app/lan/install_lock.h"
 #include "app/cnt_ctrl_app/lan/lan_frame.h"
 #include "app/cnt_ctrl_app/lan/lan_hooks.h"
 #include "app/cnt_ctrl_app/lan/p2p_channel.h"
+#include "app/cnt_ctrl_app/lan/private_file.h"
 #include "app/cnt_ctrl_app/lan/upgrade_file.h"
 #include "app/cnt_ctrl_app/store/state_identity.h"
 #include "app/cnt_ctrl_app/store/state_links.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
 #include "tests/app/cnt_ctrl_app/lan/upgrade/upgrade_fixture.h"
+#include "tests/support/lan_frames.h"
 #include "tests/support/net_pair.h"
 #include "tests/support/wait_until.h"
 
@@ -22,21 +28,12 @@ const std::string kId = "2800000001";
 
 Bytes frame(uint8_t cmd, const Bytes& payload)
 {
-    const size_t n = payload.size() + 12;
-    Bytes f = {0x68, static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8), 0x68, cmd};
-    f.insert(f.end(), kId.begin(), kId.end());
-    f.insert(f.end(), payload.begin(), payload.end());
-    f.push_back(LanSum(f.data() + 4, f.size() - 4));
-    f.push_back(0x03);
-    return f;
+    return lan_frame_to(kId, cmd, payload);
 }
 
-// Channel data for the box: FE, L (16 bits), the L bytes.
 Bytes self_data(const Bytes& d)
 {
-    Bytes p = {0xFE, static_cast<uint8_t>(d.size() >> 8), static_cast<uint8_t>(d.size())};
-    p.insert(p.end(), d.begin(), d.end());
-    return frame(0xA0, p);
+    return p2p_self_data_to(kId, d);
 }
 
 // One per process: the namespaces, the board root with its signing key, the
@@ -133,6 +130,25 @@ class P2PTest : public ::testing::Test {
         d.insert(d.end(), bytes.begin(), bytes.end());
         return data_of(ask(self_data(d)));
     }
+    // The files of the download folder: "name mode bytes" lines.
+    std::string downloads()
+    {
+        std::string out;
+        const std::string dir = root().at(UPGRADE_WORK_DIR);
+        DIR* d = opendir(dir.c_str());
+        for (dirent* e = d != nullptr ? readdir(d) : nullptr; e != nullptr; e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat st;
+            stat((dir + "/" + name).c_str(), &st);
+            char mode[8];
+            snprintf(mode, sizeof mode, "%o", st.st_mode & 0777);
+            out += name.substr(0, name.rfind('.')) + " " + mode + " " + root().read(UPGRADE_WORK_DIR + ("/" + name)) +
+                   "\n";
+        }
+        if (d != nullptr) closedir(d);
+        return out;
+    }
     int pc_ = -1;
 };
 
@@ -148,7 +164,12 @@ TEST_F(P2PTest, TheBoxAnswersItsVersionAndTheDownloadSteps)
     EXPECT_EQ(start(16, 6), (Bytes{3, 0xA2, 0x80, 0}));
     EXPECT_EQ(chunk(0, "abc"), (Bytes{5, 0xA2, 0x81, 0, 0, 0}));
     EXPECT_EQ(chunk(0, "abc"), (Bytes{5, 0xA2, 0x81, 0, 0, 0}));
-    EXPECT_EQ(root().read(UPGRADE_APP_TGZ_PATH), "abc");
+    // The download is a file of its own in a folder only the box writes.
+    EXPECT_EQ(downloads(), "smp86xx.tgz 600 abc\n");
+    struct stat st;
+    ASSERT_EQ(lstat(root().at(UPGRADE_WORK_DIR).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode) && (st.st_mode & 0777) == 0700);
+    EXPECT_EQ(access(root().at("/tmp/smp86xx.tgz").c_str(), F_OK), -1);
     // A chunk longer than its frame, and a frame whose L is not N - 15.
     Bytes longC = {9, 0x22, 0x81, 0, 1, 0, 9, 'x', 'y'};
     EXPECT_EQ(ask(self_data(longC), 500), Bytes{});
@@ -158,7 +179,16 @@ TEST_F(P2PTest, TheBoxAnswersItsVersionAndTheDownloadSteps)
     EXPECT_EQ(ask(wrongL, 500), Bytes{});
     // Past the announced length.
     EXPECT_EQ(chunk(1, "defg"), (Bytes{5, 0xA2, 0x81, 0, 0, 1}));
-    EXPECT_EQ(root().read(UPGRADE_APP_TGZ_PATH), "abc");
+    EXPECT_EQ(downloads(), "smp86xx.tgz 600 abc\n");
+    // A new start drops the old file.
+    EXPECT_EQ(start(17, 3), (Bytes{3, 0xA2, 0x80, 0}));
+    EXPECT_EQ(downloads(), "vmlinux.gz 600 \n");
+    // While an install runs a start is refused.
+    {
+        const auto installing = InstallLockWait();
+        EXPECT_EQ(start(16, 6), (Bytes{3, 0xA2, 0x80, 1}));
+    }
+    EXPECT_EQ(downloads(), "");
     // Too short at the end: 1, nothing installed.
     EXPECT_EQ(data_of(ask(self_data({2, 0x22, 0x82}))), (Bytes{3, 0xA2, 0x82, 1}));
     // Ten seconds without device data close the channel.
@@ -201,6 +231,7 @@ TEST_F(P2PTest, ASignedPackageIsInstalledAndAnUnsignedOneIsNot)
     ASSERT_TRUE(wait_until([&] { return root().read("/run/actions.log") == "reboot\n"; }));
     EXPECT_EQ(root().read("/opt/smp86xx/usr/bin/central_controller"), "new");
     EXPECT_EQ(root().read("/opt/smp86xx/devcfg"), "kept");
+    EXPECT_EQ(downloads(), "");
 }
 
 TEST_F(P2PTest, NamesOnlineStateAndRefusedRequests)

@@ -12,6 +12,7 @@
 #include "app/cnt_ctrl_app/lan/app_upgrade.h"
 #include "app/cnt_ctrl_app/lan/image_sign.h"
 #include "app/cnt_ctrl_app/lan/panel_fw_push.h"
+#include "app/cnt_ctrl_app/lan/private_file.h"
 #include "app/cnt_ctrl_app/lan/upgrade_file.h"
 #include "app/cnt_ctrl_app/store/dev_online.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
@@ -19,6 +20,9 @@
 #include "tests/support/wait_until.h"
 
 namespace {
+
+constexpr const char* kContainer = "/tmp/upgrade_app.bin";
+constexpr const char* kPackage = "/tmp/pkg.tgz";
 
 template <typename F>
 std::string quiet(F f)
@@ -51,26 +55,27 @@ TEST(UpgradeContainer, OnlyAWholeContainerWithANewApplicationIsExtracted)
         {"short header", good.substr(0, 12), false, false},
     };
     for (const auto& c : cases) {
-        u.root().write(UPGRADE_APP_DOWNLOAD_PATH, c.file);
-        unlink(u.root().at(UPGRADE_APP_TGZ_PATH).c_str());
+        u.root().write(kContainer, c.file);
+        PrivateFile out;
+        ASSERT_TRUE(out.create(UPGRADE_APP_TGZ_STEM));
         UpgradeFileHeader h = {};
         bool loaded = false, extracted = false;
         quiet([&] {
-            loaded = InitAndLoadUpgradeFile(&h, UPGRADE_APP_DOWNLOAD_PATH) == eOS_TRUE;
-            extracted = loaded && GetCentAppFwTarFileFromDownloadFile(&h) == eOS_TRUE;
+            loaded = InitAndLoadUpgradeFile(&h, kContainer) == eOS_TRUE;
+            extracted = loaded && GetCentAppFwTarFileFromDownloadFile(&h, out.fd()) == eOS_TRUE;
         });
         EXPECT_EQ(loaded, c.loads) << c.name;
         EXPECT_EQ(extracted, c.extracts) << c.name;
-        EXPECT_EQ(u.root().read(UPGRADE_APP_TGZ_PATH), c.extracts ? app.bytes : "") << c.name;
+        EXPECT_EQ(u.root().read(out.board()), c.extracts ? app.bytes : "") << c.name;
         ResetUpgradeFileHeader(&h);
     }
     // An image past the end: its offset moved beyond the file (64-bit sums).
     std::string past = good;
     past[16 + 12] = static_cast<char>(0xF0);
     past[16 + 15] = static_cast<char>(0xFF);
-    u.root().write(UPGRADE_APP_DOWNLOAD_PATH, past);
+    u.root().write(kContainer, past);
     UpgradeFileHeader h = {};
-    quiet([&] { EXPECT_EQ(InitAndLoadUpgradeFile(&h, UPGRADE_APP_DOWNLOAD_PATH), eOS_FALSE); });
+    quiet([&] { EXPECT_EQ(InitAndLoadUpgradeFile(&h, kContainer), eOS_FALSE); });
     EXPECT_EQ(h.fileFd, -1);
 }
 
@@ -235,9 +240,9 @@ class InstallTest : public ::testing::Test {
     }
     int install(const std::string& tgz)
     {
-        u_.root().write(UPGRADE_APP_TGZ_PATH, tgz);
+        u_.root().write(kPackage, tgz);
         int rc = 0;
-        quiet([&] { rc = update_sigma_app_image(); });
+        quiet([&] { rc = update_sigma_app_image(u_.root().at(kPackage)); });
         return rc;
     }
     UpgradeRoot u_;
@@ -357,13 +362,17 @@ TEST(UpgradeSignature, OnlyASignatureOfTheTrustedKeyIsStripped)
     quiet([&] { EXPECT_FALSE(VerifyAndStripImage(u.root().at("/tmp/img"))); });
 }
 
-// lighttpd on 127.0.0.1:80 of the test's namespace, serving a folder.
+// lighttpd on 127.0.0.1:80 and 127.0.0.2:80 of the test's namespace, serving
+// a folder; /moved.bin redirects to the other host's /up.bin.
 class WebServer {
    public:
     explicit WebServer(const std::string& docRoot) : conf_(docRoot + ".conf")
     {
-        std::ofstream(conf_) << "server.document-root = \"" << docRoot << "\"\nserver.port = 80\n"
-                             << "server.bind = \"127.0.0.1\"\nserver.errorlog = \"" << docRoot << ".err\"\n";
+        std::ofstream(conf_) << "server.modules = (\"mod_redirect\")\n"
+                             << "server.document-root = \"" << docRoot << "\"\nserver.port = 80\n"
+                             << "server.bind = \"127.0.0.1\"\nserver.errorlog = \"" << docRoot << ".err\"\n"
+                             << "$SERVER[\"socket\"] == \"127.0.0.2:80\" { }\n"
+                             << "url.redirect = (\"^/moved\\.bin$\" => \"http://127.0.0.2/up.bin\")\n";
         pid_ = fork();
         if (pid_ == 0) {
             execlp("lighttpd", "lighttpd", "-D", "-f", conf_.c_str(), static_cast<char*>(nullptr));
@@ -420,6 +429,13 @@ class ServerUpgradeTest : public InstallTest {
         return rc;
     }
     std::string actions() { return u_.root().read("/run/actions.log"); }
+    // The files left in the download folder.
+    std::string download_files()
+    {
+        std::string out;
+        proc_run({"ls", "-A", u_.root().at(UPGRADE_WORK_DIR)}, &out, 20000);
+        return out;
+    }
     std::string docs_;
     std::unique_ptr<WebServer> web_;
 };
@@ -433,7 +449,7 @@ TEST_F(ServerUpgradeTest, ASignedContainerIsInstalledAndTheBoardReboots)
     EXPECT_EQ(u_.root().read("/opt/smp86xx/devcfg"), "setting devcfg");
     EXPECT_EQ(u_.root().read("/opt/smp86xx/usr/etc/boa/www.passwd"), "admin:xyz\n");
     EXPECT_EQ(access(u_.root().at("/opt/smp86xx_old").c_str(), F_OK), -1);
-    EXPECT_EQ(access(u_.root().at(UPGRADE_APP_TGZ_PATH).c_str(), F_OK), -1);
+    EXPECT_EQ(download_files(), "");
     EXPECT_EQ(actions(), "reboot\n");
 }
 
@@ -456,11 +472,14 @@ TEST_F(ServerUpgradeTest, RefusedDownloadsChangeNothing)
                                           }))}}));
     serve("unsigned.bin", make_container({{81, 81, 2, new_package()}}));
     serve("badsig.bin", make_container({{81, 81, 2, bad}}));
+    // A good container, reached only through a redirect to another host.
+    serve("up.bin", make_container({{81, 81, 2, u_.sign(new_package())}}));
     for (const char* path :
-         {"/broken.bin", "/dotdot.bin", "/linkout.bin", "/unsigned.bin", "/badsig.bin", "/none.bin"}) {
+         {"/broken.bin", "/dotdot.bin", "/linkout.bin", "/unsigned.bin", "/badsig.bin", "/none.bin", "/moved.bin"}) {
         EXPECT_EQ(upgrade(path), -1) << path;
         EXPECT_EQ(u_.tree("/opt/smp86xx"), before) << path;
         EXPECT_EQ(actions(), "") << path;
+        EXPECT_EQ(download_files(), "") << path;
     }
     const std::string runs = u_.root().read("/run/wget.log");
     EXPECT_NE(runs.find("-- http://127.0.0.1/badsig.bin"), std::string::npos) << runs;
@@ -480,9 +499,9 @@ class LogoTest : public ::testing::Test {
         files_ = u_.root().path() + ".files";
         mkdir(files_.c_str(), 0755);
         u_.root().write("/opt/smp86xx/usr/bin/wget",
-                        "#!/bin/sh\n# -q -O OUT -- URL\necho \"$5\" >> \"$BOARD_ROOT/run/wget.log\"\n"
+                        "#!/bin/sh\n# -q --max-redirect=0 -O OUT -- URL\necho \"$6\" >> \"$BOARD_ROOT/run/wget.log\"\n"
                         "exec cp \"" +
-                            files_ + "/${5##*/}\" \"$3\"\n",
+                            files_ + "/${6##*/}\" \"$4\"\n",
                         0755);
         u_.root().write(PANEL_LOGO_PIC_PATH, "old picture");
         SetLanServerIp(inet_addr("10.0.0.1"));

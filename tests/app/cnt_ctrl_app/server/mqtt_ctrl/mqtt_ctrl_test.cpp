@@ -219,10 +219,7 @@ TEST_F(MqttCtrl, ControlKindsPostTheirManagerMessages)
 
 TEST_F(MqttCtrl, TextFieldsAreCutToTheirFields)
 {
-    std::string longUrl(400, 'x');
     tMqttDevCtrlCmd cmd;
-    ASSERT_EQ(ParseSrvDevCtrlMsg(("{\"primative\":\"DevUpgrade\",\"url\":\"" + longUrl + "\"}").c_str(), &cmd), 0);
-    EXPECT_EQ(strlen(cmd.cmd.devUpgradeInfo.upgradeInfo), 255u);
     ASSERT_EQ(ParseSrvDevCtrlMsg(R"({"primative":"IpCallCtrl","ip":"123456789012345678901234"})", &cmd), 0);
     EXPECT_STREQ(cmd.cmd.ipTalkCmd.peerIp, "1234567890123456789");
     EXPECT_EQ(ParseSrvDevCtrlMsg(nullptr, &cmd), -1);
@@ -247,11 +244,25 @@ TEST_F(MqttCtrl, PowerOffWithDelayExtendsTheClassOnlyWhileTheRoomIsOn)
     EXPECT_EQ(sys_state_get_server_alarm_extend_time_value_sec(), 300u);
 }
 
-TEST_F(MqttCtrl, UpgradeHandsTheUrlToTheUpgrade)
+TEST_F(MqttCtrl, UpgradeHandsTheWholeUrlToTheUpgradeOrRefusesIt)
 {
     run(R"({"primative":"DevUpgrade","url":"/fw/app.bin"})");
     EXPECT_EQ(g_hooked.upgradeUrl, "/fw/app.bin");
     EXPECT_EQ(g_hooked.upgradeLen, 11u);
+    // A path that does not fit the 256-byte field is refused, never cut.
+    for (size_t len : {255, 256, 300, 400}) {
+        g_hooked.upgradeUrl.clear();
+        const std::string url = "/" + std::string(len - 1, 'x');
+        testing::internal::CaptureStdout();
+        tMqttDevCtrlCmd cmd;
+        const int rc = ParseSrvDevCtrlMsg(("{\"primative\":\"DevUpgrade\",\"url\":\"" + url + "\"}").c_str(), &cmd);
+        if (rc == 0) procSrvToDevCtrlCmd(cmd);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const bool fits = len <= 255;
+        EXPECT_EQ(rc, fits ? 0 : -1) << len;
+        EXPECT_EQ(g_hooked.upgradeUrl, fits ? url : "") << len;
+        EXPECT_EQ(out.find("Error:  App download url is too long") != std::string::npos, !fits) << len << out;
+    }
 }
 
 TEST_F(MqttCtrl, EmptyPictureListClearsTheLogoSyncRequest)
