@@ -30,9 +30,10 @@ await() {
 }
 
 # start_controller: the main program with its output in $work/cc.out, once it
-# serves the settings port; its pid in $cc.
+# serves the settings port; its pid in $cc. CONTROLLER_CPUS=LIST pins it to
+# those cores.
 start_controller() {
-  "$build/bin/central_controller" >"$work/cc.out" 2>&1 &
+  ${CONTROLLER_CPUS:+taskset -c "$CONTROLLER_CPUS"} "$build/bin/central_controller" >"$work/cc.out" 2>&1 &
   cc=$!
   pids+=($cc)
   await "ss -Hlun | grep -q '127.0.0.1:8306 '" "the controller's settings port"

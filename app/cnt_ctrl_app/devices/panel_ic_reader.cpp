@@ -5,10 +5,12 @@
 #include <netinet/in.h>
 #include <nfc/nfc.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -27,6 +29,9 @@ namespace {
 
 constexpr size_t PN532_DGRAM_MAX = 512;
 constexpr int BRIDGE_POLL_MS = 20;
+// The bridge thread's wait: until bytes come, a flush is asked, a read
+// starts or ends, or the open read's deadline passes.
+constexpr int BRIDGE_WAIT_WOKEN = -1;
 constexpr uint32_t SOCK_RETRY_MS = 1000;
 // After the device is open, a read that has not ended by then is aborted
 // (a muted panel would otherwise leave libnfc waiting without limit).
@@ -51,6 +56,16 @@ std::atomic<int64_t> readDeadline{0};
 // slips past the flush.
 std::atomic<uint32_t> flushReq{0};
 std::atomic<uint32_t> flushDone{0};
+
+// Wakes the bridge from its wait (an eventfd it polls beside its two ends).
+std::atomic<int> wakeFd{-1};
+
+void wake_bridge()
+{
+    const int fd = wakeFd.load();
+    const uint64_t one = 1;
+    if (fd >= 0 && write(fd, &one, sizeof one) < 0) return;
+}
 
 int64_t now_ms()
 {
@@ -155,6 +170,17 @@ void abort_overdue_read()
     readDeadline.store(0);
 }
 
+// How long a pass waits: waitMs (none of its own when negative), cut to
+// the open read's deadline.
+int bridge_wait_ms(int waitMs)
+{
+    const int64_t d = readDeadline.load();
+    if (d == 0) return waitMs;
+    // One past the deadline, so that the pass after the wait finds it passed.
+    const int64_t left = std::max<int64_t>(0, d - now_ms() + 1);
+    return waitMs >= 0 && waitMs < left ? waitMs : static_cast<int>(left);
+}
+
 // One pass of the bridge: false while the socket cannot be made.
 bool bridge_step(int waitMs)
 {
@@ -165,8 +191,12 @@ bool bridge_step(int waitMs)
         flushDone.store(req);
     }
     abort_overdue_read();
-    pollfd pf[2] = {{ptyMaster, POLLIN, 0}, {sockFd.load(), POLLIN, 0}};
-    if (poll(pf, 2, waitMs) <= 0) return true;
+    pollfd pf[3] = {{ptyMaster, POLLIN, 0}, {sockFd.load(), POLLIN, 0}, {wakeFd.load(), POLLIN, 0}};
+    if (poll(pf, 3, bridge_wait_ms(waitMs)) <= 0) return true;
+    if (pf[2].revents & POLLIN) {
+        uint64_t n = 0;
+        if (read(pf[2].fd, &n, sizeof n) < 0) n = 0;
+    }
     if (pf[0].revents & POLLIN) {
         // What libnfc wrote, as 0x28 commands of at most 128 bytes.
         uint8_t buf[PANEL_PN532_DATA_MAX];
@@ -184,7 +214,7 @@ bool bridge_step(int waitMs)
 void* Pn532BridgeTask(void*)
 {
     for (;;) {
-        if (!bridge_step(BRIDGE_POLL_MS)) VosSleep(SOCK_RETRY_MS);
+        if (!bridge_step(BRIDGE_WAIT_WOKEN)) VosSleep(SOCK_RETRY_MS);
     }
     return nullptr;
 }
@@ -193,14 +223,19 @@ void* Pn532BridgeTask(void*)
 void request_flush()
 {
     const uint32_t req = flushReq.fetch_add(1) + 1;
+    wake_bridge();
     for (int waited = 0; waited < FLUSH_WAIT_MS && flushDone.load() != req; waited += 5) VosSleep(5);
 }
 
 void set_open_dev(nfc_device* dev)
 {
-    std::lock_guard<std::mutex> lk(devMutex);
-    openDev = dev;
-    readDeadline.store(dev != nullptr ? now_ms() + READ_DEADLINE_MS : 0);
+    {
+        std::lock_guard<std::mutex> lk(devMutex);
+        openDev = dev;
+        readDeadline.store(dev != nullptr ? now_ms() + READ_DEADLINE_MS : 0);
+    }
+    // The bridge's wait now ends at the new deadline.
+    wake_bridge();
 }
 
 uint32_t uid_number(const nfc_target& t)
@@ -213,6 +248,7 @@ uint32_t uid_number(const nfc_target& t)
 bool open_bridge()
 {
     ensure_socket();
+    if (wakeFd.load() < 0) wakeFd.store(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (ptyMaster >= 0) return true;
     if (!open_pty()) {
         PrintErrorLine("card reader: cannot open a pseudo-terminal: %s\n", strerror(errno));

@@ -31,7 +31,9 @@ constexpr int kRingMuteFrames = 300;
 constexpr int kHangupFrames = 40;
 constexpr int kHangupMuteFrames = 40;
 constexpr int kMicAlarmRestFrames = 500;
-constexpr useconds_t kIdleWaitUs = 1000;
+// Outside a call the receive task sleeps until the state becomes talking;
+// it looks again after this long all the same.
+constexpr uint32_t kIdleWaitMs = 60 * 1000;
 constexpr useconds_t kRetryWaitUs = 100 * 1000;
 constexpr int kRcvWaitMs = 100;
 constexpr size_t kRcvBufLen = 1024;
@@ -270,7 +272,7 @@ void IpTalkRcvStep()
 {
     if (sys_state_get_cnt_ip_talk_st() != eCNT_IP_TALK_ST_WORKING) {
         close_rcv_sock();
-        usleep(kIdleWaitUs);
+        sys_state_wait_cnt_ip_talk_st(eCNT_IP_TALK_ST_WORKING, kIdleWaitMs);
         return;
     }
     const uint16_t port = sys_state_get_cnt_ip_talk_port();

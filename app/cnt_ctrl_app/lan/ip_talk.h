@@ -20,5 +20,6 @@ void ResetMicAlarmFile();
 void ResetClassOverAlarmFile();
 // Reads the four prompt files, once per process (the task does it at start).
 void LoadIpTalkPromptFiles();
-// One pass of the receive task's loop (tests drive it).
+// One pass of the receive task's loop (tests drive it). Outside a call the
+// pass ends once the call state becomes talking (or after a minute).
 void IpTalkRcvStep();

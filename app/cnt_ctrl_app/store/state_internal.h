@@ -8,6 +8,8 @@
 
 // Clear the runtime state record (single values, outlets, broadcast session).
 void state_record_clear();
+// Clear the intercom call (idle, no peer, no port).
+void state_ip_talk_clear();
 // Clear the RF arrays of the record and the online mask.
 void state_rf_clear();
 // Clear the 32 wall-box report entries.

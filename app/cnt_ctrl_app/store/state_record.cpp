@@ -51,9 +51,6 @@ struct tStateValues {
     std::atomic<uint32_t> magicId{0};
     std::atomic<uint32_t> localPcSt{0};
     std::atomic<uint8_t> sys_ele_lock{0};
-    std::atomic<uint32_t> ipTalkSt{0};
-    std::atomic<uint16_t> ipTalkPort{0};
-    std::atomic<uint32_t> ipTalkIp{0};
     std::atomic<uint32_t> cntTrbSt{0};
     std::atomic<uint32_t> embEdid{0};
     std::atomic<uint32_t> sameDispFlag{0};
@@ -143,8 +140,6 @@ void state_record_clear()
                     &s.serverIp,
                     &s.magicId,
                     &s.localPcSt,
-                    &s.ipTalkSt,
-                    &s.ipTalkIp,
                     &s.cntTrbSt,
                     &s.embEdid,
                     &s.sameDispFlag,
@@ -163,7 +158,7 @@ void state_record_clear()
         a->store(0);
     }
     s.brd_gain.store(0);
-    s.ipTalkPort.store(0);
+    state_ip_talk_clear();
     std::lock_guard<std::mutex> lock(g_brdSesMutex);
     memset(&g_brdSes, 0, sizeof(g_brdSes));
 }
@@ -220,9 +215,6 @@ STATE_SET_ONLY(sys_state_set_sniffer_ip, uint32_t, snifferIp)
 STATE_PAIR(sys_state_set_connect_for_sniffer_flag, sys_state_get_connect_for_sniffer_flag, eOsBool,
            connectForSnifferFlag)
 STATE_PAIR(sys_state_set_magic_id, sys_state_get_magic_id, uint32_t, magicId)
-STATE_PAIR(sys_state_set_cnt_ip_talk_st, sys_state_get_cnt_ip_talk_st, cntIpTalkStatus, ipTalkSt)
-STATE_PAIR(sys_state_set_cnt_ip_talk_port, sys_state_get_cnt_ip_talk_port, uint16_t, ipTalkPort)
-STATE_PAIR(sys_state_set_cnt_ip_talk_ip, sys_state_get_cnt_ip_talk_ip, uint32_t, ipTalkIp)
 STATE_PAIR(sys_state_set_cnt_trb_st, sys_state_get_cnt_trb_st, uint32_t, cntTrbSt)
 STATE_PAIR(sys_state_set_multi_sceen_class_same_disp_flag, sys_state_get_multi_sceen_class_same_disp_flag, eOsBool,
            sameDispFlag)

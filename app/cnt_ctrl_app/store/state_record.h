@@ -85,6 +85,9 @@ void sys_state_set_cnt_local_pc_state(uint8_t v);
 uint8_t sys_state_get_cnt_local_pc_state();
 void sys_state_set_cnt_ip_talk_st(cntIpTalkStatus v);
 cntIpTalkStatus sys_state_get_cnt_ip_talk_st();
+// Waits until the call state is v (true) or timeoutMs pass (false, the
+// state is not v). Every set of the state wakes the waiters.
+bool sys_state_wait_cnt_ip_talk_st(cntIpTalkStatus v, uint32_t timeoutMs);
 void sys_state_set_cnt_ip_talk_port(uint16_t v);
 uint16_t sys_state_get_cnt_ip_talk_port();
 void sys_state_set_cnt_ip_talk_ip(uint32_t v);

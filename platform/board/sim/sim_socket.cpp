@@ -2,6 +2,7 @@
 // detached thread (it never keeps the process from ending); each client gets
 // its own thread and one reply line per command line.
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@ std::mutex g_mutex;
 int g_nextFd = -1;   // a new listener waiting to be taken over
 std::string g_path;  // path of the newest listener
 bool g_started = false;
+int g_wakeFd = -1;  // tells the listening thread that a new listener waits
 
 void serve_client(int fd)
 {
@@ -42,7 +44,8 @@ void serve_client(int fd)
     close(fd);
 }
 
-void listen_loop()
+// Sleeps until a client connects or a new listener replaces the current one.
+void listen_loop(int wakeFd)
 {
     int fd = -1;
     for (;;) {
@@ -54,12 +57,14 @@ void listen_loop()
                 g_nextFd = -1;
             }
         }
-        if (fd < 0) {
-            usleep(100000);
-            continue;
+        // A negative descriptor is left out of the poll.
+        struct pollfd p[2] = {{wakeFd, POLLIN, 0}, {fd, POLLIN, 0}};
+        if (poll(p, 2, -1) <= 0) continue;
+        if (p[0].revents & POLLIN) {
+            uint64_t n = 0;
+            if (read(wakeFd, &n, sizeof n) < 0) n = 0;
         }
-        struct pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
+        if (!(p[1].revents & POLLIN)) continue;
         int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
         std::thread(serve_client, client).detach();
@@ -88,8 +93,15 @@ int sim_socket_start(const std::string& path)
     g_nextFd = fd;
     g_path = path;
     if (!g_started) {
+        g_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (g_wakeFd < 0) return -1;
         g_started = true;
-        std::thread(listen_loop).detach();
+        std::thread(listen_loop, g_wakeFd).detach();
+    } else {
+        // Only a full counter fails, and then the thread is awake already.
+        const uint64_t one = 1;
+        const ssize_t w = write(g_wakeFd, &one, sizeof one);
+        (void)w;
     }
     return 0;
 }

@@ -3,10 +3,12 @@
 // sockets of the test's own network namespace; the panel is the hook.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -119,7 +121,12 @@ class IpTalkTest : public ::testing::Test {
     void stop_rx()
     {
         running_ = false;
-        if (rx_.joinable()) rx_.join();
+        if (!rx_.joinable()) return;
+        // Outside a call a pass sleeps until one is talking; talking without
+        // a port ends it.
+        sys_state_set_cnt_ip_talk_port(0);
+        sys_state_set_cnt_ip_talk_st(eCNT_IP_TALK_ST_WORKING);
+        rx_.join();
     }
     static Bytes frame(uint8_t fill, size_t n = 32) { return Bytes(n, fill); }
     std::vector<int> socks_;
@@ -230,6 +237,38 @@ TEST_F(IpTalkTest, OnlyWholeDatagramsOfThePeerArePlayedWhileTalking)
         if (probe >= 0) close(probe);
         return probe >= 0;
     }));
+}
+
+// Whether thread tid of this process sleeps (state S in its stat line).
+bool thread_sleeps(pid_t tid)
+{
+    std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(f, line);
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'S';
+}
+
+TEST_F(IpTalkTest, AnIdlePassSleepsUntilTheCallIsTalking)
+{
+    sys_state_set_cnt_ip_talk_st(eCNT_IP_TALK_ST_IDLE);
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> ended{false};
+    std::thread pass([&] {
+        tid = static_cast<pid_t>(syscall(SYS_gettid));
+        IpTalkRcvStep();
+        ended = true;
+    });
+    // Asleep outside a call; a change that is not talking leaves it asleep.
+    const bool slept = wait_until([&] { return tid != 0 && thread_sleeps(tid); });
+    sys_state_set_cnt_ip_talk_st(eCNT_IP_TALK_ST_CALL_ON_REQ);
+    const bool stillAsleep = wait_until([&] { return ended || thread_sleeps(tid); }) && !ended;
+    // Its own time-out is longer than this wait: only the state's change ends it.
+    sys_state_set_cnt_ip_talk_st(eCNT_IP_TALK_ST_WORKING);
+    EXPECT_TRUE(wait_until([&] { return ended.load(); })) << "the pass did not end when the call began";
+    pass.join();
+    EXPECT_TRUE(slept);
+    EXPECT_TRUE(stillAsleep) << "ringing ended the pass";
 }
 
 // count panel frames, each by its fill byte, as "fill x count" runs.

@@ -100,6 +100,18 @@ TEST_F(StateRecordTest, PlainPairsKeepTheirOwnField)
     EXPECT_EQ(sys_state_get_brd_gain(), -64);
 }
 
+// The wait for a call state: at once when the state is there, else false
+// once its time is up (a task woken by the setter is in the intercom's tests).
+TEST_F(StateRecordTest, WaitForTheCallStateEndsAtOnceOrAfterItsTime)
+{
+    EXPECT_TRUE(sys_state_wait_cnt_ip_talk_st(eCNT_IP_TALK_ST_IDLE, 0)) << "cleared to idle";
+    EXPECT_FALSE(sys_state_wait_cnt_ip_talk_st(eCNT_IP_TALK_ST_WORKING, 1));
+    sys_state_set_cnt_ip_talk_st(eCNT_IP_TALK_ST_WORKING);
+    EXPECT_TRUE(sys_state_wait_cnt_ip_talk_st(eCNT_IP_TALK_ST_WORKING, 0));
+    EXPECT_FALSE(sys_state_wait_cnt_ip_talk_st(eCNT_IP_TALK_ST_LISTENER, 1));
+    EXPECT_EQ(sys_state_get_cnt_ip_talk_st(), eCNT_IP_TALK_ST_WORKING);
+}
+
 TEST_F(StateRecordTest, NumbersOutsideTheNamesComeBackUnchanged)
 {
     // Values that reach the store from files and messages unchecked.
