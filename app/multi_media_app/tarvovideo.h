@@ -263,6 +263,7 @@ struct demux_context {
     RMbool add_wait_disk_is_sleeping;
     RMuint32 current_timeout;
     RMbool use_index;
+    void* index_handle;  // RMMpegSystemIndex of the played file, for trick play
     RMbool played_time_taken;
 };
 

@@ -447,8 +447,27 @@ RMstatus basic_action_demux_iframe(struct RMLibPlayHandle* pHandle, RMint32 N, R
         return fail_action(pHandle, st);
     }
     demux_context* dc = tarvo_demux_context(pHandle);
+    if (dc->use_index) {
+        // Trick play starts at the picture on screen.
+        RMuint32 surface = dc->video_module_ID;
+        RMuint64 pts45 = 0;
+        st = RUAExchangeProperty(pHandle->pRUA, DisplayBlock, RMDisplayBlockPropertyID_SurfaceCurrentDisplayPTS,
+                                 &surface, sizeof surface, &pts45, sizeof pts45);
+        if (st == RM_OK) {
+            RMint64 position = 0;
+            RMGetCurrentPositionOfFile(pHandle->file, &position);
+            auto* index = static_cast<RMMpegSystemIndex*>(dc->index_handle);
+            RMstatus seek = RMMpegSystemIndex_seek(index, pts45 * 2, static_cast<RMuint64>(position));
+            if (seek != RM_OK) RMNOTIFY(nullptr, seek, "Unable to seek to stc %lld\n", (long long)(pts45 * 2));
+        } else if (st != RM_PENDING) {
+            RMNOTIFY(nullptr, st, "Cannot get current display pts\n");
+            return st;
+        }
+    }
+    // The action slot carries the trick speed: a negative one plays backward.
     bool backward = N < 0;
     dc->iframe_backward = backward;
     dc->iframe_forward = !backward;
-    return RM_OK;
+    if (pHandle->pLiteIndexHandle != nullptr) RMLiteIndex_init_trickmode(pHandle->pLiteIndexHandle, dc->iframe_forward);
+    return st;
 }

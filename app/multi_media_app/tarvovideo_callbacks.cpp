@@ -82,8 +82,22 @@ RMstatus SaveTSCallback(RMuint8* p1, RMuint32 n1, RMuint8* /*p2*/, RMuint32 /*n2
     demux_context* d = tarvo_demux_context(h);
     if (!d->create_tsdump) return RM_OK;
     RMstatus st = write_to(h->demux_options.tsdump_file_handle, p1, n1, "RMWriteFile in SaveTSCallback\n");
-    if (find_output_handle_from_pid_type(h, RMFP_pid_type_ts, RMlibplay_output_type_data) == nullptr) {
+    RMlibplay_pid_output_handle* rec =
+        find_output_handle_from_pid_type(h, RMFP_pid_type_ts, RMlibplay_output_type_data);
+    if (rec == nullptr) {
         RMNOTIFY(nullptr, RM_ERROR, "TS recording output not found\n");
+    } else {
+        // Drop the in-band commands the recording output collected.
+        DCCDemuxOutputInfo info = {};
+        st = DCCGetInfoDemuxOutput(rec->handle[0], &info);
+        InbandCommandX_type command;
+        while (st == RM_OK && RUAGetProperty(h->pRUA, info.ModuleID, RMGenericPropertyID_InbandCommandX, &command,
+                                             sizeof command) == RM_OK) {
+        }
+    }
+    if (d->tsdump_index_creator_handle != nullptr && d->create_tsdump_index) {
+        RMMpegSystemIndexCreator_send_data(static_cast<RMMpegSystemIndexCreator*>(d->tsdump_index_creator_handle), p1,
+                                           n1);
     }
     return st;
 }

@@ -273,6 +273,56 @@ RMstatus decoder_branch(RMLibPlayHandle* h, RMlibplay_pid_handle* e, RMuint32 ts
     return RM_OK;
 }
 
+// The index codec of a video codec; false (after the notice) for one the
+// index creators do not know.
+bool index_codec(RMuint32 videoCodec, RMuint32* indexCodec)
+{
+    switch (videoCodec) {
+    case 1:
+        *indexCodec = RMMpegSystemIndexCodec_MPEG2;
+        return true;
+    case 2:
+        *indexCodec = RMMpegSystemIndexCodec_MPEG4;
+        return true;
+    case 5:
+        *indexCodec = RMMpegSystemIndexCodec_VC1;
+        return true;
+    case 7:
+        *indexCodec = RMMpegSystemIndexCodec_H264;
+        return true;
+    case 11:
+        *indexCodec = RMMpegSystemIndexCodec_AVS;
+        return true;
+    default:
+        RMNOTIFY(nullptr, RM_NOTIMPLEMENTED, "Unsupported codec %d for index creation\n", (int)videoCodec);
+        return false;
+    }
+}
+
+// Step 6 of the decoder branch: a video PID goes to the index creators.
+RMstatus index_video_pid(RMLibPlayHandle* h, const RMlibplay_pid_profile& p)
+{
+    demux_context* d = tarvo_demux_context(h);
+    if (d->index2create_creator_handle != nullptr) d->create_index2create = true;
+    if (d->tsdump_index_creator_handle != nullptr) d->create_tsdump_index = true;
+    if (!d->create_index2create && !d->create_tsdump_index) return RM_OK;
+    RMuint32 codec = 0;
+    if (!index_codec(p.profile.video.Codec, &codec)) return RM_NOTIMPLEMENTED;
+    if (d->create_index2create) {
+        auto* creator = static_cast<RMMpegSystemIndexCreator*>(d->index2create_creator_handle);
+        RMstatus st = RMMpegSystemIndexCreator_set_pid(creator, p.pid, 0, codec);
+        if (st != RM_OK) return st;
+        if (h->demux_options.load_previous_index_entries) load_previous_index_entries(h);
+    }
+    if (d->create_tsdump_index && !d->tsdump_pid_set) {
+        auto* creator = static_cast<RMMpegSystemIndexCreator*>(d->tsdump_index_creator_handle);
+        RMstatus st = RMMpegSystemIndexCreator_set_pid(creator, p.pid, 0, codec);
+        if (st != RM_OK) return st;
+        d->tsdump_pid_set = true;
+    }
+    return RM_OK;
+}
+
 RMstatus create_sections(tarvovideo_context* t, DCCDemuxTask* task, RMlibplay_pid_output_handle* o,
                          RMuint32 sectionType)
 {
@@ -348,7 +398,20 @@ RMstatus data_branch(RMLibPlayHandle* h, RMlibplay_pid_handle* e, const RMlibpla
     if (p.type == RMFP_pid_type_ttx) {
         CHECK(rmlibplay_demux_common_open_teletext_decoder(h), "Unable to open teletext decoder, quitting...\n");
     }
-    // TS-out is not part of this demultiplexer; a TS output with tsout set gets no TS-out entry.
+    if (p.type == RMFP_pid_type_ts && h->demux_options.tsout != 0) {
+        const RMFPDemuxOptions& o = h->demux_options;
+        DCCTSOutProfile tp = {};
+        tp.Type = o.tsout;
+        tp.TSOutIndex = 0;
+        tp.TSOutClockSource = o.tsout_clock_source;
+        tp.TSoutInternalClockDivider = o.tsout_internal_clock_divider;
+        tp.ATSMode = o.tsout_ats_mode;
+        tp.PcrPid = (d->forced_pids_mask & 0x40) != 0 ? static_cast<RMuint16>(o.pcr_pid) : 0;
+        tp.pDCCTSOutputEntry = dmx;
+        DCCTSOutEntry* entry = nullptr;
+        CHECK(DCCOpenTSOut(demux_task(h), &tp, &entry), "DCCOpenTSOut\n");
+        t->pDCCTSOutEntry = entry;
+    }
     if (forced) *done = true;
     return RM_OK;
 }
@@ -431,6 +494,7 @@ RMstatus build_one(RMLibPlayHandle* h, RMlibplay_pid_handle* e, const RMlibplay_
     case RMFP_pid_type_subpictures:
         if (pForced != nullptr) return RM_ERROR;
         st = decoder_branch(h, e, ts_priority);
+        if (st == RM_OK && p.type == RMFP_pid_type_video) st = index_video_pid(h, p);
         break;
     default:
         break;
@@ -538,6 +602,16 @@ RMstatus create_pes_output(struct RMLibPlayHandle* pHandle, const struct RMlibpl
             RMstatus st = save_output(false);
             if (st != RM_OK) return st;
         }
+        if (d->index2create_creator_handle != nullptr) d->create_index2create = true;
+        if (d->create_index2create) {
+            RMuint32 indexCodec = 0;
+            if (!index_codec(codec.video.Codec, &indexCodec)) return RM_NOTIMPLEMENTED;
+            RMstatus st =
+                RMMpegSystemIndexCreator_set_pid(static_cast<RMMpegSystemIndexCreator*>(d->index2create_creator_handle),
+                                                 pProfile->stream_id, 0, indexCodec);
+            if (st != RM_OK) return st;
+            if (pHandle->demux_options.load_previous_index_entries) load_previous_index_entries(pHandle);
+        }
     } else if (pProfile->type == RMlibplay_pes_type_audio) {
         if (po.send_audio) {
             RMstatus st = rmlibplay_demux_common_open_audio_decoder(pHandle, &codec.audio);
@@ -592,12 +666,27 @@ RMstatus create_pes_output(struct RMLibPlayHandle* pHandle, const struct RMlibpl
     return RM_OK;
 }
 
-// No stream index is built by this library: there is nothing to resume.
 RMstatus load_previous_index_entries(struct RMLibPlayHandle* pHandle)
 {
     if (!pHandle->demux_options.load_previous_index_entries) return RM_ERROR;
     demux_context* d = tarvo_demux_context(pHandle);
-    d->index2create_demuxed_size = 0;
+    RMuint64 offset = 0;
+    auto* index = static_cast<RMMpegSystemIndex*>(d->index2create_handle);
+    if (RMMpegSystemIndex_load_partial_index(index, &offset) == RM_OK) {
+        RMSeekFile(pHandle->demux_options.second_file_handle, static_cast<RMint64>(offset), 0);
+    } else {
+        offset = 0;
+    }
+    d->index2create_demuxed_size = offset;
     pHandle->demux_options.load_previous_index_entries = false;
+    if (pHandle->profile.notify_progress_callback != nullptr && d->file_size != 0) {
+        RMint64 percent = static_cast<RMint64>(offset * 100 / d->file_size);
+        if (percent != 0 || !d->index_creation_start_notified) {
+            RMFPProgress p = {0, RMFP_progress_type_index_creation, RMFP_progress_info_type_percentage, percent};
+            RMbool abort = 0;
+            pHandle->profile.notify_progress_callback(pHandle->callback_context, &p, &abort);
+            d->index_creation_start_notified = true;
+        }
+    }
     return RM_OK;
 }

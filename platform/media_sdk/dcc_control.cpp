@@ -181,16 +181,6 @@ RMstatus DCCMultipleAudioSourceGetSingleDecoderHandleForInstance(void* pSource, 
     return RM_OK;
 }
 
-RMstatus DCCSetTSOutPcrPid(void* pTSOut, RMuint16 pid)
-{
-    return pTSOut == nullptr ? RM_FATALINVALIDPOINTER : traced("DCCSetTSOutPcrPid", std::to_string(pid));
-}
-
-RMstatus DCCCloseTSOut(void* pTSOut)
-{
-    return pTSOut == nullptr ? RM_FATALINVALIDPOINTER : traced("DCCCloseTSOut");
-}
-
 // PES entries select program-stream packets by stream id; this
 // demultiplexer reads transport streams only, so they carry nothing.
 struct DCCDemuxTaskPesEntry {

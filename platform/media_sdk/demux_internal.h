@@ -7,6 +7,8 @@
 
 #include "platform/media_sdk/demux.h"
 
+struct DCCTSOutEntry;
+
 struct DCCSectionEntry {
     DCCDemuxTask* task;
     DCCSectionEntryProfile profile;
@@ -24,6 +26,10 @@ struct DCCDemuxOutput {
     RMuint64 bytes;
     RMuint64 lastPts;
     bool hasPts;
+    // Module id (0 until first needed), TS packets taken, the TS out it feeds.
+    RMuint32 moduleId;
+    RMuint64 packets;
+    DCCTSOutEntry* tsOut;
 };
 
 struct DCCDemuxTaskPidEntry {
@@ -72,4 +78,12 @@ void sink_close(DCCDemuxOutput* out);
 // The last PTS (90 kHz) a decoder output of any task delivered to this
 // consumer module; false before the first.
 bool demux_consumer_pts(RMuint32 consumerModuleId, RMuint64* pPts90);
+// A whole packet reached an enabled TS output: its in-band commands and TS out.
+void ts_output_packet(DCCDemuxOutput* out, const RMuint8* pkt);
+void inband_packet(DCCDemuxOutput* out, const RMuint8* pkt);
+// RUAGetProperty of a demultiplexer output's module: false for other modules.
+bool inband_get_property(RMuint32 moduleId, RMuint32 propertyId, void* pValue, RMuint32 size, RMstatus* pStatus);
+// The output is going away: its in-band commands go, its TS out stops.
+void demux_output_closing(DCCDemuxOutput* out);
+void ts_out_detach(DCCDemuxOutput* out);
 }  // namespace sdk

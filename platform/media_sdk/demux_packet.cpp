@@ -262,11 +262,18 @@ void demux_packet(DCCDemuxTask* task, const RMuint8* pkt)
     }
     {
         OutputsSnapshot outs(e->outputs);
-        static const RMuint8 kAts[4] = {0, 0, 0, 0};
         for (auto* o : outs) {
             if (!still_connected(e, o) || !o->enabled) continue;
-            if (o->profile.data_type == EMhwlibDataType_TS) deliver(o, pkt, kPacket);
-            if (o->profile.data_type == EMhwlibDataType_TS192) deliver(o, kAts, 4, pkt, kPacket);
+            RMuint32 t = o->profile.data_type;
+            if (t != EMhwlibDataType_TS && t != EMhwlibDataType_TS192) continue;
+            sdk::ts_output_packet(o, pkt);
+            if (t == EMhwlibDataType_TS) {
+                deliver(o, pkt, kPacket);
+            } else {  // one piece: a zero time stamp, then the packet
+                RMuint8 rec[4 + kPacket] = {};
+                memcpy(rec + 4, pkt, kPacket);
+                deliver(o, rec, sizeof rec);
+            }
         }
     }
     if ((afc & 1) == 0 || off >= kPacket) return;

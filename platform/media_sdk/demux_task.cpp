@@ -82,6 +82,7 @@ RMstatus DCCCloseDemuxTask(struct DCCDemuxTask* pTask)
     for (auto* o : pTask->closedOutputs) delete o;
     for (auto* o : pTask->outputs) {
         sdk::sink_close(o);
+        sdk::demux_output_closing(o);
         delete o;
     }
     for (auto* s : pTask->sections) delete s;
@@ -193,6 +194,7 @@ RMstatus DCCCloseDemuxOutput(struct DCCDemuxOutput* pOutput)
     }
     erase_one(task->outputs, pOutput);
     sdk::sink_close(pOutput);
+    sdk::demux_output_closing(pOutput);
     if (task->dispatching > 0) {
         task->closedOutputs.push_back(pOutput);
     } else {

@@ -43,6 +43,9 @@ RMstatus RMCloseFile(RMfile file);
 RMstatus RMReadFile(RMfile file, RMuint8* pBuffer, RMuint32 size, RMuint32* pRead);
 RMstatus RMWriteFile(RMfile file, const RMuint8* pBuffer, RMuint32 size, RMuint32* pWritten);
 RMstatus RMSizeOfOpenFile(RMfile file, RMint64* pSize);
+// Moves the file position: whence 0 from the start, 1 from the position, 2 from the end.
+RMstatus RMSeekFile(RMfile file, RMint64 offset, RMuint32 whence);
+RMstatus RMGetCurrentPositionOfFile(RMfile file, RMint64* pPosition);
 
 // ---- Sockets ----------------------------------------------------------------------
 // A socket is its descriptor (0 is a valid one); RM_INVALID_SOCKET stands for none.

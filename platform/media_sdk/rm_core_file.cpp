@@ -52,3 +52,20 @@ RMstatus RMSizeOfOpenFile(RMfile file, RMint64* pSize)
     *pSize = st.st_size;
     return RM_OK;
 }
+
+RMstatus RMSeekFile(RMfile file, RMint64 offset, RMuint32 whence)
+{
+    if (file == nullptr) return RM_FATALINVALIDPOINTER;
+    static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (whence > 2) return RM_INVALID_PARAMETER;
+    return fseeko(file->fp, static_cast<off_t>(offset), kWhence[whence]) == 0 ? RM_OK : RM_ERROR;
+}
+
+RMstatus RMGetCurrentPositionOfFile(RMfile file, RMint64* pPosition)
+{
+    if (file == nullptr || pPosition == nullptr) return RM_FATALINVALIDPOINTER;
+    off_t at = ftello(file->fp);
+    if (at < 0) return RM_ERROR;
+    *pPosition = at;
+    return RM_OK;
+}

@@ -9,6 +9,7 @@
 struct RMSTC;
 struct DCCMultipleAudioSource;
 struct RMLibPlayAudioProfile;
+struct RMLiteIndex;
 
 // Commands of the library itself, processed like playback commands.
 typedef enum {
@@ -214,7 +215,8 @@ struct RMLibPlayHandle {
         RMuint32 page;
         RMuint32 magazine;
     } current_txt_page;
-    RMuint64 playback_timer_ms;  // set by rmlibplay_set_playback_timer
+    RMuint64 playback_timer_ms;            // set by rmlibplay_set_playback_timer
+    struct RMLiteIndex* pLiteIndexHandle;  // trick play over an index (file input)
 };
 
 typedef enum {

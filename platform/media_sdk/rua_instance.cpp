@@ -96,6 +96,7 @@ RMstatus RUAGetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId
     RMstatus st = sdk::fault("RUAGetProperty");
     if (st != RM_OK) return st;
     if (sdk::audio_get_property(moduleId, propertyId, pValue, valueSize, &st)) return st;
+    if (sdk::inband_get_property(moduleId, propertyId, pValue, valueSize, &st)) return st;
     if ((moduleId & 0xFF) == AudioEngine && propertyId == RMAudioEnginePropertyID_StoreOutputMode) {
         // Engine 0 is set up by the output configuration; others are not.
         if (valueSize != sizeof(RMuint32)) return RM_INVALID_PARAMETER;
