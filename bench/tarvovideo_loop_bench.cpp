@@ -1,10 +1,12 @@
 // The video plug-in's main loop fed over loopback multicast by the broadcast
 // sender at 20, 40 and 80 Mbit/s (1484-byte payloads), ten runs of ten
 // seconds each (the test stream sent over and over). Reports, over the runs,
-// how many lost data, the largest and mean payload loss, and the loop
-// thread's CPU time as a share of one core and per datagram. Needs root (a
-// network namespace of its own) and ffmpeg; not run by ctest.
-//   taskset -c 4-7 build/bench/tarvovideo_loop_bench
+// how many lost data, the largest and mean payload loss, the rate the
+// sender kept (below the goal on a loaded machine), and the loop thread's
+// CPU time as a share of one core and per datagram. Needs root (a network
+// namespace of its own; the loop and the sender then run real-time) and
+// ffmpeg; not run by ctest. On a loaded machine:
+//   taskset -c 2-7 stress-ng --cpu 16 & taskset -c 2-7 build/bench/tarvovideo_loop_bench
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -121,7 +123,7 @@ void BM_LoopAtRate(benchmark::State& state)
     const uint64_t bitRate = static_cast<uint64_t>(state.range(0)) * 1000000;
     const auto passes = static_cast<int>(std::max(1.0, bitRate / 8.0 * kRunSeconds / static_cast<double>(ts.size())));
     int runs = 0, lossyRuns = 0;
-    double lossMax = 0, lossSum = 0, cpuShareSum = 0, cpuShareMax = 0, cpuPerDatagramSum = 0;
+    double lossMax = 0, lossSum = 0, cpuShareSum = 0, cpuShareMax = 0, cpuPerDatagramSum = 0, sentRateSum = 0;
     for (auto _ : state) {
         media_sdk_sim::reset();
         Run run;
@@ -143,11 +145,16 @@ void BM_LoopAtRate(benchmark::State& state)
         o.bitRate = bitRate;
         ts_sender::Sender sender(o);
         uint64_t sentBytes = 0;
+        // The sender runs real-time where permitted, so that it keeps the
+        // rate on a loaded machine and only the loop meets the load.
+        RMThreadSchedule saved = {};
+        RMEnterRealtimeSchedule(10, &saved);
         auto t0 = std::chrono::steady_clock::now();
         if (sender.open()) {
             for (int p = 0; p < passes; p++) sentBytes += sender.send(ts).payloadBytes;
         }
         double sendSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        RMRestoreSchedule(&saved);
         std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the last part buffer flushes
         gQuit = true;
         loop.join();
@@ -160,6 +167,7 @@ void BM_LoopAtRate(benchmark::State& state)
         lossSum += loss;
         cpuShareSum += share;
         cpuShareMax = std::max(cpuShareMax, share);
+        sentRateSum += sendSeconds > 0 ? static_cast<double>(sentBytes) * 8 / sendSeconds / 1e6 : 0;
         cpuPerDatagramSum += run.demuxed() > 0 ? cpu * 1e6 / (static_cast<double>(run.demuxed()) / 1484.0) : 0;
     }
     if (runs == 0) return;
@@ -167,6 +175,7 @@ void BM_LoopAtRate(benchmark::State& state)
     state.counters["runs_with_loss"] = lossyRuns;
     state.counters["loss_max"] = lossMax;
     state.counters["loss_mean"] = lossSum / runs;
+    state.counters["sent_mbits_mean"] = sentRateSum / runs;
     state.counters["cpu_pct_mean"] = cpuShareSum / runs;
     state.counters["cpu_pct_max"] = cpuShareMax;
     state.counters["cpu_us_per_datagram"] = cpuPerDatagramSum / runs;

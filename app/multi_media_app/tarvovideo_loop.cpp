@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,10 +35,13 @@ const RMuint32 kRecoverAfterPendings = 100;
 const RMuint32 kAudioLostLimit = 3000;
 const time_t kDataGapSeconds = 15;
 // Receive buffer asked for the multicast socket. The kernel doubles it for
-// its bookkeeping: 2 MiB of kernel memory at most, about 900 datagrams of
-// 1500 bytes or 0.13 s at 80 Mbit/s, ride out a loop held up by the
-// decoders or the scheduler (the system default holds 92, about 13 ms).
-const int kReceiveBufferBytes = 1 << 20;
+// its bookkeeping: 4 MiB of kernel memory at most, about 1 800 datagrams of
+// 1500 bytes or 0.26 s at 80 Mbit/s, ride out a loop held up by the decoders
+// or the scheduler (the system default holds 92, about 13 ms).
+const int kReceiveBufferBytes = 2 << 20;
+// Real-time priority of the loop (first-in first-out, low among real-time
+// threads): a datagram's arrival runs the loop at once on a busy machine.
+const RMint32 kLoopRealtimePriority = 10;
 
 time_t now_seconds()
 {
@@ -383,8 +387,13 @@ bool tarvovideo_loop_pass(struct RMLibPlayHandle* pHandle)
 
 RMstatus tarvovideo_run_loop(struct RMLibPlayHandle* pHandle)
 {
+    RMThreadSchedule saved = {};
+    if (RMEnterRealtimeSchedule(kLoopRealtimePriority, &saved) != RM_OK) {
+        PrintErrorLine("video loop at the default priority: real-time refused (%s)\n", strerror(errno));
+    }
     while (tarvovideo_loop_pass(pHandle)) {
     }
+    RMRestoreSchedule(&saved);
     return RM_OK;
 }
 
@@ -395,11 +404,10 @@ RMstatus open_multicast(struct RMLibPlayHandle* pHandle)
     if (i < 0 || i >= RMFP_MAX_MULTICAST) return RM_ERROR;
     t->multicast_socket = RMSocketOpenDgram(0, pHandle->demux_options.multicast_port[i]);
     if (t->multicast_socket != RM_INVALID_SOCKET) {
-        // Past the system's limit only with the network administration
-        // capability (the player runs as root); otherwise up to the limit.
-        int size = kReceiveBufferBytes;
-        if (setsockopt(t->multicast_socket, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0) {
-            setsockopt(t->multicast_socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        RMint32 got = RMSocketSetReceiveBuffer(t->multicast_socket, kReceiveBufferBytes);
+        if (got < kReceiveBufferBytes) {
+            PrintErrorLine("video receive buffer of %d bytes, not %d (the system's limit)\n", static_cast<int>(got),
+                           kReceiveBufferBytes);
         }
     }
     return RMSocketJoinMulticastSession(t->multicast_socket, pHandle->demux_options.multicast_address[i], 0);

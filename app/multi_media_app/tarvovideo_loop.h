@@ -38,7 +38,9 @@ bool tarvovideo_supervision_pass(struct RMLibPlayHandle* pHandle);
 // One outer pass of the loop (metadata, receive phase, send step,
 // supervision). False when the loop ends.
 bool tarvovideo_loop_pass(struct RMLibPlayHandle* pHandle);
-// The loop until it ends; always RM_OK.
+// The loop until it ends, at a real-time priority where the system permits
+// (one error line when refused); the thread's scheduling is put back at the
+// end. Always RM_OK.
 RMstatus tarvovideo_run_loop(struct RMLibPlayHandle* pHandle);
 // The clean-up after the loop or a failed set-up, with the run's status;
 // frees both workspaces. The result of the run.

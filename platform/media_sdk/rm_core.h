@@ -19,6 +19,19 @@ RMthread RMCreateThread(const char* name, RMThreadFunc func, void* arg);
 // Waits for the thread's end and releases it.
 RMstatus RMWaitForThreadToFinish(RMthread thread);
 
+// A thread's scheduling policy and priority, to be put back.
+typedef struct {
+    RMint32 policy;
+    RMint32 priority;
+} RMThreadSchedule;
+// Moves the calling thread to the first-in first-out real-time policy at
+// priority (1 the lowest) and keeps its former scheduling in *pSaved. RM_OK,
+// or RM_ERROR when the system refuses (errno says why; without the
+// privilege): the thread then keeps its scheduling.
+RMstatus RMEnterRealtimeSchedule(RMint32 priority, RMThreadSchedule* pSaved);
+// Puts back the calling thread's scheduling kept by RMEnterRealtimeSchedule.
+void RMRestoreSchedule(const RMThreadSchedule* pSaved);
+
 // ---- Semaphores -------------------------------------------------------------------
 typedef struct RMSemaphoreImpl* RMsemaphore;
 
@@ -61,4 +74,9 @@ RMstatus RMSocketJoinMulticastSession(RMsocket socket, const char* group, RMuint
 RMbool RMSocketSelect(RMsocket socket, RMuint32 timeoutMs);
 // One datagram of at most size bytes; its length, or -1.
 RMint32 RMSocketRecv(RMsocket socket, RMuint8* pBuffer, RMuint32 size);
+// Asks a receive buffer of bytes for the socket: past the system's limit
+// (net.core.rmem_max) where the process may (network administration
+// capability), else up to that limit. Returns the buffer the socket got, in
+// the same terms (the kernel holds twice that for its bookkeeping), or -1.
+RMint32 RMSocketSetReceiveBuffer(RMsocket socket, RMuint32 bytes);
 RMstatus RMSocketClose(RMsocket socket);

@@ -50,6 +50,20 @@ RMint32 RMSocketRecv(RMsocket socket, RMuint8* pBuffer, RMuint32 size)
     return n < 0 ? -1 : static_cast<RMint32>(n);
 }
 
+RMint32 RMSocketSetReceiveBuffer(RMsocket socket, RMuint32 bytes)
+{
+    if (socket < 0) return -1;
+    int size = bytes > 0x7fffffffu ? 0x7fffffff : static_cast<int>(bytes);
+    if (setsockopt(socket, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0 &&
+        setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0) {
+        return -1;
+    }
+    int held = 0;
+    socklen_t length = sizeof held;
+    if (getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &held, &length) != 0) return -1;
+    return held / 2;
+}
+
 RMstatus RMSocketClose(RMsocket socket)
 {
     if (socket < 0) return RM_FATALINVALIDPOINTER;

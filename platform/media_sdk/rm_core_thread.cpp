@@ -1,9 +1,11 @@
 // RMcore threads and counting semaphores over POSIX threads.
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -68,6 +70,30 @@ RMstatus RMWaitForThreadToFinish(RMthread thread)
     pthread_join(thread->thread, nullptr);
     delete thread;
     return RM_OK;
+}
+
+RMstatus RMEnterRealtimeSchedule(RMint32 priority, RMThreadSchedule* pSaved)
+{
+    if (pSaved == nullptr) return RM_FATALINVALIDPOINTER;
+    int policy = SCHED_OTHER;
+    struct sched_param param = {};
+    pthread_getschedparam(pthread_self(), &policy, &param);
+    pSaved->policy = policy;
+    pSaved->priority = param.sched_priority;
+    struct sched_param realtime = {};
+    realtime.sched_priority = priority;
+    int rc = pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime);
+    if (rc == 0) return RM_OK;
+    errno = rc;
+    return RM_ERROR;
+}
+
+void RMRestoreSchedule(const RMThreadSchedule* pSaved)
+{
+    if (pSaved == nullptr) return;
+    struct sched_param param = {};
+    param.sched_priority = pSaved->priority;
+    pthread_setschedparam(pthread_self(), pSaved->policy, &param);
 }
 
 RMsemaphore RMCreateSemaphore(RMuint32 initialCount)

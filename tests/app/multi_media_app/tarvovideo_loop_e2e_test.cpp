@@ -5,6 +5,10 @@
 // opened through the player control, from set-up to close.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -14,6 +18,7 @@
 #include "tests/app/multi_media_app/player_fixture.h"
 #include "tests/app/multi_media_app/tarvovideo_loop_fixture.h"
 #include "tests/support/net_ns.h"
+#include "tests/support/realtime.h"
 #include "tests/support/temp_board_root.h"
 #include "tests/support/ts_stream.h"
 #include "tests/support/wait_until.h"
@@ -31,13 +36,17 @@ class TarvoLoopE2e : public TarvoLoopFixture {
         ASSERT_EQ(open_multicast(&h_), RM_OK);
     }
     // Sends the stream from another thread, then Quit once the loop had a
-    // quiet second to flush; runs the loop meanwhile.
+    // quiet second to flush; runs the loop meanwhile. loopPolicy_ is the
+    // loop thread's scheduling policy once the stream is sent.
     ts_sender::Stats play(const ts_sender::Options& o, const std::vector<uint8_t>& ts)
     {
         ts_sender::Stats stats;
+        pthread_t loop = pthread_self();
         std::thread sender([&] {
             ts_sender::Sender s(o);
             if (s.open()) stats = s.send(ts);
+            sched_param param = {};
+            pthread_getschedparam(loop, &loopPolicy_, &param);
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             quit_later();
         });
@@ -46,6 +55,7 @@ class TarvoLoopE2e : public TarvoLoopFixture {
         return stats;
     }
     TempBoardRoot root_;
+    int loopPolicy_ = -1;
 };
 
 std::vector<uint8_t> bytes_of(const std::string& s)
@@ -64,6 +74,15 @@ TEST_F(TarvoLoopE2e, SinksEqualTheReferenceStreamsAt5Mbits)
     ts_sender::Stats sent = play(o, ts);
     EXPECT_EQ(sent.payloadBytes, ts.size());
     EXPECT_EQ(sent_to_demux(), ts.size());  // no datagram lost on the way
+    // As root: a 2 MiB receive buffer (the kernel reports twice that), the
+    // loop ran real-time where the system permits, and its thread got its
+    // own scheduling back.
+    int held = 0;
+    socklen_t length = sizeof held;
+    ASSERT_EQ(getsockopt(tc_->multicast_socket, SOL_SOCKET, SO_RCVBUF, &held, &length), 0);
+    EXPECT_EQ(held, 4 << 20);
+    EXPECT_EQ(loopPolicy_, realtime_permitted() ? SCHED_FIFO : SCHED_OTHER);
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
     EXPECT_TRUE(ts_test::read_file(root_.at("/run/demux0_pid256.es")) == ts_test::read_file(root_.path() + "/v.ref"));
     EXPECT_TRUE(ts_test::read_file(root_.at("/run/demux0_pid257.es")) == ts_test::read_file(root_.path() + "/a.ref"));
 
