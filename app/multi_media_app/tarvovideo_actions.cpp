@@ -28,12 +28,15 @@ RMstatus fail_action(RMLibPlayHandle* h, RMstatus st)
     return st;
 }
 
+// A buffering progress notice; an abort the callback signals ends the run
+// like a Quit.
 void notify_buffering(RMLibPlayHandle* h, RMint64 percent)
 {
     if (h->profile.notify_progress_callback == nullptr) return;
     RMFPProgress p = {0, RMFP_progress_type_buffering, RMFP_progress_info_type_percentage, percent};
     RMbool abort = 0;
     h->profile.notify_progress_callback(h->callback_context, &p, &abort);
+    if (abort) tarvo_context(h)->ProcessActionGoto = RMProcess_key_goto_cleanup;
 }
 
 RMstatus start_stc_compensation(RMLibPlayHandle* h)
@@ -139,6 +142,7 @@ RMstatus leave_buffering_stage(struct RMLibPlayHandle* pHandle, RMbool force)
     if (!linear_input(pHandle) && !dc->end_of_file && !force) return RM_OK;
     notify_buffering(pHandle, 100);
     dc->bufferize = 0;
+    if (tarvo_context(pHandle)->ProcessActionGoto == RMProcess_key_goto_cleanup) return RM_OK;  // aborted
     if (!dc->metadata_notified) {
         notify_metadata(pHandle);
         dc->metadata_notified = 1;
