@@ -304,7 +304,7 @@ RMstatus notify_progress(void* pContext, struct RMFPProgress* pProgress, RMbool*
             printf("[%s] %lld bytes\n", name, static_cast<long long>(pProgress->value));
         }
     }
-    if (pAbort != nullptr && *pAbort) {
+    if (pAbort != nullptr) {
         *pAbort = 0;
         struct RMFPPlaybackCommand cmd;
         if (_get_command(ctx, 1, &cmd, 0) == RM_OK && cmd.command == RMFP_Playback_command_Quit) {

@@ -1,6 +1,7 @@
 // Printing of the command list, the stream metadata and properties, and the
 // track choices of the console.
 #include <cstdio>
+#include <string>
 
 #include "app/multi_media_app/player_internal.h"
 
@@ -25,8 +26,9 @@ void print_streams(const char* kind, const RMFPStreamInfo* list, RMuint32 count)
 {
     printf("%s streams: %lu\n", kind, static_cast<unsigned long>(count));
     for (RMuint32 i = 0; i < count && i < RMFP_MAX_STREAMS; ++i) {
-        printf("    #%lu id %ld language %s codec %s\n", static_cast<unsigned long>(i), static_cast<long>(list[i].id),
-               or_unknown(list[i].language), or_unknown(list[i].codec));
+        printf("    #%lu id %ld language %s codec %s%s\n", static_cast<unsigned long>(i), static_cast<long>(list[i].id),
+               or_unknown(list[i].language), or_unknown(list[i].codec),
+               list[i].pDescription != nullptr ? (std::string(" (") + list[i].pDescription + ")").c_str() : "");
     }
 }
 

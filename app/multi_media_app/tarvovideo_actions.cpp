@@ -3,10 +3,12 @@
 #include "app/multi_media_app/tarvovideo_actions.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/multi_media_app/tarvovideo_play.h"
 #include "platform/media_sdk/demux_pts.h"
+#include "platform/media_sdk/playing_info.h"
 #include "platform/media_sdk/rmlibplay_control.h"
 #include "platform/media_sdk/rmlibplay_run.h"
 #include "platform/media_sdk/vcxo.h"
@@ -15,6 +17,7 @@ namespace {
 
 const RMuint32 kAllButSpu = 15;
 const RMuint32 kTeletextShowInOSD = 44;
+const size_t kMetaDataSize = 50;  // one audio description
 
 bool linear_input(RMLibPlayHandle* h)
 {
@@ -28,12 +31,15 @@ RMstatus fail_action(RMLibPlayHandle* h, RMstatus st)
     return st;
 }
 
+// A buffering progress notice; an abort the callback signals ends the run
+// like a Quit.
 void notify_buffering(RMLibPlayHandle* h, RMint64 percent)
 {
     if (h->profile.notify_progress_callback == nullptr) return;
     RMFPProgress p = {0, RMFP_progress_type_buffering, RMFP_progress_info_type_percentage, percent};
     RMbool abort = 0;
     h->profile.notify_progress_callback(h->callback_context, &p, &abort);
+    if (abort) tarvo_context(h)->ProcessActionGoto = RMProcess_key_goto_cleanup;
 }
 
 RMstatus start_stc_compensation(RMLibPlayHandle* h)
@@ -113,7 +119,10 @@ void fill_from_pmt(const DCCPMTInfoType& pmt, RMFPStreamMetadata* md)
             }
             break;
         case DCCStreamKind_subpictures:
-            if (md->SubtitlesStreamCount < RMFP_MAX_STREAMS) e = &md->Subtitles[md->SubtitlesStreamCount++];
+            if (md->SubtitlesStreamCount < RMFP_MAX_STREAMS) {
+                e = &md->Subtitles[md->SubtitlesStreamCount++];
+                e->Type = RMFPSubs_Embedded_dvb;
+            }
             break;
         case DCCStreamKind_video:
             if (md->VideoStreamCount < kMaxVideo) e = &md->Video[md->VideoStreamCount++];
@@ -123,8 +132,59 @@ void fill_from_pmt(const DCCPMTInfoType& pmt, RMFPStreamMetadata* md)
         }
         if (e == nullptr) continue;
         e->id = s.elementary_pid;
+        e->Supported = 1;
         const char* name = codec_name(s.stream_type);
         copy_text(e->codec, sizeof e->codec, name, strlen(name));
+    }
+}
+
+// The framework's audio streams sent with a transport priority: one more
+// audio entry each, its id the PID with bit 30 set (what the audio switch
+// reads as the priority flag).
+void fill_priority_audio(RMLibPlayHandle* h, RMFPStreamMetadata* md)
+{
+    const RMLibPlayStreamInfo* si = h->pStreamInfo;
+    if (si == nullptr || si->pAudio == nullptr) return;
+    tarvovideo_context* t = tarvo_context(h);
+    for (RMuint32 k = 0; k < si->AudioStreamCount && md->AudioStreamCount < RMFP_MAX_STREAMS; ++k) {
+        const RMLibPlayStreamEntry& s = si->pAudio[k];
+        if (s.TSPriority == 0) continue;
+        RMuint32 i = md->AudioStreamCount;
+        if (t->metaData[i] == nullptr) {
+            t->metaData[i] = static_cast<RMascii*>(calloc(1, kMetaDataSize));
+            if (t->metaData[i] == nullptr) return;
+        }
+        snprintf(t->metaData[i], kMetaDataSize, "PID : %lu - TS Priority %lu ", static_cast<unsigned long>(s.PID),
+                 static_cast<unsigned long>(s.TSPriority));
+        RMFPStreamInfo& e = md->Audio[md->AudioStreamCount++];
+        e.id = static_cast<RMint32>(s.PID | 0x40000000u);
+        e.Supported = 1;
+        e.pDescription = t->metaData[i];
+    }
+}
+
+// Program streams: the current video stream; the framework's audio and
+// subpicture streams, else the current ones.
+void fill_from_stream_info(RMLibPlayHandle* h, RMFPStreamMetadata* md)
+{
+    auto add = [](RMFPStreamInfo* list, RMuint32* count, RMint32 id, RMuint32 type) {
+        if (*count >= RMFP_MAX_STREAMS) return;
+        RMFPStreamInfo& e = list[(*count)++];
+        e.id = id;
+        e.Supported = 1;
+        e.Type = type;
+    };
+    const RMLibPlayStreamInfo* si = h->pStreamInfo;
+    add(md->Video, &md->VideoStreamCount, h->current_stream_id.video, 0);
+    for (RMuint32 k = 0; si != nullptr && si->pAudio != nullptr && k < si->AudioStreamCount; ++k) {
+        add(md->Audio, &md->AudioStreamCount, si->pAudio[k].StreamID, 0);
+    }
+    if (md->AudioStreamCount == 0) add(md->Audio, &md->AudioStreamCount, h->current_stream_id.audio, 0);
+    for (RMuint32 k = 0; si != nullptr && si->pData != nullptr && k < si->DataStreamCount; ++k) {
+        add(md->Subtitles, &md->SubtitlesStreamCount, static_cast<RMint32>(si->pData[k].SubID), RMFPSubs_Embedded_dvd);
+    }
+    if (md->SubtitlesStreamCount == 0 && h->current_stream_id.subtitles != 0) {
+        add(md->Subtitles, &md->SubtitlesStreamCount, h->current_stream_id.subtitles, RMFPSubs_Embedded_dvd);
     }
 }
 
@@ -139,6 +199,7 @@ RMstatus leave_buffering_stage(struct RMLibPlayHandle* pHandle, RMbool force)
     if (!linear_input(pHandle) && !dc->end_of_file && !force) return RM_OK;
     notify_buffering(pHandle, 100);
     dc->bufferize = 0;
+    if (tarvo_context(pHandle)->ProcessActionGoto == RMProcess_key_goto_cleanup) return RM_OK;  // aborted
     if (!dc->metadata_notified) {
         notify_metadata(pHandle);
         dc->metadata_notified = 1;
@@ -210,12 +271,9 @@ RMstatus notify_metadata(struct RMLibPlayHandle* pHandle)
     RMuint32 system = pHandle->demux_options.system_type;
     if (system == RM_SYSTEM_MPEG2_TRANSPORT || system == RM_SYSTEM_MPEG2_TRANSPORT_192) {
         fill_from_pmt(t->pmt_info, &md);
+        fill_priority_audio(pHandle, &md);
     } else {
-        md.Video[md.VideoStreamCount++].id = pHandle->current_stream_id.video;
-        md.Audio[md.AudioStreamCount++].id = pHandle->current_stream_id.audio;
-        if (pHandle->current_stream_id.subtitles != 0) {
-            md.Subtitles[md.SubtitlesStreamCount++].id = pHandle->current_stream_id.subtitles;
-        }
+        fill_from_stream_info(pHandle, &md);
     }
     RMstatus st = rmlibplay_subtitles_fill_meta_data_table(pHandle, &md);
     if (st != RM_OK) return st;
@@ -407,21 +465,14 @@ RMstatus basic_action_change_audio_pitch(struct RMLibPlayHandle* pHandle, RMint3
     return rmlibplay_internal_set_audio_pitch(pHandle, pitch);
 }
 
-RMstatus basic_action_print_information(struct RMLibPlayHandle* pHandle, RMint32 /*type*/, RMint32 /*parameter*/)
+RMstatus basic_action_print_information(struct RMLibPlayHandle* pHandle, RMint32 type, RMint32 parameter)
 {
-    tarvovideo_context* t = tarvo_context(pHandle);
+    rmlibplay_demux_common_print_playing_info(pHandle, type, parameter);
     RMuint32 system = pHandle->demux_options.system_type;
-    if (system != RM_SYSTEM_MPEG2_TRANSPORT && system != RM_SYSTEM_MPEG2_TRANSPORT_192) return RM_OK;
-    RMuint32 programs = t->pat_info.count < DCC_PAT_MAX_PROGRAMS ? t->pat_info.count : DCC_PAT_MAX_PROGRAMS;
-    printf("PAT: %u programs\n", static_cast<unsigned>(programs));
-    for (RMuint32 i = 0; i < programs; ++i) {
-        printf("  program %u PMT PID 0x%x\n", t->pat_info.program_number[i], t->pat_info.program_map_pid[i]);
-    }
-    RMuint32 streams = t->pmt_info.count < DCC_PMT_MAX_STREAMS ? t->pmt_info.count : DCC_PMT_MAX_STREAMS;
-    printf("PMT: %u streams, PCR PID 0x%x\n", static_cast<unsigned>(streams), t->pmt_info.pcr_pid);
-    for (RMuint32 i = 0; i < streams; ++i) {
-        printf("  stream type 0x%02x PID 0x%x\n", t->pmt_info.stream[i].stream_type,
-               t->pmt_info.stream[i].elementary_pid);
+    if (system == RM_SYSTEM_MPEG2_TRANSPORT || system == RM_SYSTEM_MPEG2_TRANSPORT_192) {
+        tarvovideo_context* t = tarvo_context(pHandle);
+        print_pat(&t->pat_info);
+        print_pmt(&t->pmt_info);
     }
     return RM_OK;
 }
@@ -436,7 +487,11 @@ RMstatus basic_action_print_teletext(struct RMLibPlayHandle* pHandle, RMint32 ma
         pHandle->current_txt_page.magazine = static_cast<RMuint32>(magazine);
         pHandle->current_txt_page.page = static_cast<RMuint32>(page);
     }
-    return RM_OK;
+    if (pHandle->profile.rmlibplay_teletext_refresh == nullptr) return RM_OK;
+    RMstatus st = pHandle->profile.rmlibplay_teletext_refresh(pHandle->callback_context, pHandle->pTTXSource, magazine,
+                                                              page, stc);
+    if (st != RM_OK) RMNOTIFY(nullptr, st, "rmlibplay_teletext_refresh\n");
+    return st;
 }
 
 RMstatus basic_action_demux_iframe(struct RMLibPlayHandle* pHandle, RMint32 N, RMuint32 /*M*/)

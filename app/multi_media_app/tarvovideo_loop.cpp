@@ -382,7 +382,9 @@ bool tarvovideo_loop_pass(struct RMLibPlayHandle* pHandle)
     if (dc->size_to_send == 0 && !receive_phase(pHandle)) return false;
     if (dc->size_to_send != 0 && !tarvovideo_send_step(pHandle)) return false;
     if (!tarvovideo_supervision_pass(pHandle)) return false;
-    return tarvo_context(pHandle)->quit_with_error == 0;
+    // An error, or an action that ended the run (an aborted buffering).
+    tarvovideo_context* t = tarvo_context(pHandle);
+    return t->quit_with_error == 0 && t->ProcessActionGoto != RMProcess_key_goto_cleanup;
 }
 
 RMstatus tarvovideo_run_loop(struct RMLibPlayHandle* pHandle)

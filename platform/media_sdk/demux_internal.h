@@ -75,6 +75,9 @@ bool section_matches(const PSFMatchSection_type& f, const RMuint8* sec, RMuint32
 // Decoder sink: appends elementary-stream bytes under the board's run folder.
 void sink_write(DCCDemuxOutput* out, RMuint16 pid, const RMuint8* data, RMuint32 size);
 void sink_close(DCCDemuxOutput* out);
+// False for a packet whose transport_priority bit a decoder output of the
+// entry does not take (demux_priority.cpp).
+bool demux_priority_passes(const DCCDemuxTaskPidEntry* entry, const RMuint8* pkt);
 // The last PTS (90 kHz) a decoder output of any task delivered to this
 // consumer module; false before the first.
 bool demux_consumer_pts(RMuint32 consumerModuleId, RMuint64* pPts90);

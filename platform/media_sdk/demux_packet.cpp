@@ -281,7 +281,7 @@ void demux_packet(DCCDemuxTask* task, const RMuint8* pkt)
     RMuint32 n = kPacket - off;
     if (has_type(e, EMhwlibDataType_PSI) || has_type(e, EMhwlibDataType_DMBOD)) {
         psi_payload(e, pusi, payload, n);
-    } else {
+    } else if (demux_priority_passes(e, pkt)) {
         pes_out(e, pusi, payload, n);
     }
 }

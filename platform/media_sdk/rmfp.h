@@ -206,10 +206,18 @@ struct RMFPPMT {
 };
 
 enum { RMFP_MAX_STREAMS = 16 };
+// Embedded subtitle kinds of a subtitle entry's Type.
+enum {
+    RMFPSubs_Embedded_dvb = 115,
+    RMFPSubs_Embedded_dvd = 116,
+};
 struct RMFPStreamInfo {
     RMint32 id;
     RMascii language[8];
     RMascii codec[16];
+    RMbool Supported;
+    const RMascii* pDescription;  // owned by the plug-in, valid while it runs
+    RMuint32 Type;                // subtitles: RMFPSubs_Embedded_*
 };
 struct RMFPStreamMetadata {
     RMuint32 VideoStreamCount;

@@ -44,6 +44,8 @@ void complete_taken(Playback* pb, RMstatus status);
 
 // The profile's decoder, demultiplexer and FIFO callbacks of a plug-in handle.
 void fill_lib_sources(struct RMLibPlayHandle* h);
+// The teletext decoder's profile callbacks (teletext.cpp).
+void fill_teletext(struct RMLibPlayHandle* h);
 // The audio decoder source of a demultiplexing plug-in.
 RMstatus demux_audio_source(struct RMLibPlaySource** ppSource);
 

@@ -15,7 +15,7 @@ struct Decoder {
     int tag = 0;
 };
 
-Decoder gAudio, gVideo, gSpu, gOutput, gCcFifo, gTeletext;
+Decoder gAudio, gVideo, gSpu, gOutput, gCcFifo;
 
 template <Decoder* D>
 RMstatus get_decoder(void*, struct RMLibPlaySource** ppSource)
@@ -100,13 +100,12 @@ void fill_lib_sources(struct RMLibPlayHandle* h)
     p.rmlibplay_get_demux_task = get_demux_task;
     p.rmlibplay_get_demux_output = get_decoder<&gOutput>;
     p.rmlibplay_get_ccfifo = get_decoder<&gCcFifo>;
-    p.rmlibplay_get_teletext = get_decoder<&gTeletext>;
     p.rmlibplay_release_video_decoder = release_decoder;
     p.rmlibplay_release_spu_decoder = release_decoder;
     p.rmlibplay_release_demux_task = release_demux_task;
     p.rmlibplay_release_demux_output = release_decoder;
     p.rmlibplay_release_ccfifo = release_decoder;
-    p.rmlibplay_release_teletext = release_decoder;
+    sdk::fill_teletext(h);
 }
 
 }  // namespace sdk

@@ -88,6 +88,9 @@ struct RMLibPlayProfile {
     RMstatus (*notify_pid_creation)(void* pContext, struct RMFPPID* pPid);
     RMstatus (*rmlibplay_teletext_decode)(void* pContext, struct RMLibPlaySource* pSource, RMuint8* pData);
     RMstatus (*rmlibplay_teletext_flush)(void* pContext, struct RMLibPlaySource* pSource);
+    // Shows a teletext page on the OSD at the STC time (90 kHz).
+    RMstatus (*rmlibplay_teletext_refresh)(void* pContext, struct RMLibPlaySource* pSource, RMint32 magazine,
+                                           RMint32 page, RMint64 stc);
     RMstatus (*rmlibplay_send_bdspu_decoder)(void* pContext, RMuint8* pData);
     // Audio plug-ins: the multiple-audio decoder on the playback's STC.
     RMstatus (*rmlibplay_get_audio_decoder)(void* pContext, struct DCCMultipleAudioSource** ppSource,

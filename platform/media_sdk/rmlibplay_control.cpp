@@ -81,8 +81,10 @@ RMstatus RMvdemuxM2TGetStreamTypeWithDescriptor(const RMuint8* pDescriptors, RMu
     case 0x80:
         type = STREAM_TYPE_LPCM_AUDIO;
         break;
-    case 0x81:
     case 0x83:
+        type = STREAM_TYPE_TRUEHD_AUDIO;
+        break;
+    case 0x81:
     case 0x84:
     case 0x87:
     case 0xA1:
@@ -144,6 +146,9 @@ RMstatus rmlibplay_demux_common_get_profile_from_stream_type(struct RMLibPlayHan
         break;
     case STREAM_TYPE_DTS_AUDIO:
         audio = 6;
+        break;
+    case STREAM_TYPE_TRUEHD_AUDIO:
+        audio = AudioDecoder_Codec_DVDA;
         break;
     case STREAM_TYPE_LPCM_AUDIO:
         audio = AudioDecoder_Codec_PCM;
@@ -232,11 +237,6 @@ RMstatus rmlibplay_demux_common_seek_in_file(struct RMLibPlayHandle* pHandle, st
     RMstatus st = traced("rmlibplay_demux_common_seek_in_file", std::to_string(pSeek->position));
     if (st != RM_OK) return st;
     return pHandle->file != nullptr ? RM_OK : RM_ERROR;  // file input is not streamed by this SDK
-}
-
-RMstatus rmlibplay_demux_common_close_teletext_decoder(struct RMLibPlayHandle* pHandle)
-{
-    return pHandle == nullptr ? RM_FATALINVALIDPOINTER : traced("rmlibplay_demux_common_close_teletext_decoder");
 }
 
 RMstatus rmlibplay_demux_common_get_profile_from_stream_id(struct RMLibPlayHandle* pHandle, RMuint8 streamId,

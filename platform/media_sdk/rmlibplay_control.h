@@ -76,6 +76,7 @@ typedef enum {
     STREAM_TYPE_AC3_AUDIO = 23,
     STREAM_TYPE_DTS_AUDIO = 24,
     STREAM_TYPE_LPCM_AUDIO = 25,
+    STREAM_TYPE_TRUEHD_AUDIO = 26,  // lossless audio with an AC-3 core (transport priority 1)
     STREAM_TYPE_DVB_SUBTITLES = 40,
     STREAM_TYPE_DVD_SUBPICTURES = 41,
     STREAM_TYPE_TELETEXT = 42,

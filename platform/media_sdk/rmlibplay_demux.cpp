@@ -99,10 +99,6 @@ RMstatus rmlibplay_demux_common_close_close_caption(struct RMLibPlayHandle*)
 {
     return traced("rmlibplay_demux_common_close_close_caption");
 }
-RMstatus rmlibplay_demux_common_open_teletext_decoder(struct RMLibPlayHandle*)
-{
-    return traced("rmlibplay_demux_common_open_teletext_decoder");
-}
 
 RMstatus DCCUninitInitVideoDecoderSource(void*)
 {

@@ -44,6 +44,19 @@ RMuint64 sent_bytes(RMuint32 moduleId);
 // The next RUASendData calls to a module answer RM_PENDING while full.
 void set_fifo_full(RMuint32 moduleId, bool full);
 
+// The teletext decoder: a page it received (rows of text), and what its OSD
+// shows after the last refresh (rows: the shown page's, when received).
+void teletext_page(RMuint32 magazine, RMuint32 page, const std::vector<std::string>& rows);
+struct TeletextView {
+    bool visible = false;
+    bool mixed = false;
+    RMuint32 magazine = 0;
+    RMuint32 page = 0;
+    RMint64 stc = 0;
+    std::vector<std::string> rows;
+};
+TeletextView teletext_view();
+
 // A plug-in handle made outside a playback gets the framework's decoder and
 // demultiplexer-task sources in its profile (opened on its pRUA).
 void fill_lib_sources(struct RMLibPlayHandle* pHandle);

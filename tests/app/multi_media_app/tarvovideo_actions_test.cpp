@@ -155,12 +155,20 @@ TEST_F(TarvoActions, MetadataNoticesAlternateWithRecoveries)
 TEST_F(TarvoActions, MetadataWalksTheStreamsOfThePmtOnly)
 {
     DCCPMTInfoType& pmt = tc_->pmt_info;
+    // The framework's stream information: one stream sent with priority.
+    RMLibPlayStreamEntry priority = {};
+    priority.PID = 0x1FF;
+    priority.TSPriority = 2;
+    RMLibPlayStreamInfo info = {};
+    info.AudioStreamCount = 1;
+    info.pAudio = &priority;
+    h_.pStreamInfo = &info;
     struct Case {
         RMuint32 count;
         int audioStreams;
-        RMuint32 audio;
+        RMuint32 audio;  // from the PMT, then one priority entry while fewer than 16
         RMuint32 video;
-    } cases[] = {{2, 2, 1, 1}, {20, 20, 16, 1}, {0, 5, 0, 0}};
+    } cases[] = {{2, 2, 1 + 1, 1}, {20, 20, 16, 1}, {0, 5, 0 + 1, 0}};
     for (auto& c : cases) {
         memset(&pmt, 0, sizeof pmt);
         pmt.stream[0].stream_type = 0x02;
@@ -181,10 +189,57 @@ TEST_F(TarvoActions, MetadataWalksTheStreamsOfThePmtOnly)
             EXPECT_EQ(metadata_[0].Video[0].id, 0x100);
             EXPECT_STREQ(metadata_[0].Video[0].codec, "MPEG2");
         }
-        if (c.audio > 0) {
+        if (c.count > 1) {
             EXPECT_STREQ(metadata_[0].Audio[0].language, "eng");
         }
+        const RMFPStreamInfo& last = metadata_[0].Audio[c.audio - 1];
+        if (c.audio < 16) {
+            EXPECT_EQ(last.id, 0x400001FF) << c.count;
+            EXPECT_STREQ(last.pDescription, "PID : 511 - TS Priority 2 ");
+        } else {
+            EXPECT_EQ(last.id, 0x110) << c.count;
+        }
     }
+    h_.pStreamInfo = nullptr;
+    for (auto*& text : tc_->metaData) {
+        free(text);
+        text = nullptr;
+    }
+}
+
+TEST_F(TarvoActions, MetadataOfAProgramStreamComesFromTheStreamInformation)
+{
+    h_.demux_options.system_type = 4757;  // DVD system
+    h_.current_stream_id = {0xE0, 0xC0, 0x21};
+    RMLibPlayStreamEntry audio[2] = {}, data[1] = {};
+    audio[0].StreamID = 0xC0;
+    audio[1].StreamID = 0xBD80;
+    data[0].SubID = 0x20;
+    RMLibPlayStreamInfo info = {};
+    struct Case {
+        RMuint32 audioCount, dataCount;
+        std::vector<RMint32> audio, subtitles;
+    } cases[] = {{2, 1, {0xC0, 0xBD80}, {0x20}}, {0, 0, {0xC0}, {0x21}}};
+    for (const Case& c : cases) {
+        info = {0, nullptr, c.audioCount, audio, c.dataCount, data};
+        h_.pStreamInfo = &info;
+        metadata_.clear();
+        tc_->flag = 0;
+        ASSERT_EQ(notify_metadata(&h_), RM_OK);
+        ASSERT_EQ(metadata_.size(), 1u);
+        const RMFPStreamMetadata& md = metadata_[0];
+        ASSERT_EQ(md.VideoStreamCount, 1u);
+        EXPECT_EQ(md.Video[0].id, 0xE0);
+        std::vector<RMint32> ids, subs;
+        for (RMuint32 i = 0; i < md.AudioStreamCount; ++i) ids.push_back(md.Audio[i].id);
+        for (RMuint32 i = 0; i < md.SubtitlesStreamCount; ++i) {
+            subs.push_back(md.Subtitles[i].id);
+            EXPECT_EQ(md.Subtitles[i].Type, static_cast<RMuint32>(RMFPSubs_Embedded_dvd));
+        }
+        EXPECT_EQ(ids, c.audio) << c.audioCount;
+        EXPECT_EQ(subs, c.subtitles) << c.dataCount;
+    }
+    h_.pStreamInfo = nullptr;
 }
 
 RMuint32 g_mask = 0;

@@ -2,7 +2,8 @@
 // multicast (in a network namespace of its own): the decoder sinks equal
 // ffmpeg's elementary streams, a bit-rate code change restarts once, and a
 // description-only stream still lets Quit end the run; a whole session
-// opened through the player control, from set-up to close.
+// opened through the player control, from set-up to close, and one that a
+// Quit typed on the console ends.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -16,6 +17,7 @@
 
 #include "app/multi_media_app/player_internal.h"
 #include "tests/app/multi_media_app/player_fixture.h"
+#include "tests/app/multi_media_app/stdin_feed.h"
 #include "tests/app/multi_media_app/tarvovideo_loop_fixture.h"
 #include "tests/support/net_ns.h"
 #include "tests/support/realtime.h"
@@ -138,6 +140,20 @@ class TarvoSessionE2e : public PlayerTest {
         PlayerTest::SetUp();
         media_sdk_sim::set_plugin(RMFP_application_type_TARVO_VIDEO, nullptr);  // the program's plug-in
     }
+    // The video player opened on the test group, its socket joined.
+    static void open_video()
+    {
+        ASSERT_EQ(OpenTarvoVideo("239.10.0.1", 5004), eAV_OP_RET_SUCCESS);
+        ASSERT_TRUE(wait_until([] { return multicast_group_joined("239.10.0.1"); }));
+    }
+    // The sender's settings: 5 Mbit/s in datagrams of 1484 bytes.
+    static ts_sender::Options at_5_mbits()
+    {
+        ts_sender::Options o;
+        o.payload = 1484;
+        o.bitRate = 5000000;
+        return o;
+    }
     // Open descriptors and what they name (the listing's own left out).
     static std::set<std::string> open_fds()
     {
@@ -159,13 +175,9 @@ TEST_F(TarvoSessionE2e, VideoSessionAt5MbitsFromOpenToClose)
     start(1);
     std::set<std::string> fds = open_fds();
     testing::internal::CaptureStdout();
-    ASSERT_EQ(OpenTarvoVideo("239.10.0.1", 5004), eAV_OP_RET_SUCCESS);
-    ASSERT_TRUE(wait_until([] { return multicast_group_joined("239.10.0.1"); }));
+    ASSERT_NO_FATAL_FAILURE(open_video());
     {
-        ts_sender::Options o;
-        o.payload = 1484;
-        o.bitRate = 5000000;
-        ts_sender::Sender s(o);
+        ts_sender::Sender s(at_5_mbits());
         ASSERT_TRUE(s.open());
         EXPECT_EQ(s.send(bytes_of(ts)).payloadBytes, ts.size());
     }
@@ -232,4 +244,29 @@ TEST_F(TarvoSessionE2e, VideoSessionAt5MbitsFromOpenToClose)
     EXPECT_GE(sink.size() * 10, ref.size() * 9);
     EXPECT_NE(ref.find(sink), std::string::npos);
     for (const std::string& fd : open_fds()) EXPECT_EQ(fds.count(fd), 1u) << "left open: " << fd;
+}
+
+// The console is asked for a command at the buffering notice that follows the
+// first PMT: a Quit typed there aborts the playback.
+TEST_F(TarvoSessionE2e, QuitTypedOnTheConsoleEndsTheVideoPlay)
+{
+    ASSERT_TRUE(ts_test::make_stream(root.path(), 2));
+    std::string ts = ts_test::read_file(root.path() + "/test.ts");
+    start(1);
+    StdinFeed in;
+    in.now("q");
+    testing::internal::CaptureStdout();
+    ASSERT_NO_FATAL_FAILURE(open_video());
+    ts_sender::Sender s(at_5_mbits());
+    ASSERT_TRUE(s.open());
+    std::thread sender([&] { s.send(bytes_of(ts)); });
+    bool ended = wait_until([] { return TarvoPlayerIsQuit() == eOS_TRUE; });
+    s.stop();
+    sender.join();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ended);
+    EXPECT_NE(out.find("\nSignaling 'abort'...\n"), std::string::npos);
+    EXPECT_EQ(out.find("Playback has started"), std::string::npos);
+    EXPECT_EQ(media_sdk_sim::trace_count("RMFPSendCommand 65"), 0);  // not the player control's Quit
+    EXPECT_EQ(CloseTarvoVideo(), eAV_OP_RET_SUCCESS);
 }
