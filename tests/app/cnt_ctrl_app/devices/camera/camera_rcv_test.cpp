@@ -308,7 +308,9 @@ TEST(CameraRcv, ReceiverOnPort8091)
 }
 
 // Eight clients that each send one byte every 4 s of a request that never
-// ends, and connect again whenever the receiver closes them.
+// ends, and connect again at their next byte's time when the receiver closes
+// them. (Clients that connect again at once, without end, are a flood: each
+// takes the place of another.)
 class Drippers {
    public:
     Drippers() : thread_([this] { Run(); }) {}
@@ -359,7 +361,7 @@ class Drippers {
             auto wake = now + std::chrono::milliseconds(50);
             std::vector<pollfd> fds;
             for (auto& c : conns_) {
-                if (c.fd < 0 && (c.fd = connect_camera_port()) >= 0) {
+                if (c.fd < 0 && c.next <= now && (c.fd = connect_camera_port()) >= 0) {
                     c.opened = c.next = now;
                     c.sent = 0;
                     open_++;
