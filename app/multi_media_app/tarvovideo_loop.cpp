@@ -42,6 +42,9 @@ const int kReceiveBufferBytes = 2 << 20;
 // Real-time priority of the loop (first-in first-out, low among real-time
 // threads): a datagram's arrival runs the loop at once on a busy machine.
 const RMint32 kLoopRealtimePriority = 10;
+// The event wait while a buffer waits for room in the FIFO (half of it is
+// waited at each pass).
+const RMuint32 kFifoWaitUs = 10000;
 
 time_t now_seconds()
 {
@@ -478,7 +481,10 @@ RMstatus insert_and_process_events(struct RMLibPlayHandle* pHandle)
         RMNOTIFY(nullptr, st, "rmlibplay_insert_internal_events\n");
         return st;
     }
-    dc->current_timeout = 0;  // multicast input: the socket wait paces the loop
+    // Multicast input: the socket wait paces the loop. A buffer held back by a
+    // full FIFO waits for the FIFO as file input does, so that the loop, at
+    // real-time priority, never spins while the demultiplexer drains.
+    dc->current_timeout = (pHandle->waitForFIFOReadyMask & kFifoReadyBit) != 0 ? kFifoWaitUs : 0;
     if (t->pending_data_from_demux_output) {
         st = process_demux_events(pHandle, &events[0]);
         if (st != RM_OK) {

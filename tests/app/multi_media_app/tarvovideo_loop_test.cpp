@@ -142,6 +142,10 @@ TEST_F(TarvoLoop, HeldBackBufferIsSentOnceTheFifoTakesIt)
     EXPECT_EQ(dc_->size_to_send, 32648u);
     EXPECT_NE(h_.waitForFIFOReadyMask & 0x100, 0u);
     EXPECT_EQ(sent_to_demux(), 0u);
+    // The held-back buffer makes the next pass wait for the FIFO, not spin.
+    ASSERT_TRUE(tarvovideo_loop_pass(&h_));
+    EXPECT_EQ(dc_->current_timeout, 5000u);
+    EXPECT_EQ(sent_to_demux(), 0u);
     media_sdk_sim::set_fifo_full(demuxModule_, false);
     ASSERT_TRUE(tarvovideo_loop_pass(&h_));  // the waiting buffer skips the receive phase
     EXPECT_EQ(dc_->size_to_send, 0u);
