@@ -176,15 +176,20 @@ RMstatus RUAResetPool(struct RUABufferPool* pPool)
     return RM_OK;
 }
 
-RMstatus RUASetEvent(struct RUA* pRua, const struct RUAEvent* pEvent)
+void sdk::raise_event(RMuint32 moduleId, RMuint32 mask)
 {
-    if (pRua == nullptr || pEvent == nullptr) return RM_FATALINVALIDPOINTER;
     Events& e = events();
     {
         std::lock_guard<std::mutex> lock(e.mutex);
-        e.set.insert({pEvent->ModuleID, pEvent->Mask});
+        e.set.insert({moduleId, mask});
     }
     e.cv.notify_all();
+}
+
+RMstatus RUASetEvent(struct RUA* pRua, const struct RUAEvent* pEvent)
+{
+    if (pRua == nullptr || pEvent == nullptr) return RM_FATALINVALIDPOINTER;
+    sdk::raise_event(pEvent->ModuleID, pEvent->Mask);
     return RM_OK;
 }
 

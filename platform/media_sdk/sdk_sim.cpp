@@ -234,8 +234,12 @@ RMuint64 sent_bytes(RMuint32 moduleId)
 void set_fifo_full(RMuint32 moduleId, bool full)
 {
     SimState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.full[moduleId] = full;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.full[moduleId] = full;
+    }
+    // A FIFO that takes data again says so, as the hardware's does.
+    if (!full) sdk::raise_event(moduleId, RUAEVENT_XFER_FIFO_READY);
 }
 
 void fill_lib_sources(struct RMLibPlayHandle* pHandle)
