@@ -99,12 +99,13 @@ LUA
 fi
 
 # The reader: every read of the record, until told to stop; prints reads,
-# missing, and reads that are no submitted record.
+# missing, and reads that are no submitted record. It marks its first read,
+# and the writers start only then.
 curl -s -u admin:admin --data-raw "$(form 0 0)" "${url}recorderset" >/dev/null
 await "cmp -s $rec $work/expected/0.0" "the first record"
-python3 - "$rec" "$work/expected" "$work/stop" >"$work/reader.out" <<'PY' &
+python3 - "$rec" "$work/expected" "$work/stop" "$work/reader.ready" >"$work/reader.out" <<'PY' &
 import os, sys
-path, exp, stop = sys.argv[1:4]
+path, exp, stop, ready = sys.argv[1:5]
 want = set()
 for name in os.listdir(exp):
     with open(os.path.join(exp, name), "rb") as f:
@@ -119,6 +120,8 @@ while not os.path.exists(stop):
         missing += 1
         continue
     reads += 1
+    if reads == 1:
+        open(ready, "w").close()
     if b in want:
         seen.add(b)
     else:
@@ -127,6 +130,7 @@ print(reads, missing, foreign, len(seen))
 PY
 reader=$!
 pids+=($reader)
+await "[ -e $work/reader.ready ]" "the reader's first read" 60
 
 echo "recorderset: $setters clients x $rounds forms at once, load average before: $(load_avg)"
 t0=$(now_ms)

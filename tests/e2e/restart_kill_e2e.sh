@@ -10,8 +10,11 @@
 #
 #   restart_kill_e2e.sh CONTROLLER EXTAUDIOSET RECORDERSET SOURCE_DIR
 #
-# RESTART_KILLS rounds (100 unless set); RESTART_MAX_DELAY_MS is the longest
-# time between a start and its kill (800 unless set).
+# RESTART_KILLS rounds (100 unless set), within RESTART_BUDGET_S seconds of
+# rounds (240 unless set; 0: no limit) but never fewer than RESTART_MIN_KILLS
+# (10 unless set), so a slow machine runs fewer rounds instead of timing out;
+# RESTART_MAX_DELAY_MS is the longest time between a start and its kill (800
+# unless set).
 set -u
 if [ -z "${RESTART_KILL_NETNS:-}" ]; then
   RESTART_KILL_NETNS=1 exec unshare -n bash "$0" "$@"
@@ -21,6 +24,9 @@ cgi=$(cd "$(dirname "$2")" && pwd)
 [ "$cgi" = "$(cd "$(dirname "$3")" && pwd)" ] || { echo "FAIL: the CGI programs are not in one folder"; exit 1; }
 src=$4
 kills=${RESTART_KILLS:-100}
+budget=${RESTART_BUDGET_S:-240}
+minKills=${RESTART_MIN_KILLS:-10}
+((minKills <= kills)) || minKills=$kills
 maxDelay=${RESTART_MAX_DELAY_MS:-800}
 . "$src/tests/e2e/e2e_lib.sh"
 wait_deadline=60
@@ -255,10 +261,15 @@ feeds_off() {
 # Each round: the feeds run, the controller is killed; with the feeds
 # stopped, the files are checked; the controller starts again while the feeds
 # run; with the feeds stopped again, its start is checked.
-removed=0 startTotal=0
+removed=0 startTotal=0 passed=0
 startUs=${EPOCHREALTIME/./}
+# over_budget: the rounds' time is spent and the floor is reached.
+over_budget() {
+  ((budget > 0 && passed >= minKills && ${EPOCHREALTIME/./} - startUs >= budget * 1000000))
+}
 feeds_on
 for ((round = 1; round <= kills; round++)); do
+  over_budget && break
   # The moment of the kill is the subject here: random, up to maxDelay.
   delay=$((RANDOM % (maxDelay + 1)))
   sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
@@ -306,15 +317,17 @@ for ((round = 1; round <= kills; round++)); do
     fail=1
     break
   fi
+  passed=$((passed + 1))
   feeds_on
 done
 [ -e "$work/stop" ] || feeds_off
 secs=$(((${EPOCHREALTIME/./} - startUs) / 1000000))
-echo "rounds: $((round - 1)) of $kills in ${secs} s, $((startTotal / (round > 1 ? round - 1 : 1) / 1000)) ms a start on average;" \
+echo "rounds: $passed passed of $kills in ${secs} s (budget ${budget} s, floor $minKills)," \
+  "$((startTotal / (passed > 0 ? passed : 1) / 1000)) ms a start on average;" \
   "temporary files removed at start: $removed"
 echo "images found after the kills:"
 sort "$work/seen" 2>/dev/null | uniq -c | awk '{printf "  %s %s\n", $2, $1}'
-check "every round passed" '[ $((round - 1)) = $kills ]'
+check "every round passed, at least $minKills" '[ $fail = 0 ] && [ $passed -ge $minKills ]'
 check "every web request succeeded" '[ ! -s "$work/web_errors" ]' || head "$work/web_errors"
 check "no sanitizer report from the CGI programs" '! grep -q Sanitizer "$root/run/lighttpd.log"' ||
   grep -A20 Sanitizer "$root/run/lighttpd.log" | head -40

@@ -26,6 +26,21 @@ TEST_F(StoreStressTest, EightTasksOnAccessorsWhileRecordsAreSaved)
     constexpr int kRounds = 150;
     std::atomic<int> tornImages{0};
     std::atomic<bool> writersDone{false};
+    std::atomic<int> wholeReads{0};
+    std::atomic<bool> readerRuns{false};
+    // A reader of devcfg as the web pages would read it, running before the
+    // writers start.
+    std::thread reader([&] {
+        readerRuns.store(true);
+        while (!writersDone.load()) {
+            dev_cfg img;
+            if (record_file_read(REC_PATH_DEVCFG, &img, sizeof img) != static_cast<long>(sizeof img)) continue;
+            wholeReads.fetch_add(1);
+            if (static_cast<uint32_t>(img.sysCfgCrc) != record_byte_sum(&img.sysCfg, sizeof img.sysCfg))
+                tornImages.fetch_add(1);
+        }
+    });
+    while (!readerRuns.load()) std::this_thread::yield();
     std::vector<std::thread> tasks;
 
     // Manager-like writer of the main record and its write-back.
@@ -108,22 +123,12 @@ TEST_F(StoreStressTest, EightTasksOnAccessorsWhileRecordsAreSaved)
             load_system_state();
         }
     });
-    // A reader of devcfg as the web pages would read it.
-    tasks.emplace_back([&] {
-        while (!writersDone.load()) {
-            dev_cfg img;
-            if (record_file_read(REC_PATH_DEVCFG, &img, sizeof img) == static_cast<long>(sizeof img) &&
-                static_cast<uint32_t>(img.sysCfgCrc) != record_byte_sum(&img.sysCfg, sizeof img.sysCfg)) {
-                tornImages.fetch_add(1);
-            }
-        }
-    });
-
-    for (size_t i = 0; i + 1 < tasks.size(); ++i) tasks[i].join();
+    for (std::thread& t : tasks) t.join();
     writersDone.store(true);
-    tasks.back().join();
+    reader.join();
 
     EXPECT_EQ(tornImages.load(), 0);
+    EXPECT_GT(wholeReads.load(), 0) << "the reader never read a whole devcfg while the writers ran";
     flush_cfg_eeprom();
     std::string onDisk = root_.read("/opt/smp86xx/devcfg");
     ASSERT_EQ(onDisk.size(), 484u);
