@@ -31,5 +31,7 @@ bool cec_pop_power_request(bool* standby);
 // Properties of the demultiplexer, decoders and STC (dcc_control.cpp).
 RMstatus set_playback_property(RMuint32 moduleId, RMuint32 propertyId, const void* pValue, RMuint32 size);
 void reset_playback_properties();
+// The lite index options back to their defaults (lite_index.cpp).
+void reset_lite_index_options();
 
 }  // namespace sdk

@@ -158,6 +158,7 @@ void reset()
     }
     set_clock(nullptr);
     sdk::reset_playback_properties();
+    sdk::reset_lite_index_options();
 }
 
 void fail(const std::string& call, RMstatus status, int times)
