@@ -46,7 +46,10 @@ void apply_defaults(RMLibPlayHandle* h)
     RMFPPlaybackOptions& p = h->playback_options;
     RMFPDemuxOptions& dm = h->demux_options;
     if (p.dmapool_count == 0) p.dmapool_count = 32;
-    if (p.dmapool_log2size == 0) p.dmapool_log2size = 15;
+    if (p.dmapool_log2size == 0) {
+        p.dmapool_log2size = 15;
+        if (p.liteindex_enable) RMLiteIndex_setopt(LiteIndexOption_readsize, 0x8000);
+    }
     if (h->video_options.fifo_size == 0) h->video_options.fifo_size = 0x500000;
     if (h->video_options.xfer_count == 0) h->video_options.xfer_count = 1024;
     if (h->audio_options.fifo_size == 0) h->audio_options.fifo_size = 0x100000;
@@ -234,6 +237,37 @@ RMstatus demux_timing(RMLibPlayHandle* h)
     st = set_property(h, module, RMDemuxTaskPropertyID_TimerSync, &sync, sizeof sync);
     if (st != RM_OK) return notice(st, "RMDemuxTaskPropertyID_TimerSync\n");
     return RM_OK;
+}
+
+// The index built for the second file and its creator; a failure leaves
+// both null (no index).
+void open_index2create(RMLibPlayHandle* h)
+{
+    demux_context* d = tarvo_demux_context(h);
+    const RMFPDemuxOptions& dm = h->demux_options;
+    RMMpegSystemIndex* index = nullptr;
+    RMstatus st;
+    if (dm.index2create_file_name == nullptr) {
+        notice(RM_OK, "Using create\n");
+        st = RMMpegSystemIndex_create(&index);
+        if (st != RM_OK) notice(st, "RMMpegSystemIndex_create\n");
+    } else {
+        notice(RM_OK, "Using create file\n");
+        st = RMMpegSystemIndex_create_file(dm.index2create_file_name, &index);
+        if (st != RM_OK) notice(st, "RMMpegSystemIndex_create_file\n");
+    }
+    if (st != RM_OK) return;
+    RMNOTIFY(nullptr, RM_OK, "system type %ld\n", static_cast<long>(dm.system_type));
+    RMuint32 packetSize = dm.system_type == RM_SYSTEM_MPEG2_TRANSPORT_192 ? 192 : 188;
+    RMMpegSystemIndexCreator* creator = nullptr;
+    st = RMMpegSystemIndexCreator_init(index, packetSize, &creator);
+    if (st != RM_OK) {
+        notice(st, "RMMpegSystemIndexCreator_init\n");
+        RMMpegSystemIndex_close(index);
+        return;
+    }
+    d->index2create_handle = index;
+    d->index2create_creator_handle = creator;
 }
 
 RMstatus create_and_output(RMLibPlayHandle* h, RMuint32 type, RMuint16 pid, RMuint32 outputBit)
@@ -436,6 +470,7 @@ bool tarvovideo_setup(struct RMLibPlayHandle* pHandle, RMstatus* pEndStatus)
     if (st != RM_OK) return end(st);
     st = demux_timing(h);
     if (st != RM_OK) return end(st);
+    if (!dm.spi && !multicast_input(h) && dm.second_file_handle != nullptr) open_index2create(h);
 
     if (tarvo_is_transport_stream(h)) {
         st = init_pid_table(h);

@@ -1,6 +1,7 @@
 // Network video plug-in: the forced PIDs of the options and the release of
 // what the set-up opened (close_resources).
 #include <cstring>
+#include <initializer_list>
 
 #include "app/multi_media_app/tarvovideo_play.h"
 #include "app/multi_media_app/tarvovideo_setup.h"
@@ -146,6 +147,30 @@ void close_decoders(RMLibPlayHandle* h)
     if (st != RM_OK) notice(st, "rmlibplay_demux_common_close_video_decoder\n");
 }
 
+// The index creators before their indexes, the lite index before the
+// index it steps through; each handle is cleared.
+void close_indexes(RMLibPlayHandle* h)
+{
+    demux_context* d = tarvo_demux_context(h);
+    for (void** creator : {&d->index2create_creator_handle, &d->tsdump_index_creator_handle}) {
+        if (*creator == nullptr) continue;
+        RMstatus st = RMMpegSystemIndexCreator_close(static_cast<RMMpegSystemIndexCreator*>(*creator));
+        if (st != RM_OK) notice(st, "RMMpegSystemIndexCreator_close\n");
+        *creator = nullptr;
+    }
+    if (h->pLiteIndexHandle != nullptr) {
+        RMstatus st = RMLiteIndex_close(h->pLiteIndexHandle);
+        if (st != RM_OK) notice(st, "RMLiteIndex_close\n");
+        h->pLiteIndexHandle = nullptr;
+    }
+    for (void** index : {&d->index2create_handle, &d->index_handle}) {
+        if (*index == nullptr) continue;
+        RMstatus st = RMMpegSystemIndex_close(static_cast<RMMpegSystemIndex*>(*index));
+        if (st != RM_OK) notice(st, "RMMpegSystemIndex_close\n");
+        *index = nullptr;
+    }
+}
+
 }  // namespace
 
 RMstatus create_pids_forced_by_command_line(struct RMLibPlayHandle* pHandle, RMuint32 pidMask)
@@ -225,5 +250,6 @@ RMstatus close_resources(struct RMLibPlayHandle* pHandle)
         }
         h->pDMA = nullptr;
     }
+    close_indexes(h);
     return result;
 }

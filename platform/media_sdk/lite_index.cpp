@@ -1,6 +1,7 @@
 // Lite index over an MPEG system index.
 #include "platform/media_sdk/lite_index.h"
 
+#include <atomic>
 #include <new>
 #include <string>
 
@@ -12,6 +13,33 @@ struct RMLiteIndex {
     bool forward;
     RMint64 next;  // entry handed out next
 };
+
+namespace {
+constexpr RMuint32 kDefaultReadSize = 0x10000;
+std::atomic<RMuint32> gReadSize{kDefaultReadSize};
+}  // namespace
+
+namespace sdk {
+void reset_lite_index_options()
+{
+    gReadSize = kDefaultReadSize;
+}
+}  // namespace sdk
+
+RMstatus RMLiteIndex_setopt(RMuint32 option, RMuint32 value)
+{
+    sdk::trace("RMLiteIndex_setopt", std::to_string(option) + " " + std::to_string(value));
+    RMstatus st = sdk::fault("RMLiteIndex_setopt");
+    if (st != RM_OK) return st;
+    if (option != LiteIndexOption_readsize || value == 0) return RM_PARAMETER_OUT_OF_RANGE;
+    gReadSize = value;
+    return RM_OK;
+}
+
+RMuint32 RMLiteIndex_getopt(RMuint32 option)
+{
+    return option == LiteIndexOption_readsize ? gReadSize.load() : 0;
+}
 
 RMstatus RMLiteIndex_open(struct RMMpegSystemIndex* pIndex, struct RMLiteIndex** ppLiteIndex)
 {

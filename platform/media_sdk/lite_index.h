@@ -7,6 +7,16 @@
 
 struct RMLiteIndex;
 
+// Library-wide lite index options. The read size (default 0x10000) is
+// only kept: this lite index reads its entries from memory.
+enum {
+    LiteIndexOption_readsize = 1,
+};
+
+// RM_PARAMETER_OUT_OF_RANGE for an unknown option or a read size of 0.
+RMstatus RMLiteIndex_setopt(RMuint32 option, RMuint32 value);
+RMuint32 RMLiteIndex_getopt(RMuint32 option);
+
 RMstatus RMLiteIndex_open(struct RMMpegSystemIndex* pIndex, struct RMLiteIndex** ppLiteIndex);
 RMstatus RMLiteIndex_close(struct RMLiteIndex* pLiteIndex);
 // Starts trick play in the direction at the index's position (without one:

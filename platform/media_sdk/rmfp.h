@@ -376,6 +376,9 @@ struct RMFPDemuxOptions {
     RMfile save_input_file_handle;
     RMfile save_custom_pid_file_handle;
     RMbool load_previous_index_entries;
+    // File input: an MPEG system index is built for second_file_handle,
+    // kept in this index file (null: in memory only).
+    const RMascii* index2create_file_name;
     RMuint32 tsout;  // 0: none
     RMuint32 tsout_ats_mode;
     RMuint32 tsout_clock_source;

@@ -35,5 +35,7 @@ RMstatus set_playback_property(RMuint32 moduleId, RMuint32 propertyId, const voi
 void reset_playback_properties();
 // Forgets the teletext decoder's pages and shown page (teletext.cpp).
 void teletext_reset();
+// The lite index options back to their defaults (lite_index.cpp).
+void reset_lite_index_options();
 
 }  // namespace sdk

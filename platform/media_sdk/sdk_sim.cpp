@@ -159,6 +159,7 @@ void reset()
     set_clock(nullptr);
     sdk::reset_playback_properties();
     sdk::teletext_reset();
+    sdk::reset_lite_index_options();
 }
 
 void fail(const std::string& call, RMstatus status, int times)

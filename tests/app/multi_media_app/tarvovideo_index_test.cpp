@@ -1,7 +1,8 @@
 // The video plug-in's recording and index paths: the TS dump with its index
 // creator and TS out on a real ffmpeg stream, the I-frame action's seek in
-// that index, the in-band command drain, the index codecs and the resumption
-// of a partial index.
+// that index, the in-band command drain, the index codecs, the resumption
+// of a partial index, and the opening and closing of the indexes by the
+// set-up and the release.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -136,11 +137,12 @@ TEST_F(TarvoRun, DumpIndexAndTsOutOfARealStreamAndTheIFrameSeek)
     EXPECT_EQ(tsout.compare(tsout.size() - dump.size(), dump.size(), dump), 0);
     EXPECT_TRUE(packets_in_order(tsout, ts));
     EXPECT_EQ(media_sdk_sim::trace_count("DCCCloseTSOut"), 1);
+    // The release closed the creator and the index the plug-in still held (empty).
+    EXPECT_EQ(media_sdk_sim::trace_count("RMMpegSystemIndexCreator_close"), 1);
+    EXPECT_EQ(media_sdk_sim::trace_count("RMMpegSystemIndex_close"), 1);
 
     RMLiteIndex_close(lite);
-    RMMpegSystemIndexCreator_close(creator);
     RMMpegSystemIndex_close(index);
-    RMMpegSystemIndex_close(empty);
 }
 
 using TarvoIndex = TarvoVideoFixture;
@@ -347,6 +349,139 @@ TEST_F(TarvoIndex, PreviousIndexEntriesResumeTheSecondFile)
     RMCloseFile(h_.demux_options.second_file_handle);
     RMMpegSystemIndexCreator_close(creator);
     RMMpegSystemIndex_close(index);
+}
+
+// File input with a second file to index: the set-up opens the index (in
+// its file or in memory) and its creator, a failure leaves them unused;
+// multicast input opens none. The release closes every creator and index
+// the plug-in holds and clears them.
+TEST_F(TarvoRun, SetUpOpensTheIndexOfTheSecondFileAndReleaseClosesIndexes)
+{
+    TempBoardRoot root;
+    std::string streamPath = root.path() + "/file.ts", idxPath = root.path() + "/file.idx";
+    FILE* f = fopen(streamPath.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs(std::string(188 * 4, '\xff').c_str(), f);
+    fclose(f);
+    struct Case {
+        const char* what;
+        bool multicast;
+        const char* indexFile;
+        RMuint32 systemType;
+        RMuint32 log2size;  // dmapool_log2size, with liteindex_enable
+        const char* fault;
+        std::vector<const char*> notices;
+        std::string creatorInit;  // trace entry, "" when not called
+        bool opened;
+    } cases[] = {
+        {"index file",
+         false,
+         idxPath.c_str(),
+         RM_SYSTEM_MPEG2_TRANSPORT,
+         0,
+         nullptr,
+         {"Using create file\n", "system type 4755\n"},
+         "RMMpegSystemIndexCreator_init 188",
+         true},
+        {"in memory, 192-byte packets",
+         false,
+         nullptr,
+         RM_SYSTEM_MPEG2_TRANSPORT_192,
+         16,
+         nullptr,
+         {"Using create\n", "system type 4777\n"},
+         "RMMpegSystemIndexCreator_init 192",
+         true},
+        {"index file fails",
+         false,
+         idxPath.c_str(),
+         RM_SYSTEM_MPEG2_TRANSPORT,
+         0,
+         "RMMpegSystemIndex_create_file",
+         {"Using create file\n", "RMMpegSystemIndex_create_file\n"},
+         "",
+         false},
+        {"creator fails",
+         false,
+         nullptr,
+         RM_SYSTEM_MPEG2_TRANSPORT,
+         0,
+         "RMMpegSystemIndexCreator_init",
+         {"Using create\n", "RMMpegSystemIndexCreator_init\n"},
+         "RMMpegSystemIndexCreator_init 188",
+         false},
+        {"multicast", true, idxPath.c_str(), RM_SYSTEM_MPEG2_TRANSPORT, 0, nullptr, {}, "", false},
+    };
+    for (const Case& c : cases) {
+        unlink(idxPath.c_str());
+        RMFPInitOptions(&options_);
+        media_sdk_sim::reset();
+        if (c.fault != nullptr) media_sdk_sim::fail(c.fault, RM_ERROR);
+        options_.demux.system_type = c.systemType;
+        options_.demux.multicast_count = c.multicast ? 1 : 0;
+        snprintf(options_.demux.multicast_address[0], RMFP_MULTICAST_ADDR_SIZE, "239.1.1.1");
+        options_.demux.multicast_port[0] = 5000;
+        options_.demux.index2create_file_name = c.indexFile;
+        options_.playback.liteindex_enable = true;
+        options_.playback.dmapool_log2size = c.log2size;
+        file_ = c.multicast ? nullptr : RMOpenFile(streamPath.c_str(), RM_FILE_OPEN_READ);
+        options_.demux.second_file_handle = RMOpenFile(streamPath.c_str(), RM_FILE_OPEN_READ);
+        RMMpegSystemIndex* played = nullptr;
+        RMLiteIndex* lite = nullptr;
+        ASSERT_EQ(RMMpegSystemIndex_create(&played), RM_OK);
+        ASSERT_EQ(RMLiteIndex_open(played, &lite), RM_OK);
+        std::string err;
+        run([&](RMLibPlayHandle* h) {
+            ASSERT_TRUE(tarvovideo_alloc_workspaces(h));
+            tarvovideo_install_actions(h, &actions_);
+            RMstatus end = RM_OK;
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(tarvovideo_setup(h, &end)) << c.what << ": " << end;
+            err = testing::internal::GetCapturedStderr();
+            demux_context* d = tarvo_demux_context(h);
+            EXPECT_EQ(d->index2create_handle != nullptr, c.opened) << c.what;
+            EXPECT_EQ(d->index2create_creator_handle != nullptr, c.opened) << c.what;
+            // The trick-play index and its lite index, as the framework hands them over.
+            d->index_handle = played;
+            d->use_index = true;
+            h->pLiteIndexHandle = lite;
+            close_multicast(h);
+            close_resources(h);
+            EXPECT_EQ(d->index2create_handle, nullptr);
+            EXPECT_EQ(d->index2create_creator_handle, nullptr);
+            EXPECT_EQ(d->index_handle, nullptr);
+            EXPECT_EQ(h->pLiteIndexHandle, nullptr);
+            tarvovideo_free_workspaces(h);
+        });
+        size_t at = 0;
+        for (const char* n : c.notices) {
+            at = err.find(n, at);
+            EXPECT_NE(at, std::string::npos) << c.what << ": " << n << " in " << err;
+        }
+        if (c.notices.empty()) {
+            EXPECT_EQ(err.find("Using create"), std::string::npos) << c.what;
+        }
+        EXPECT_EQ(media_sdk_sim::trace_count("RMMpegSystemIndexCreator_init 188") +
+                      media_sdk_sim::trace_count("RMMpegSystemIndexCreator_init 192"),
+                  c.creatorInit.empty() ? 0 : 1)
+            << c.what;
+        if (!c.creatorInit.empty()) {
+            EXPECT_EQ(media_sdk_sim::trace_count(c.creatorInit), 1) << c.what;
+        }
+        // Every index made is closed once: the played one, and the second file's when one was made.
+        bool made = c.opened || !c.creatorInit.empty();
+        EXPECT_EQ(media_sdk_sim::trace_count("RMMpegSystemIndexCreator_close"), c.opened ? 1 : 0) << c.what;
+        EXPECT_EQ(media_sdk_sim::trace_count("RMMpegSystemIndex_close"), made ? 2 : 1) << c.what;
+        EXPECT_EQ(media_sdk_sim::trace_count("RMLiteIndex_close"), 1) << c.what;
+        EXPECT_EQ(access(idxPath.c_str(), F_OK) == 0, c.opened && c.indexFile != nullptr) << c.what;
+        // With liteindex_enable, the default pool buffer size sets the lite index read size too.
+        bool readSize = c.log2size == 0;
+        EXPECT_EQ(media_sdk_sim::trace_count("RMLiteIndex_setopt 1 32768"), readSize ? 1 : 0) << c.what;
+        EXPECT_EQ(RMLiteIndex_getopt(LiteIndexOption_readsize), readSize ? 0x8000u : 0x10000u) << c.what;
+        if (file_ != nullptr) RMCloseFile(file_);
+        file_ = nullptr;
+        RMCloseFile(options_.demux.second_file_handle);
+    }
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ class TarvoRun : public ::testing::Test {
         ASSERT_EQ(RMFPOpenHandle(&p, &fh), RM_OK);
         handle_ = fh;
         RMFPStreamType type = {RMFP_application_type_TARVO_VIDEO};
-        RMFPMain(fh, nullptr, &type, &options_);
+        RMFPMain(fh, file_, &type, &options_);
         RMFPCloseHandle(fh);
         handle_ = nullptr;
     }
@@ -107,6 +107,7 @@ class TarvoRun : public ::testing::Test {
 
     RUA* rua_ = nullptr;
     RMFPOptions options_ = {};
+    RMfile file_ = nullptr;  // file input (the fileHandle) when set
     RMFPHandle* handle_ = nullptr;
     RMLibPlayBasicActionCallbacks actions_ = {};
     std::vector<RMuint32> commandMasks_;
