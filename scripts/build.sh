@@ -5,8 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 # ccache keeps rebuilds of the three test builds short.
-# Paths relative to the checkout, so another checkout hits the same cache.
+# Paths relative to the checkout, and the working folder left out of the hash
+# of objects with debug information (ccache hashes it by default), so that a
+# checkout at another path hits the same cache.
 export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
