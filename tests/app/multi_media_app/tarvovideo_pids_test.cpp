@@ -116,6 +116,9 @@ TEST_F(PidTable, DeleteWithRecordingNeedsTheRecordingOutput)
     EXPECT_EQ(delete_pids(&h_, 0xFFFFFFFF), RM_OK);
     EXPECT_EQ(used_pids(), 0);
     EXPECT_EQ(media_sdk_sim::trace_count("DCCDisconnectOutputFromPIDEntry 257"), 1);
+    // The run's release closes the TS out port the recording output opened.
+    EXPECT_EQ(DCCCloseTSOut(tc_->pDCCTSOutEntry), RM_OK);
+    tc_->pDCCTSOutEntry = nullptr;
 }
 
 TEST_F(PidTable, Query)
