@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or $BUILD_DIR). Extra arguments go to cmake.
-# CC_TEST_LABEL=L builds only the test programs labelled L.
+# CC_TEST_LABEL=L builds only the test programs labelled L; CC_BUILD_TARGETS
+# (a list) builds only those targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -37,6 +38,9 @@ print("\n".join(sorted(names)))
   mapfile -t known < <(ninja -C "$BUILD_DIR" -t targets all | sed 's/: .*//')
   mapfile -t targets < <(printf '%s\n' "${outputs[@]}" | grep -Fx -f <(printf '%s\n' "${known[@]}"))
   ninja -C "$BUILD_DIR" -j"$(nproc)" "${targets[@]}"
+elif [ -n "${CC_BUILD_TARGETS:-}" ]; then
+  read -ra targets <<<"$CC_BUILD_TARGETS"
+  cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${targets[@]}"
 else
   cmake --build "$BUILD_DIR" -j"$(nproc)"
 fi

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache clang-format
+  build-essential cmake ninja-build pkg-config ccache clang-format lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libusb-1.0-0-dev umockdev
   clang llvm libclang-rt-14-dev
