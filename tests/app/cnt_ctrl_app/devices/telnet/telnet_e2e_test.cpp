@@ -152,8 +152,9 @@ TEST(TelnetE2E, LoginStatesQueryAndReconnect)
 
     panel.clear();
     recorder.say("roomid: 5\r\nrecord state: pause\r\n");
+    // The LED command goes out before the state is stored: wait for each.
     ASSERT_TRUE(wait_until([&] { return video_leds(panel) == std::vector<int>{2}; }));
-    EXPECT_EQ(rec_dev_state.load(), eREC_DEV_REC_STATE_PAUSE);
+    EXPECT_TRUE(wait_until([&] { return rec_dev_state.load() == eREC_DEV_REC_STATE_PAUSE; }));
     // Another room's state, then 200 characters without a line end: nothing;
     // the echo after them is the next LED command.
     recorder.say("roomid: 6\r\nrecord state: Record\r\n");
@@ -161,7 +162,7 @@ TEST(TelnetE2E, LoginStatesQueryAndReconnect)
     recorder.say("\r\n<record>ERROR: already stop</record>\r\n");
     ASSERT_TRUE(wait_until([&] { return video_leds(panel).size() >= 2; }));
     EXPECT_EQ(video_leds(panel), (std::vector<int>{2, 0}));
-    EXPECT_EQ(rec_dev_state.load(), eREC_DEV_REC_STATE_CLOSE);
+    EXPECT_TRUE(wait_until([&] { return rec_dev_state.load() == eREC_DEV_REC_STATE_CLOSE; }));
     recorder.say("roomid: 5\r\nrecord state: Record\r\n");
     ASSERT_TRUE(wait_until([&] { return video_leds(panel).size() >= 3; }));
     EXPECT_EQ(video_leds(panel).back(), 1);
@@ -178,7 +179,7 @@ TEST(TelnetE2E, LoginStatesQueryAndReconnect)
     printf("query after %.1f s, disconnected after %.1f s\n", queryAfter, closedAfter);
     EXPECT_GE(closedAfter, 9.5);
     ASSERT_TRUE(wait_until([&] { return video_leds(panel) == std::vector<int>{0}; }));
-    EXPECT_EQ(rec_dev_state.load(), eREC_DEV_REC_STATE_CLOSE);
+    EXPECT_TRUE(wait_until([&] { return rec_dev_state.load() == eREC_DEV_REC_STATE_CLOSE; }));
     ASSERT_TRUE(recorder.accept_one());
     EXPECT_EQ(recorder.accepts(), 2);
 }
