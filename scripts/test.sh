@@ -13,8 +13,9 @@ bash scripts/install.sh
 # The tree stays formatted (scripts/format.sh formats it).
 bash scripts/format.sh --check
 CC_BUILD_TARGETS=programs bash scripts/build.sh
-# Most tests wait on their peers and timers: two at a time for each core.
-jobs=$(($(nproc) * 2))
+# Most tests wait on their peers and timers: three at a time for every two
+# cores (at two for each, real-time tests began to miss their marks).
+jobs=$(($(nproc) * 3 / 2))
 BUILD_DIR=build-asan bash scripts/build.sh -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DSANITIZE=address,undefined -DCC_FUZZ=ON -DCC_BUILD_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" \
