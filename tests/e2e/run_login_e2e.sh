@@ -23,7 +23,8 @@ check "pasted as printed they answer status 0" '[ "$(json "d[\"status\"]")" = 0 
 check "with the room's state" '[ "$(json "\"systemState\" in d[\"data\"] and \"mainAudVol\" in d[\"data\"]")" = True ]'
 check "the service's console went to the board root's run/" '[ -s $empty/run/zemp_api.log ]'
 # No multicast route here: each group's failed join is printed once, not every second.
-n=$(grep -c "^Error:  setsockopt: [0-9]*  -1$" "$work/run.out")
+# Another thread's text without a line end may come just before it on its line.
+n=$(grep -oE "Error:  setsockopt: [0-9]+  -1$" "$work/run.out" | wc -l)
 check "a failed multicast join is printed once per group" "[ $n -ge 1 ] && [ $n -le 2 ]"
 check "the banner again with --info" 'BOARD_ROOT=$empty bash $src/scripts/run.sh --info | grep -qF "$status"'
 
