@@ -35,7 +35,20 @@ check "no power-on" '! grep -q "\[03 02 00 01\]" $work/panel.out'
 # 5 s pass without it, so it is presented once a second until it is taken;
 # the room is on within 1 s of the presentation that is, with a 200 ms beep.
 printf '\377\377\377\377\001\000\000\000\000\000\001\002' >"$list"
-(until caps; do sleep 0.01; done; echo set >"$work/caps.seen") &
+# The beep is sampled every millisecond by one process: a shell loop that
+# starts a reader each time can miss a 200 ms beep on a loaded machine.
+python3 - "$root/dev/console" "$work/caps.seen" <<'EOF' &
+import sys, time
+console, seen = sys.argv[1], sys.argv[2]
+while True:
+    with open(console, "rb") as f:
+        b = f.read(1)
+    if b and b[0] & 4:
+        with open(seen, "w") as f:
+            f.write("set\n")
+        break
+    time.sleep(0.001)
+EOF
 pids+=($!)
 present() { printf '258\r\n' >&8; wait_for "grep -q \"\\[03 02 00 01\\]\" $work/panel.out" 1; }
 check "the power LED comes on within 1 s of the card" 'wait_for present'
