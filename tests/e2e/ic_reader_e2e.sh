@@ -36,10 +36,13 @@ check "no power-on" '! grep -q "\[03 02 00 01\]" $work/panel.out'
 # the room is on within 1 s of the presentation that is, with a 200 ms beep.
 printf '\377\377\377\377\001\000\000\000\000\000\001\002' >"$list"
 # The beep is sampled every millisecond by one process: a shell loop that
-# starts a reader each time can miss a 200 ms beep on a loaded machine.
-python3 - "$root/dev/console" "$work/caps.seen" <<'EOF' &
+# starts a reader each time can miss a 200 ms beep on a loaded machine. The
+# card is presented once the sampler runs: the rejection's 5 s may have passed
+# already, and the beep then comes with the first presentation.
+python3 - "$root/dev/console" "$work/caps.seen" "$work/caps.ready" <<'EOF' &
 import sys, time
-console, seen = sys.argv[1], sys.argv[2]
+console, seen, ready = sys.argv[1], sys.argv[2], sys.argv[3]
+first = True
 while True:
     with open(console, "rb") as f:
         b = f.read(1)
@@ -47,13 +50,17 @@ while True:
         with open(seen, "w") as f:
             f.write("set\n")
         break
+    if first:
+        open(ready, "w").close()
+        first = False
     time.sleep(0.001)
 EOF
 pids+=($!)
+check "the beep sampler runs" 'wait_for "[ -e $work/caps.ready ]"'
 present() { printf '258\r\n' >&8; wait_for "grep -q \"\\[03 02 00 01\\]\" $work/panel.out" 1; }
 check "the power LED comes on within 1 s of the card" 'wait_for present'
-check "the beeper sounded" 'wait_for "[ -e $work/caps.seen ]" 2'
-check "and stopped" 'wait_for "! caps" 2'
+check "the beeper sounded" 'wait_for "[ -e $work/caps.seen ]"'
+check "and stopped" 'wait_for "! caps"'
 
 # The PN532 behind the panel reads the card as 258.
 echo "card 00 00 01 02" >&7
