@@ -386,10 +386,14 @@ TEST(UpgradeSignature, OnlyASignatureOfTheTrustedKeyForTheKindIsStripped)
     quiet([&] { EXPECT_FALSE(VerifyAndStripImage(u.root().at("/tmp/img"), App)); });
     // The script signs only the kinds the board installs.
     const std::string in = u.root().at("/tmp/img");
-    for (const char* kind : {"", "App", "panel", "kernel2"}) {
-        EXPECT_NE(UpgradeRoot::run({"bash", source_dir() + "/scripts/sign_image.sh", in, kind, in, in + ".s"}), 0)
+    const std::string key = source_dir() + "/config/upgrade_key.dev.pem";
+    for (const char* kind : {"app", "", "App", "panel", "kernel2"}) {
+        const bool known = std::string(kind) == "app";
+        EXPECT_EQ(UpgradeRoot::run({"bash", source_dir() + "/scripts/sign_image.sh", key, kind, in, in + ".s"}) == 0,
+                  known)
             << kind;
-        EXPECT_EQ(access((in + ".s").c_str(), F_OK), -1) << kind;
+        EXPECT_EQ(access((in + ".s").c_str(), F_OK) == 0, known) << kind;
+        unlink((in + ".s").c_str());
     }
 }
 
