@@ -67,7 +67,8 @@ int procServerUpgradeApp(uint32_t len, const char* dataP)
     container.reset();
     if (!extracted) return -1;
     printf("get upgrade tar file success, start to tar xvf upgrade  app file\n");
-    const bool installed = VerifyAndStripImageFd(pkg.fd(), pkg.board()) && update_sigma_app_image(pkg.host()) == 0;
+    const bool installed =
+        VerifyAndStripImageFd(pkg.fd(), pkg.board(), ImageKind::App) && update_sigma_app_image(pkg.host()) == 0;
     pkg.reset();
     if (!installed) return -1;
     VosSleep(AppUpgradeRebootDelayMs());

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,8 @@ constexpr size_t kTrailerLen = kMagicLen + 4;
 // A DER ECDSA P-256 signature is at most 72 bytes.
 constexpr uint32_t kMaxSigLen = 80;
 constexpr size_t kBlock = 65536;
+// The kind's name: 1 to 16 of a-z, 0-9 and '-'.
+constexpr size_t kMaxKindLen = 16;
 
 struct FileCloser {
     void operator()(FILE* f) const { fclose(f); }
@@ -74,9 +77,36 @@ bool verify(int fd, off_t signedLen, const std::vector<uint8_t>& sig, EVP_PKEY* 
     return EVP_DigestVerifyFinal(ctx.get(), sig.data(), sig.size()) == 1;
 }
 
+bool kind_char(uint8_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// The kind named at the end of the signed bytes and where the image ends;
+// false when they end with no kind.
+bool read_kind(int fd, off_t signedLen, std::string* kind, off_t* imageLen)
+{
+    uint8_t tail[kMaxKindLen + 1 + kMagicLen];
+    const size_t n = static_cast<size_t>(std::min<off_t>(signedLen, static_cast<off_t>(sizeof tail)));
+    if (n < 1 + 1 + kMagicLen || !read_at(fd, tail, n, signedLen - static_cast<off_t>(n))) return false;
+    if (memcmp(tail + n - kMagicLen, UPGRADE_KIND_MAGIC, kMagicLen) != 0) return false;
+    const size_t len = tail[n - kMagicLen - 1];
+    if (len == 0 || len > kMaxKindLen || len + 1 + kMagicLen > n) return false;
+    const uint8_t* p = tail + n - kMagicLen - 1 - len;
+    if (!std::all_of(p, p + len, kind_char)) return false;
+    kind->assign(reinterpret_cast<const char*>(p), len);
+    *imageLen = signedLen - static_cast<off_t>(len + 1 + kMagicLen);
+    return true;
+}
+
 }  // namespace
 
-bool VerifyAndStripImageFd(int fd, const std::string& name)
+const char* ImageKindName(ImageKind kind)
+{
+    return kind == ImageKind::Kernel ? "kernel" : "app";
+}
+
+bool VerifyAndStripImageFd(int fd, const std::string& name, ImageKind kind)
 {
     std::unique_ptr<EVP_PKEY, KeyFree> key(load_key());
     if (!key) {
@@ -90,19 +120,36 @@ bool VerifyAndStripImageFd(int fd, const std::string& name)
         PrintErrorLine("image %s carries no signature, nothing is installed\n", name.c_str());
         return false;
     }
-    const bool ok = verify(fd, signedLen, sig, key.get()) && ftruncate(fd, signedLen) == 0;
-    if (!ok) PrintErrorLine("image %s fails its signature check, nothing is installed\n", name.c_str());
-    return ok;
+    if (!verify(fd, signedLen, sig, key.get())) {
+        PrintErrorLine("image %s fails its signature check, nothing is installed\n", name.c_str());
+        return false;
+    }
+    std::string signedKind;
+    off_t imageLen = 0;
+    if (!read_kind(fd, signedLen, &signedKind, &imageLen)) {
+        PrintErrorLine("image %s is signed without a kind, nothing is installed\n", name.c_str());
+        return false;
+    }
+    if (signedKind != ImageKindName(kind)) {
+        PrintErrorLine("image %s is signed as %s, not as %s, nothing is installed\n", name.c_str(), signedKind.c_str(),
+                       ImageKindName(kind));
+        return false;
+    }
+    if (ftruncate(fd, imageLen) != 0) {
+        PrintErrorLine("image %s cannot be cut to its bytes, nothing is installed\n", name.c_str());
+        return false;
+    }
+    return true;
 }
 
-bool VerifyAndStripImage(const std::string& hostPath)
+bool VerifyAndStripImage(const std::string& hostPath, ImageKind kind)
 {
     const int fd = open(hostPath.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         PrintErrorLine("can't open file:%s\n", hostPath.c_str());
         return false;
     }
-    const bool ok = VerifyAndStripImageFd(fd, hostPath);
+    const bool ok = VerifyAndStripImageFd(fd, hostPath, kind);
     close(fd);
     return ok;
 }

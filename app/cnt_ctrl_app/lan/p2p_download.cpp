@@ -62,6 +62,12 @@ const char* stem_of(uint8_t type)
     return type == eSW_DOWNLOAD_FILE_TYPE_SIGMA_APP ? UPGRADE_APP_TGZ_STEM : UPGRADE_KERNEL_STEM;
 }
 
+// What an image of the type must be signed as.
+ImageKind kind_of(uint8_t type)
+{
+    return type == eSW_DOWNLOAD_FILE_TYPE_SIGMA_APP ? ImageKind::App : ImageKind::Kernel;
+}
+
 void send_chunk_rsp(uint8_t result)
 {
     const uint16_t idx = DevSwDonwloadCtrlInfo.curRcvIdx;
@@ -154,7 +160,7 @@ void end(uint8_t sub)
     const std::unique_lock<std::mutex> installing = InstallLockTry();
     if (!installing.owns_lock()) PrintErrorLine("cnt software donwload not installed: an install runs\n");
     if (!installing.owns_lock() || fsync(gDownloadFile.fd()) != 0 ||
-        !VerifyAndStripImageFd(gDownloadFile.fd(), gDownloadFile.board())) {
+        !VerifyAndStripImageFd(gDownloadFile.fd(), gDownloadFile.board(), kind_of(s.fileType))) {
         gDownloadFile.reset();
         dev_send_app_update_rsp(sub, 1);
         return;

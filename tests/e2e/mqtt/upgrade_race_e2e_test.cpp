@@ -175,7 +175,7 @@ class UpgradeRaceE2e : public ControllerRoom {
         const std::string in = docs_ + ".pkg.img";
         write_file(in, bytes);
         EXPECT_EQ(proc_run({"bash", source_dir() + "/scripts/sign_image.sh",
-                            source_dir() + "/config/upgrade_key.dev.pem", in, in + ".signed"},
+                            source_dir() + "/config/upgrade_key.dev.pem", "app", in, in + ".signed"},
                            nullptr, 60000),
                   0);
         return read_file(in + ".signed");

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <regex>
 
 #include "app/cnt_ctrl_app/lan/app_upgrade.h"
 #include "app/cnt_ctrl_app/lan/install_lock.h"
@@ -200,7 +201,7 @@ TEST_F(P2PTest, TheBoxAnswersItsVersionAndTheDownloadSteps)
     EXPECT_EQ(ask(self_data({1, 0x21}), 500), Bytes{});
 }
 
-TEST_F(P2PTest, ASignedPackageIsInstalledAndAnUnsignedOneIsNot)
+TEST_F(P2PTest, AnImageInstallsOnlyAsTheKindItIsSignedAs)
 {
     auto& u = *P2PEnv::up();
     root().write("/opt/smp86xx/devcfg", "kept");
@@ -212,9 +213,11 @@ TEST_F(P2PTest, ASignedPackageIsInstalledAndAnUnsignedOneIsNot)
         mkdir((d + "/smp86xx/usr/bin").c_str(), 0755);
         std::ofstream(d + "/smp86xx/usr/bin/central_controller") << "new";
     });
+    const std::string kernel(3000, 'k');
     open();
-    auto send = [&](const std::string& img, uint8_t end) {
-        EXPECT_EQ(start(16, static_cast<uint32_t>(img.size())), (Bytes{3, 0xA2, 0x80, 0}));
+    // Type 16 is an application package, 17 a kernel image.
+    auto send = [&](uint8_t type, const std::string& img, uint8_t end) {
+        EXPECT_EQ(start(type, static_cast<uint32_t>(img.size())), (Bytes{3, 0xA2, 0x80, 0}));
         for (size_t i = 0; i * 1000 < img.size(); ++i) {
             EXPECT_EQ(chunk(static_cast<uint16_t>(i), img.substr(i * 1000, 1000)),
                       (Bytes{5, 0xA2, 0x81, 0, static_cast<uint8_t>(i), 0}));
@@ -224,10 +227,39 @@ TEST_F(P2PTest, ASignedPackageIsInstalledAndAnUnsignedOneIsNot)
         testing::internal::GetCapturedStdout();
         return r;
     };
-    EXPECT_EQ(send(pkg, 0x83), (Bytes{3, 0xA2, 0x83, 1}));
+    const struct {
+        const char* name;
+        uint8_t type;
+        std::string img;
+    } refused[] = {
+        {"unsigned package", 16, pkg},
+        {"package signed as a kernel", 16, u.sign("kernel", pkg)},
+        {"package sent as a kernel", 17, u.sign("app", pkg)},
+        {"kernel signed as a package", 17, u.sign("app", kernel)},
+        {"package signed without a kind", 16, u.sign_without_kind(pkg)},
+        {"kernel signed without a kind", 17, u.sign_without_kind(kernel)},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(send(c.type, c.img, 0x83), (Bytes{3, 0xA2, 0x83, 1})) << c.name;
+        EXPECT_EQ(root().read("/opt/smp86xx/usr/bin/central_controller"), "old") << c.name;
+        EXPECT_EQ(root().read("/run/actions.log"), "") << c.name;
+        EXPECT_EQ(downloads(), "") << c.name;
+    }
+    // A kernel goes to the kernel partition; only 0x83 restarts.
+    const std::string copy = "cp -f " + root().at(UPGRADE_WORK_DIR) + "/vmlinux.gz.XXXXXX /mnt/vmlinux.gz\n";
+    const std::string kernelActions = "mount -t yaffs2 -o inband-tags /dev/mtdblock2 /mnt\n" + copy + "umount /mnt\n";
+    auto actions = [&] {
+        return std::regex_replace(root().read("/run/actions.log"), std::regex("vmlinux\\.gz\\.[A-Za-z0-9]{6} "),
+                                  "vmlinux.gz.XXXXXX ");
+    };
+    EXPECT_EQ(send(17, u.sign("kernel", kernel), 0x82), (Bytes{3, 0xA2, 0x82, 0}));
+    ASSERT_TRUE(wait_until([&] { return actions() == kernelActions && downloads().empty(); })) << actions();
+    unlink(root().at("/run/actions.log").c_str());
+    EXPECT_EQ(send(17, u.sign("kernel", kernel), 0x83), (Bytes{3, 0xA2, 0x83, 0}));
+    ASSERT_TRUE(wait_until([&] { return actions() == kernelActions + "reboot\n"; })) << actions();
     EXPECT_EQ(root().read("/opt/smp86xx/usr/bin/central_controller"), "old");
-    EXPECT_EQ(root().read("/run/actions.log"), "");
-    EXPECT_EQ(send(u.sign(pkg), 0x83), (Bytes{3, 0xA2, 0x83, 0}));
+    unlink(root().at("/run/actions.log").c_str());
+    EXPECT_EQ(send(16, u.sign("app", pkg), 0x83), (Bytes{3, 0xA2, 0x83, 0}));
     ASSERT_TRUE(wait_until([&] { return root().read("/run/actions.log") == "reboot\n"; }));
     EXPECT_EQ(root().read("/opt/smp86xx/usr/bin/central_controller"), "new");
     EXPECT_EQ(root().read("/opt/smp86xx/devcfg"), "kept");

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -326,40 +327,74 @@ TEST_F(InstallTest, RefusedPackagesLeaveTheSoftwareAsItWas)
     }
 }
 
-TEST(UpgradeSignature, OnlyASignatureOfTheTrustedKeyIsStripped)
+TEST(UpgradeSignature, OnlyASignatureOfTheTrustedKeyForTheKindIsStripped)
 {
     UpgradeRoot u;
     UpgradeRoot other;
     setenv("BOARD_ROOT", u.root().path().c_str(), 1);
     const std::string image = "image bytes";
-    const std::string signedImg = u.sign(image);
+    const std::string asApp = u.sign("app", image);
+    const std::string asKernel = u.sign("kernel", image);
+    const std::string kindless = u.sign_without_kind(image);
     setenv("BOARD_ROOT", other.root().path().c_str(), 1);
-    const std::string foreign = other.sign(image);
+    const std::string foreign = other.sign("app", image);
     setenv("BOARD_ROOT", u.root().path().c_str(), 1);
-    std::string flipped = signedImg;
+    std::string flipped = asApp;
     flipped[0] ^= 1;
+    // A kind put in front of a signature made without one.
+    const std::string kindAdded = image + "kernel\x06" + UPGRADE_KIND_MAGIC + kindless.substr(image.size());
+    // The signed kind's own bytes changed ("app" to "apq").
+    std::string kindChanged = asApp;
+    kindChanged[image.size() + 2] = 'q';
+    const ImageKind App = ImageKind::App, Kernel = ImageKind::Kernel;
     struct Case {
         const char* name;
         std::string file;
+        ImageKind as;
         bool ok;
     } cases[] = {
-        {"signed", signedImg, true},
-        {"unsigned", image, false},
-        {"another key", foreign, false},
-        {"changed byte", flipped, false},
-        {"trailer only", signedImg.substr(signedImg.size() - 12), false},
-        {"empty", "", false},
+        {"app as app", asApp, App, true},
+        {"kernel as kernel", asKernel, Kernel, true},
+        {"app as kernel", asApp, Kernel, false},
+        {"kernel as app", asKernel, App, false},
+        {"no kind as app", kindless, App, false},
+        {"no kind as kernel", kindless, Kernel, false},
+        {"kind added to a signature without one", kindAdded, Kernel, false},
+        {"kind changed", kindChanged, App, false},
+        {"unsigned", image, App, false},
+        {"another key", foreign, App, false},
+        {"changed byte", flipped, App, false},
+        {"trailer only", asApp.substr(asApp.size() - 12), App, false},
+        {"empty", "", App, false},
     };
     for (const auto& c : cases) {
         u.root().write("/tmp/img", c.file);
         bool ok = false;
-        quiet([&] { ok = VerifyAndStripImage(u.root().at("/tmp/img")); });
+        const std::string err = quiet([&] { ok = VerifyAndStripImage(u.root().at("/tmp/img"), c.as); });
         EXPECT_EQ(ok, c.ok) << c.name;
         EXPECT_EQ(u.root().read("/tmp/img"), c.ok ? image : c.file) << c.name;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.ok ? 0 : 1) << c.name << ": " << err;
     }
+    u.root().write("/tmp/img", asKernel);
+    EXPECT_EQ(quiet([&] { VerifyAndStripImage(u.root().at("/tmp/img"), App); }),
+              "Error:  image " + u.root().at("/tmp/img") + " is signed as kernel, not as app, nothing is installed\n");
+    u.root().write("/tmp/img", kindless);
+    EXPECT_EQ(quiet([&] { VerifyAndStripImage(u.root().at("/tmp/img"), App); }),
+              "Error:  image " + u.root().at("/tmp/img") + " is signed without a kind, nothing is installed\n");
     unlink(u.root().at(UPGRADE_PUB_KEY_PATH).c_str());
-    u.root().write("/tmp/img", signedImg);
-    quiet([&] { EXPECT_FALSE(VerifyAndStripImage(u.root().at("/tmp/img"))); });
+    u.root().write("/tmp/img", asApp);
+    quiet([&] { EXPECT_FALSE(VerifyAndStripImage(u.root().at("/tmp/img"), App)); });
+    // The script signs only the kinds the board installs.
+    const std::string in = u.root().at("/tmp/img");
+    const std::string key = source_dir() + "/config/upgrade_key.dev.pem";
+    for (const char* kind : {"app", "", "App", "panel", "kernel2"}) {
+        const bool known = std::string(kind) == "app";
+        EXPECT_EQ(UpgradeRoot::run({"bash", source_dir() + "/scripts/sign_image.sh", key, kind, in, in + ".s"}) == 0,
+                  known)
+            << kind;
+        EXPECT_EQ(access((in + ".s").c_str(), F_OK) == 0, known) << kind;
+        unlink((in + ".s").c_str());
+    }
 }
 
 // lighttpd on 127.0.0.1:80 and 127.0.0.2:80 of the test's namespace, serving
@@ -442,7 +477,7 @@ class ServerUpgradeTest : public InstallTest {
 
 TEST_F(ServerUpgradeTest, ASignedContainerIsInstalledAndTheBoardReboots)
 {
-    serve("up.bin", make_container({{160, 163, 1, "panel"}, {81, 81, 0x08060002, u_.sign(new_package())}}));
+    serve("up.bin", make_container({{160, 163, 1, "panel"}, {81, 81, 0x08060002, u_.sign("app", new_package())}}));
     ASSERT_EQ(upgrade("/up.bin"), 0);
     EXPECT_EQ(u_.root().read("/opt/smp86xx/usr/bin/central_controller"), "new program");
     EXPECT_EQ(kept_settings(), settings_);
@@ -456,26 +491,29 @@ TEST_F(ServerUpgradeTest, ASignedContainerIsInstalledAndTheBoardReboots)
 TEST_F(ServerUpgradeTest, RefusedDownloadsChangeNothing)
 {
     const std::string before = u_.tree("/opt/smp86xx");
-    std::string bad = u_.sign(new_package());
+    std::string bad = u_.sign("app", new_package());
     bad[bad.size() / 2] ^= 0x10;
-    serve("broken.bin", make_container({{81, 81, 2, u_.sign(new_package().substr(0, 300))}}));
+    serve("broken.bin", make_container({{81, 81, 2, u_.sign("app", new_package().substr(0, 300))}}));
     serve("dotdot.bin", make_container({{81, 81, 2,
-                                         u_.sign(u_.package(
-                                             [](const std::string& d) {
-                                                 mkdir((d + "/smp86xx").c_str(), 0755);
-                                                 std::ofstream(d + "/x") << "x";
-                                             },
-                                             {"smp86xx", "smp86xx/../x"}))}}));
-    serve("linkout.bin", make_container({{81, 81, 2, u_.sign(u_.package([](const std::string& d) {
+                                         u_.sign("app", u_.package(
+                                                            [](const std::string& d) {
+                                                                mkdir((d + "/smp86xx").c_str(), 0755);
+                                                                std::ofstream(d + "/x") << "x";
+                                                            },
+                                                            {"smp86xx", "smp86xx/../x"}))}}));
+    serve("linkout.bin", make_container({{81, 81, 2, u_.sign("app", u_.package([](const std::string& d) {
                                               mkdir((d + "/smp86xx").c_str(), 0755);
                                               symlink("/etc", (d + "/smp86xx/etc").c_str());
                                           }))}}));
     serve("unsigned.bin", make_container({{81, 81, 2, new_package()}}));
     serve("badsig.bin", make_container({{81, 81, 2, bad}}));
+    // A package signed as a kernel, or without a kind.
+    serve("askernel.bin", make_container({{81, 81, 2, u_.sign("kernel", new_package())}}));
+    serve("nokind.bin", make_container({{81, 81, 2, u_.sign_without_kind(new_package())}}));
     // A good container, reached only through a redirect to another host.
-    serve("up.bin", make_container({{81, 81, 2, u_.sign(new_package())}}));
-    for (const char* path :
-         {"/broken.bin", "/dotdot.bin", "/linkout.bin", "/unsigned.bin", "/badsig.bin", "/none.bin", "/moved.bin"}) {
+    serve("up.bin", make_container({{81, 81, 2, u_.sign("app", new_package())}}));
+    for (const char* path : {"/broken.bin", "/dotdot.bin", "/linkout.bin", "/unsigned.bin", "/badsig.bin",
+                             "/askernel.bin", "/nokind.bin", "/none.bin", "/moved.bin"}) {
         EXPECT_EQ(upgrade(path), -1) << path;
         EXPECT_EQ(u_.tree("/opt/smp86xx"), before) << path;
         EXPECT_EQ(actions(), "") << path;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cnt_ctrl_app/lan/image_sign.h"
 #include "platform/sys/sys.h"
 #include "tests/support/temp_board_root.h"
 
@@ -76,23 +77,30 @@ class UpgradeRoot {
         std::string out;
         return proc_run(argv, &out, 60000);
     }
-    // The bytes signed with the trusted key.
-    std::string sign(const std::string& bytes)
+    // The bytes signed with the trusted key as kind ("app", "kernel").
+    std::string sign(const std::string& kind, const std::string& bytes)
     {
         const std::string in = root_.path() + ".img";
-        FILE* f = fopen(in.c_str(), "wb");
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-        EXPECT_EQ(run({"bash", source_dir() + "/scripts/sign_image.sh", key_, in, in + ".signed"}), 0);
-        FILE* g = fopen((in + ".signed").c_str(), "rb");
-        std::string out;
-        char buf[65536];
-        size_t n;
-        while (g != nullptr && (n = fread(buf, 1, sizeof buf, g)) > 0) out.append(buf, n);
-        if (g != nullptr) fclose(g);
+        write(in, bytes);
+        EXPECT_EQ(run({"bash", source_dir() + "/scripts/sign_image.sh", key_, kind, in, in + ".signed"}), 0);
+        const std::string out = read(in + ".signed");
         unlink(in.c_str());
         unlink((in + ".signed").c_str());
         return out;
+    }
+    // The bytes signed without a kind: the signature, its length and the
+    // magic right after them.
+    std::string sign_without_kind(const std::string& bytes)
+    {
+        const std::string in = root_.path() + ".img";
+        write(in, bytes);
+        EXPECT_EQ(run({"openssl", "dgst", "-sha256", "-sign", key_, "-out", in + ".sig", in}), 0);
+        const std::string sig = read(in + ".sig");
+        unlink(in.c_str());
+        unlink((in + ".sig").c_str());
+        Bytes len;
+        put_le32(&len, static_cast<uint32_t>(sig.size()));
+        return bytes + sig + std::string(len.begin(), len.end()) + UPGRADE_SIGN_MAGIC;
     }
     // A gzip tar archive made by running tar in a folder laid out by lay.
     template <typename F>
@@ -105,12 +113,7 @@ class UpgradeRoot {
         std::vector<std::string> argv = {"tar", "-czf", dir + ".tgz", "-C", dir};
         argv.insert(argv.end(), members.begin(), members.end());
         EXPECT_EQ(run(argv), 0);
-        std::string out;
-        FILE* g = fopen((dir + ".tgz").c_str(), "rb");
-        char buf[65536];
-        size_t n;
-        while (g != nullptr && (n = fread(buf, 1, sizeof buf, g)) > 0) out.append(buf, n);
-        if (g != nullptr) fclose(g);
+        const std::string out = read(dir + ".tgz");
         run({"rm", "-rf", dir, dir + ".tgz"});
         return out;
     }
@@ -128,6 +131,23 @@ class UpgradeRoot {
     }
 
    private:
+    static void write(const std::string& path, const std::string& bytes)
+    {
+        FILE* f = fopen(path.c_str(), "wb");
+        if (f == nullptr) return;
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    static std::string read(const std::string& path)
+    {
+        std::string out;
+        FILE* g = fopen(path.c_str(), "rb");
+        char buf[65536];
+        size_t n;
+        while (g != nullptr && (n = fread(buf, 1, sizeof buf, g)) > 0) out.append(buf, n);
+        if (g != nullptr) fclose(g);
+        return out;
+    }
     TempBoardRoot root_;
     std::string key_;
 };
