@@ -100,10 +100,16 @@ void ApiServer::Stop()
     http_->Stop();
 }
 
+void ApiServer::Shutdown(std::chrono::milliseconds grace)
+{
+    http_->Shutdown(grace);
+}
+
 int Initialize()
 {
     // SIGINT and SIGTERM reach only the waiter below, which stops the server
-    // (also when started in the background, where SIGINT comes ignored).
+    // once the running requests are answered (also when started in the
+    // background, where SIGINT comes ignored).
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
     sigset_t set;
@@ -128,7 +134,7 @@ int Initialize()
     std::thread waiter([&server, set] {
         int sig = 0;
         sigwait(&set, &sig);
-        if (sig != 0) server.Stop();
+        if (sig != 0) server.Shutdown(std::chrono::seconds(kShutdownGraceS));
     });
     bool ok = server.Serve();
     // Serving ended without a signal (an error): release the waiter.

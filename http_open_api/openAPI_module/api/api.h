@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,8 @@ constexpr int kPort = 18800;
 constexpr size_t kMaxBody = 1 << 20;
 // A request must arrive whole, and its answer leave, within this many seconds.
 constexpr int kIoTimeoutS = 10;
+// On SIGINT or SIGTERM, running requests get this many seconds to finish.
+constexpr int kShutdownGraceS = 5;
 
 using Handler = std::function<void(Context&)>;
 
@@ -45,6 +48,8 @@ class ApiServer {
     // Serves until Stop; false when serving ended with an error.
     bool Serve();
     void Stop();
+    // Stops once the running requests are answered, within grace.
+    void Shutdown(std::chrono::milliseconds grace);
 
    private:
     // The routing: CORS, then the route of the path for POST and OPTIONS.

@@ -6,9 +6,12 @@
 #include <boost/optional.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <exception>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -38,17 +41,38 @@ bool known_method(beast::string_view m)
     return false;
 }
 
+class Session;
+
+// The sessions and how many of them run a request, for a graceful stop.
+struct Tracker {
+    std::atomic<bool> draining{false};
+    std::mutex mutex;
+    std::condition_variable idle;
+    size_t running = 0;
+    std::map<const Session*, std::weak_ptr<Session>> sessions;
+
+    void add_running(bool on)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        running = on ? running + 1 : running - 1;
+        if (running == 0) idle.notify_all();
+    }
+};
+
 struct Shared {
     HttpServer::Dispatch dispatch;
     HttpServer::Limits limits;
     HttpServer::MayBlock mayBlock;
     // Runs the requests that may block, away from the event loops.
     net::thread_pool* workers;
+    Tracker* tracker;
 };
 
-// The answer text of the dispatcher to req.
+// The answer text of the dispatcher to req; a draining server ends the
+// connection after it.
 std::string respond(const Shared& shared, const httplib::Request& req, bool close)
 {
+    close = close || shared.tracker->draining;
     httplib::Response res;
     try {
         shared.dispatch(req, res);
@@ -65,6 +89,12 @@ std::string respond(const Shared& shared, const httplib::Request& req, bool clos
 class Session : public std::enable_shared_from_this<Session> {
    public:
     Session(tcp::socket&& socket, const Shared& shared) : stream_(std::move(socket)), shared_(shared) {}
+    ~Session()
+    {
+        set_running(false);
+        std::lock_guard<std::mutex> lock(shared_.tracker->mutex);
+        shared_.tracker->sessions.erase(this);
+    }
 
     void Start()
     {
@@ -73,13 +103,34 @@ class Session : public std::enable_shared_from_this<Session> {
         if (ec) return;
         remoteAddr_ = peer.address().to_string();
         remotePort_ = peer.port();
+        {
+            std::lock_guard<std::mutex> lock(shared_.tracker->mutex);
+            shared_.tracker->sessions[this] = shared_from_this();
+        }
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->await_request(); });
     }
 
+    // Closes the connection unless it runs a request.
+    void CloseIfIdle()
+    {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+            if (!self->running_) self->close();
+        });
+    }
+
    private:
+    void set_running(bool on)
+    {
+        if (running_ == on) return;
+        running_ = on;
+        shared_.tracker->add_running(on);
+    }
+
     void await_request()
     {
         if (buffer_.size() > 0) return read_header();
+        set_running(false);
+        if (shared_.tracker->draining) return close();
         stream_.expires_after(shared_.limits.idle);
         stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, size_t n) {
             if (ec) return self->close();
@@ -90,6 +141,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
     void read_header()
     {
+        set_running(true);
         // The deadline of the whole request runs from its first byte.
         stream_.expires_after(shared_.limits.request);
         parser_.emplace();
@@ -201,6 +253,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
     void close()
     {
+        set_running(false);
         beast::error_code ec;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
         stream_.socket().close(ec);
@@ -214,6 +267,8 @@ class Session : public std::enable_shared_from_this<Session> {
     std::string out_;
     std::string remoteAddr_;
     int remotePort_ = 0;
+    // Event loop only.
+    bool running_ = false;
 };
 
 }  // namespace
@@ -222,7 +277,7 @@ class Session : public std::enable_shared_from_this<Session> {
 // new connection to the loops in turn.
 struct HttpServer::Impl {
     Impl(Dispatch dispatch, Limits limits, MayBlock mayBlock)
-        : shared{std::move(dispatch), limits, std::move(mayBlock), &workers}
+        : shared{std::move(dispatch), limits, std::move(mayBlock), &workers, &tracker}
     {
     }
 
@@ -253,6 +308,7 @@ struct HttpServer::Impl {
         });
     }
 
+    Tracker tracker;
     Shared shared;
     std::mutex loopsMutex;
     bool stopped = false;
@@ -307,6 +363,35 @@ bool HttpServer::Serve(unsigned threads)
     impl_->loops[0]->run();
     for (auto& t : pool) t.join();
     return true;
+}
+
+void HttpServer::Shutdown(std::chrono::milliseconds grace)
+{
+    Tracker& t = impl_->tracker;
+    t.draining = true;
+    {
+        std::lock_guard<std::mutex> lock(impl_->loopsMutex);
+        if (!impl_->stopped) {
+            net::post(*impl_->loops.front(), [this] {
+                beast::error_code ec;
+                impl_->acceptor.close(ec);
+                impl_->retry.cancel();
+            });
+        }
+    }
+    std::vector<std::shared_ptr<Session>> sessions;
+    {
+        std::lock_guard<std::mutex> lock(t.mutex);
+        for (auto& s : t.sessions)
+            if (auto p = s.second.lock()) sessions.push_back(std::move(p));
+    }
+    for (auto& s : sessions) s->CloseIfIdle();
+    sessions.clear();
+    {
+        std::unique_lock<std::mutex> lock(t.mutex);
+        t.idle.wait_for(lock, grace, [&t] { return t.running == 0; });
+    }
+    Stop();
 }
 
 void HttpServer::Stop()

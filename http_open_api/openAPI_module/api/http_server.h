@@ -2,6 +2,7 @@
 // at once from one event loop, so idle or slow clients hold no thread.
 // A connection may stay idle kKeepAliveS seconds between requests; a request
 // must arrive whole (and its answer leave) within the request deadline.
+// A request is running from its first byte until its answer has left.
 #pragma once
 
 #include <httplib.h>
@@ -35,6 +36,10 @@ class HttpServer {
     bool Serve(unsigned threads);
     // Ends Serve; safe from any thread, also before Serve.
     void Stop();
+    // Ends Serve gracefully: takes no new connection, closes idle ones, and
+    // lets the requests already begun finish and be answered, for at most
+    // `grace`; then Stop. Returns when Stop has been called; any thread.
+    void Shutdown(std::chrono::milliseconds grace);
 
    private:
     struct Impl;

@@ -87,10 +87,10 @@ int64_t Service::BroadcastVolumeCtrl(int32_t volume)
 
 int64_t Service::RfModeCtrl(int32_t id, int32_t mode)
 {
-    // Entries that no report filled carry id 0 and stand for no device.
+    // Entries that no report filled carry id 0, so id 0 goes once per such entry.
     std::vector<RfState> devices = status_.Get().RfDevState;
     for (const RfState& d : devices) {
-        if (d.ID == 0 || d.ID != id) continue;
+        if (d.ID != id) continue;
         if (answer(sendRfDeviceControl(id, RfCommand(mode)), "send RfModeCtrl control request fail") != 0) return -1;
     }
     return 0;

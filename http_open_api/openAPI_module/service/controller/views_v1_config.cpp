@@ -1,5 +1,7 @@
 #include "http_open_api/openAPI_module/service/controller/views_v1.h"
 
+#include <optional>
+
 namespace controller {
 
 namespace {
@@ -201,10 +203,15 @@ Json rf_devices_member(const DevConfig& c)
     return m;
 }
 
-Json sys_adv_cfg_member(const json& cfg, const json* adv, const std::string& devType)
+// Types "vtxx" and "px41" leave the member out without advanced settings;
+// any other type gets an empty object.
+std::optional<Json> sys_adv_cfg_member(const json& cfg, const json* adv, const std::string& devType)
 {
     Json m = Json::object();
-    if (!adv) return m;
+    if (!adv) {
+        if (devType == "vtxx" || devType == "px41") return std::nullopt;
+        return m;
+    }
     if (devType == "vtxx") {
         m["operationsContact"] = text_of(*adv, "phone");
         for (const char* k : {"pwrOffLockTime", "pwrOnLockTime", "panelBeepEn", "devUsingTime", "devUsingDelayTime",
@@ -241,7 +248,9 @@ Json V1ConfigView(const DevConfig& c, const std::vector<std::string>& keys)
     if (want.count("audio")) v["audio"] = audio_member(c.thirdAudConfig);
     if (want.count("recorder")) v["recorder"] = recorder_member(cfg);
     if (want.count("rfDevices")) v["rfDevices"] = rf_devices_member(c);
-    if (want.count("sysAdvCfg")) v["sysAdvCfg"] = sys_adv_cfg_member(cfg, adv, c.baseInfo.DevType);
+    if (want.count("sysAdvCfg")) {
+        if (auto m = sys_adv_cfg_member(cfg, adv, c.baseInfo.DevType)) v["sysAdvCfg"] = *m;
+    }
     return v;
 }
 

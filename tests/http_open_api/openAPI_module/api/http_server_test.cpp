@@ -1,6 +1,6 @@
 // The HTTP layer under the API on loopback: what goes on the wire for
 // pipelined, HTTP/1.0, chunked, 100-continue, malformed and oversized
-// requests, and the idle time-out and the request deadline.
+// requests, the idle time-out and the request deadline, and the graceful stop.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -27,6 +27,31 @@ void echo(const httplib::Request& req, httplib::Response& res)
     if (res.status == 200) res.set_content(req.method + " " + req.path + " " + req.body, "text/x");
 }
 
+// True when the server closes the connection within `deadline`.
+bool closed_within(int fd, milliseconds deadline)
+{
+    auto end = std::chrono::steady_clock::now() + deadline;
+    char buf[256];
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) == 1 && read(fd, buf, sizeof buf) <= 0) return true;
+    }
+    return false;
+}
+
+// A connection to the port on loopback, or -1.
+int dial_port(int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+    close(fd);
+    return -1;
+}
+
 class OapiHttpServer : public ::testing::Test {
    protected:
     void SetUp() override
@@ -43,12 +68,8 @@ class OapiHttpServer : public ::testing::Test {
 
     int dial()
     {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port_));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        int fd = dial_port(port_);
+        EXPECT_GE(fd, 0);
         return fd;
     }
     static void put(int fd, const std::string& bytes)
@@ -67,17 +88,6 @@ class OapiHttpServer : public ::testing::Test {
             got.append(buf, static_cast<size_t>(n));
         }
         return got;
-    }
-    // True when the server closes the connection within `deadline`.
-    static bool closed_within(int fd, milliseconds deadline)
-    {
-        auto end = std::chrono::steady_clock::now() + deadline;
-        char buf[256];
-        while (std::chrono::steady_clock::now() < end) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 50) == 1 && read(fd, buf, sizeof buf) <= 0) return true;
-        }
-        return false;
     }
 
     api::HttpServer server_{echo, {16, milliseconds(300), milliseconds(600)}};
@@ -199,4 +209,90 @@ TEST(OapiHttpServerBlocking, OthersAreServedMeanwhile)
     EXPECT_EQ(blocked.get(), "/block");
     server.Stop();
     serving.join();
+}
+
+// A server whose "/block" requests wait on a worker until released (20 s at
+// most), serving on one thread.
+class OapiHttpServerStop : public ::testing::Test {
+   protected:
+    void SetUp() override
+    {
+        server_ = std::make_unique<api::HttpServer>(
+            [this](const httplib::Request& req, httplib::Response& res) {
+                if (req.path == "/block") {
+                    entered_.set_value();
+                    released_.wait_for(std::chrono::seconds(20));
+                }
+                res.status = 200;
+                res.set_content(req.path, "text/x");
+            },
+            api::HttpServer::Limits{16, milliseconds(30000), milliseconds(30000)},
+            [](const httplib::Request& req) { return req.path == "/block"; });
+        port_ = server_->Bind("127.0.0.1", 0);
+        ASSERT_GT(port_, 0);
+        serving_ = std::thread([this] { server_->Serve(1); });
+        blocked_ = std::async(std::launch::async, [this] {
+            httplib::Client c("127.0.0.1", port_);
+            c.set_read_timeout(60);
+            auto r = c.Post("/block");
+            return r ? r->body : std::string("no answer");
+        });
+        ASSERT_EQ(entered_.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    }
+    void TearDown() override
+    {
+        release();
+        if (server_) server_->Stop();
+        if (serving_.joinable()) serving_.join();
+        server_.reset();
+    }
+    void release()
+    {
+        if (!releasedOnce_) release_.set_value();
+        releasedOnce_ = true;
+    }
+
+    std::unique_ptr<api::HttpServer> server_;
+    int port_ = 0;
+    std::promise<void> release_;
+    bool releasedOnce_ = false;
+    std::shared_future<void> released_ = release_.get_future().share();
+    std::promise<void> entered_;
+    std::thread serving_;
+    std::future<std::string> blocked_;
+};
+
+TEST_F(OapiHttpServerStop, RunningRequestIsAnsweredNewOnesRefused)
+{
+    int idle = dial_port(port_);
+    ASSERT_GE(idle, 0);
+    std::thread stopper([this] { server_->Shutdown(std::chrono::seconds(60)); });
+    // The listening socket goes first, then the idle connection.
+    bool refused = false;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !refused && std::chrono::steady_clock::now() < end;) {
+        int fd = dial_port(port_);
+        refused = fd < 0;
+        if (fd >= 0) close(fd);
+        if (!refused) std::this_thread::sleep_for(milliseconds(10));
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(closed_within(idle, milliseconds(20000)));
+    close(idle);
+    // The running request still waits, and is answered once it ends.
+    EXPECT_EQ(blocked_.wait_for(milliseconds(0)), std::future_status::timeout);
+    release();
+    EXPECT_EQ(blocked_.get(), "/block");
+    stopper.join();
+    serving_.join();
+}
+
+TEST_F(OapiHttpServerStop, GraceEndsTheWait)
+{
+    // The request outlasts the grace: serving ends without its answer.
+    server_->Shutdown(milliseconds(300));
+    serving_.join();
+    release();
+    server_.reset();
+    EXPECT_EQ(blocked_.get(), "no answer");
 }

@@ -196,7 +196,8 @@ TEST_F(ControlOps, RequestsBecomeExactlyTheseFrames)
          [](Service& s) { return s.RfModeCtrl(5, 256); },
          {R"({"primative":"RfDevCtrl","command":[{"id":5,"command":8}]})"}},
         {"rf id not cached", [](Service& s) { return s.RfModeCtrl(9, 1); }, {}},
-        {"rf id 0 skips unfilled entries", [](Service& s) { return s.RfModeCtrl(0, 1); }, {}},
+        {"rf id 0 goes once per unfilled entry", [](Service& s) { return s.RfModeCtrl(0, 1); },
+         Bodies(29, R"({"primative":"RfDevCtrl","command":[{"id":0,"command":9}]})")},
         {"record", [](Service& s) { return s.RecordCtrl(3); }, {R"({"primative":"RecordCtrl","cmd":3})"}},
         {"teach pc forced",
          [](Service& s) { return s.TeachDeviceCtrl(teach(0, 0, 2, true)); },
@@ -305,6 +306,10 @@ TEST_F(ControlOps, RfCommandGoesOncePerMatchingEntry)
     int64_t code = -2;
     EXPECT_EQ(sent([&] { return svc_.RfModeCtrl(4, 1); }, &code),
               Bodies(2, R"({"primative":"RfDevCtrl","command":[{"id":4,"command":9}]})"));
+    EXPECT_EQ(code, 0);
+    // Before any report with RF states there are no entries, so id 0 sends nothing.
+    Service fresh;
+    EXPECT_EQ(sent([&] { return fresh.RfModeCtrl(0, 1); }, &code), Bodies());
     EXPECT_EQ(code, 0);
 }
 
