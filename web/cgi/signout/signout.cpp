@@ -6,7 +6,7 @@
 
 int cgiMain()
 {
-    std::fputs("Status: 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Enter your password:\"\n\nUnauthorized",
+    std::fputs("Status: 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Enter your password:\"\n\nUnauthorized\n",
                cgiOut);
     return 0;
 }
