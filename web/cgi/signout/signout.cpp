@@ -10,3 +10,10 @@ int cgiMain()
                cgiOut);
     return 0;
 }
+
+// The answer does not depend on the request: a request that could not be
+// parsed signs out too.
+int cgiRefused()
+{
+    return cgiMain();
+}
