@@ -119,13 +119,13 @@ std::string form_of_size(size_t n)
     return form;
 }
 
-const char* const kSettingsPrograms[] = {"systemset", "advancedset", "recorderset",
-                                         "extaudioset", "miceqset", "networkset"};
+const char* const kSettingsPrograms[] = {"systemset",   "advancedset", "recorderset",
+                                         "extaudioset", "miceqset",    "networkset"};
 
 // The settings programs, then the others.
-const char* const kAllPrograms[] = {"systemset",   "advancedset", "recorderset", "extaudioset",  "miceqset",
-                                    "networkset",  "systemget",   "advancedget", "recorderget",  "extaudioget",
-                                    "miceqget",    "networkget",  "sensorsget",  "vlantableget", "signout"};
+const char* const kAllPrograms[] = {"systemset",  "advancedset", "recorderset", "extaudioset",  "miceqset",
+                                    "networkset", "systemget",   "advancedget", "recorderget",  "extaudioget",
+                                    "miceqget",   "networkget",  "sensorsget",  "vlantableget", "signout"};
 
 const std::string kChallenge =
     "Status: 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Enter your password:\"\n\nUnauthorized\n";
@@ -157,12 +157,13 @@ TEST_F(RefusedRequest, EveryProgramChangesNothingAndAnswersFailure)
                                         std::string(program)) != std::end(kSettingsPrograms);
         for (size_t i = 0; i < (settings ? cases.size() : 1); ++i) {
             const Case& c = cases[i];
-            CgiRun r = run_program(cgi_program(program), {{"BOARD_ROOT", root_->path()},
-                                                          {"GATEWAY_INTERFACE", "CGI/1.1"},
-                                                          {"REQUEST_METHOD", "POST"},
-                                                          {"CONTENT_TYPE", "application/x-www-form-urlencoded"},
-                                                          {"CONTENT_LENGTH", c.length},
-                                                          {"CGI_TEST_SLEEP_MS", "0"}},
+            CgiRun r = run_program(cgi_program(program),
+                                   {{"BOARD_ROOT", root_->path()},
+                                    {"GATEWAY_INTERFACE", "CGI/1.1"},
+                                    {"REQUEST_METHOD", "POST"},
+                                    {"CONTENT_TYPE", "application/x-www-form-urlencoded"},
+                                    {"CONTENT_LENGTH", c.length},
+                                    {"CGI_TEST_SLEEP_MS", "0"}},
                                    c.body);
             const std::string where = std::string(program) + ", " + c.what;
             if (std::string(program) == "signout") {
