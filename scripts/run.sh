@@ -187,7 +187,7 @@ while [ $SECONDS -lt $deadline ]; do
   sleep 0.1
 done
 if [ $ready -eq 1 ]; then
-  consoles="$ROOT/run/zemp_api.log, $ROOT/run/lighttpd.log"
+  consoles="$ROOT/run/zemp_api.log, $ROOT/run/lighttpd.log, $ROOT/run/cgi_stderr.log"
   [ $quiet -eq 0 ] || consoles="$ROOT/run/central_controller.log, $consoles"
   cat >"$banner" <<EOF
 ------------------------------------------------------------------------------

@@ -6,7 +6,8 @@
 #   scripts/web_server.sh stop ROOT
 #
 # The configuration goes to ROOT/run/lighttpd.conf, the pid to
-# ROOT/run/lighttpd.pid, errors to ROOT/run/lighttpd.log. Without PORT a free
+# ROOT/run/lighttpd.pid, errors to ROOT/run/lighttpd.log, the programs'
+# standard error to ROOT/run/cgi_stderr.log. Without PORT a free
 # port is picked. Programs answer under http://127.0.0.1:PORT/cgi-bin/NAME and
 # get BOARD_ROOT (and CGI_TEST_SLEEP_MS and the sanitizers' options when they
 # are set here) in their environment.
@@ -44,6 +45,7 @@ server.bind = "127.0.0.1"
 server.port = $1
 server.pid-file = "$pidfile"
 server.errorlog = "$run/lighttpd.log"
+server.breakagelog = "$run/cgi_stderr.log"
 server.modules = ("mod_alias", "mod_auth", "mod_authn_file", "mod_cgi", "mod_setenv")
 alias.url = ("/cgi-bin/" => "$CGI_DIR/")
 \$HTTP["url"] =~ "^/cgi-bin/" {

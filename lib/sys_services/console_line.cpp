@@ -14,18 +14,33 @@ const size_t kLineSize = 1024;
 
 std::atomic<bool> g_eventLogEnabled{false};
 
+// Formats the whole line into one buffer and hands it to stdio in one call,
+// which holds the stream's lock for the whole line.
+void print_error_line(FILE* stream, const char* format, va_list ap)
+{
+    char line[sizeof kErrorPrefix - 1 + kLineSize];
+    memcpy(line, kErrorPrefix, sizeof kErrorPrefix);
+    vsnprintf(line + sizeof kErrorPrefix - 1, kLineSize, format, ap);
+    fputs(line, stream);
+}
+
 }  // namespace
 
 void PrintErrorLine(const char* format, ...)
 {
-    char line[sizeof kErrorPrefix - 1 + kLineSize];
-    memcpy(line, kErrorPrefix, sizeof kErrorPrefix);
     va_list ap;
     va_start(ap, format);
-    vsnprintf(line + sizeof kErrorPrefix - 1, kLineSize, format, ap);
+    print_error_line(stdout, format, ap);
     va_end(ap);
-    // One stdio call holds the stream's lock for the whole line.
-    fputs(line, stdout);
+}
+
+void PrintErrorLineTo(FILE* stream, const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    print_error_line(stream, format, ap);
+    va_end(ap);
+    fflush(stream);
 }
 
 void SysEventLogSetEnabled(bool enabled)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/zlog/zlog.h"
 
@@ -40,6 +41,9 @@ int utf2gb(const char* inbuf, size_t inlen, char* outbuf, size_t outlen);
 // Prints "Error:  " and the formatted text (cut to 1023 bytes) to standard
 // output in one write, so that lines of different threads never interleave.
 void PrintErrorLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same line on another stream (the CGI programs' standard error, where
+// standard output is the answer), flushed.
+void PrintErrorLineTo(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // A fixed port the program receives on is held by another socket: prints
 // "Error:  " naming the port (addr is its address as text) and the program

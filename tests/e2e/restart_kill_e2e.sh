@@ -329,8 +329,8 @@ echo "images found after the kills:"
 sort "$work/seen" 2>/dev/null | uniq -c | awk '{printf "  %s %s\n", $2, $1}'
 check "every round passed, at least $minKills" '[ $fail = 0 ] && [ $passed -ge $minKills ]'
 check "every web request succeeded" '[ ! -s "$work/web_errors" ]' || head "$work/web_errors"
-check "no sanitizer report from the CGI programs" '! grep -q Sanitizer "$root/run/lighttpd.log"' ||
-  grep -A20 Sanitizer "$root/run/lighttpd.log" | head -40
+check "no sanitizer report from the CGI programs" '! grep -q Sanitizer "$root/run/cgi_stderr.log"' ||
+  grep -A20 Sanitizer "$root/run/cgi_stderr.log" | head -40
 
 [ $fail -eq 0 ] && echo "restart_kill_e2e passed"
 exit $fail

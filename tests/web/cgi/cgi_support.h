@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -27,16 +29,26 @@ inline std::string cgi_program(const std::string& name)
 struct CgiRun {
     int status = -1;  // exit status, -1 when it did not exit normally
     std::string out;  // standard output
+    std::string err;  // standard error
 };
 
-// Runs a program with only the given environment, body on standard input.
+// Runs a program with only the given environment, body on standard input;
+// its standard error is kept and also copied to the test's.
+// The body is fed while the output is read, so a program that stops reading
+// early (or never starts) cannot stall the run.
 inline CgiRun run_program(const std::string& path, const std::map<std::string, std::string>& env,
                           const std::string& body = std::string())
 {
     CgiRun r;
     int in[2];
     int out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return r;
+    int err[2];
+    // Standard input is a socket: a send to a program that has stopped
+    // reading fails with EPIPE instead of ending the test with SIGPIPE.
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0 || pipe2(out, O_CLOEXEC) != 0 ||
+        pipe2(err, O_CLOEXEC) != 0) {
+        return r;
+    }
     std::vector<std::string> envText;
     for (const auto& kv : env) envText.push_back(kv.first + "=" + kv.second);
     std::vector<char*> envp;
@@ -46,22 +58,54 @@ inline CgiRun run_program(const std::string& path, const std::map<std::string, s
     if (pid == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
+        dup2(err[1], 2);
         char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
         execve(path.c_str(), argv, envp.data());
         _exit(127);
     }
     close(in[0]);
     close(out[1]);
-    if (!body.empty() && write(in[1], body.data(), body.size()) != static_cast<ssize_t>(body.size())) {
+    close(err[1]);
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
+    int toChild = in[1];
+    size_t sent = 0;
+    if (body.empty()) {
+        close(toChild);
+        toChild = -1;
     }
-    close(in[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-    close(out[0]);
+    int fromChild[2] = {out[0], err[0]};
+    std::string* into[2] = {&r.out, &r.err};
+    while (toChild >= 0 || fromChild[0] >= 0 || fromChild[1] >= 0) {
+        pollfd p[3] = {{toChild, POLLOUT, 0}, {fromChild[0], POLLIN, 0}, {fromChild[1], POLLIN, 0}};
+        if (poll(p, 3, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (toChild >= 0 && p[0].revents != 0) {
+            ssize_t n = send(toChild, body.data() + sent, body.size() - sent, MSG_NOSIGNAL);
+            if (n > 0) sent += static_cast<size_t>(n);
+            if ((n < 0 && errno != EAGAIN) || sent == body.size()) {
+                close(toChild);
+                toChild = -1;
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fromChild[i] < 0 || p[i + 1].revents == 0) continue;
+            char buf[4096];
+            ssize_t n = read(fromChild[i], buf, sizeof buf);
+            if (n > 0) {
+                into[i]->append(buf, static_cast<size_t>(n));
+            } else {
+                close(fromChild[i]);
+                fromChild[i] = -1;
+            }
+        }
+    }
     int st = 0;
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    // Shown too, so that a sanitizer's report stays visible.
+    std::fwrite(r.err.data(), 1, r.err.size(), stderr);
     return r;
 }
 

@@ -138,7 +138,7 @@ TEST(CgicForm, PostBodiesParseLikeQueries)
     EXPECT_EQ(cgiFormCheckboxSingle("audio_keep"), cgiFormSuccess);
 }
 
-TEST(CgicForm, UnusableRequestsGiveAnEmptyForm)
+TEST(CgicForm, UnusableRequestsAreRefusedWithAnEmptyForm)
 {
     struct Case {
         const char* what;
@@ -157,5 +157,6 @@ TEST(CgicForm, UnusableRequestsGiveAnEmptyForm)
         ASSERT_EQ(load_get("a=1"), 0);
         EXPECT_EQ(load(c.vars, c.body), c.rc) << c.what;
         EXPECT_EQ(cgiFormFieldCount(), 0u) << c.what;
+        EXPECT_EQ(std::string(cgiFormLoadError()).empty(), c.rc == 0) << c.what << ": " << cgiFormLoadError();
     }
 }

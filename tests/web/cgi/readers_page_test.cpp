@@ -63,10 +63,10 @@ TEST_F(ReadersPage, SignOutChallenges)
     EXPECT_EQ(r.body.rfind("HTTP/1.1 401 Unauthorized\r\n", 0), 0u) << r.body;
     EXPECT_NE(r.body.find("\r\nWWW-Authenticate: Basic realm=\"Enter your password:\"\r\n"), std::string::npos)
         << r.body;
-    EXPECT_EQ(r.body.substr(r.body.size() - 16), "\r\n\r\nUnauthorized");
+    EXPECT_EQ(r.body.substr(r.body.size() - 17), "\r\n\r\nUnauthorized\n");
 
     CgiRun run = run_cgi_get("signout", root_->path(), "");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
-              "Status: 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Enter your password:\"\n\nUnauthorized");
+              "Status: 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Enter your password:\"\n\nUnauthorized\n");
 }

@@ -18,6 +18,8 @@ namespace {
 
 // The fields in the order of the request; a value is a C text (up to its NUL).
 std::vector<std::pair<std::string, std::string>> g_form;
+// Why the last request was refused ("" when it was parsed).
+std::string g_loadError;
 
 // Feeds cgicc the variables and the body it asks for.
 class RequestInput : public cgicc::CgiInput {
@@ -28,19 +30,26 @@ class RequestInput : public cgicc::CgiInput {
     }
     size_t read(char* data, size_t length) override
     {
-        if (body_ == nullptr) return std::fread(data, 1, length, in_);
-        size_t n = std::min(length, body_->size() - pos_);
-        std::memcpy(data, body_->data() + pos_, n);
-        pos_ += n;
+        size_t n;
+        if (body_ == nullptr) {
+            n = std::fread(data, 1, length, in_);
+        } else {
+            n = std::min(length, body_->size() - pos_);
+            std::memcpy(data, body_->data() + pos_, n);
+            pos_ += n;
+        }
+        if (n < length) shortRead_ = true;
         return n;
     }
     std::string getenv(const char* varName) override { return env_(varName); }
+    bool shortRead() const { return shortRead_; }
 
    private:
     const std::function<std::string(const char*)>& env_;
     const std::string* body_;
     FILE* in_;
     size_t pos_ = 0;
+    bool shortRead_ = false;
 };
 
 bool method_is_post(const std::string& method)
@@ -49,35 +58,44 @@ bool method_is_post(const std::string& method)
 }
 
 // cgicc sizes its body buffer by CONTENT_LENGTH: only plain decimal lengths
-// up to the limit are let through.
-bool content_length_ok(const std::string& text)
+// up to the limit are let through. "" when the length is usable.
+const char* content_length_error(const std::string& text)
 {
-    if (text.empty()) return true;
-    if (text.size() > 8) return false;
+    if (text.empty()) return "";
     for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        if (!std::isdigit(static_cast<unsigned char>(c))) return "CONTENT_LENGTH is not a byte count";
     }
-    return std::atol(text.c_str()) <= CGI_MAX_CONTENT_LENGTH;
+    if (text.size() > 8 || std::atol(text.c_str()) > CGI_MAX_CONTENT_LENGTH) return "body over 1048576 bytes";
+    return "";
+}
+
+int refuse(const std::string& why)
+{
+    g_form.clear();
+    g_loadError = why;
+    return -1;
 }
 
 int load(const std::function<std::string(const char*)>& env, const std::string* body, FILE* in)
 {
     g_form.clear();
+    g_loadError.clear();
     if (method_is_post(env("REQUEST_METHOD"))) {
         const std::string length = env("CONTENT_LENGTH");
-        if (!content_length_ok(length)) return -1;
+        const char* lengthError = content_length_error(length);
+        if (lengthError[0] != '\0') return refuse(lengthError);
         // An empty body: nothing to parse (cgicc would index an empty buffer).
         if (std::atol(length.c_str()) == 0) return 0;
     }
+    RequestInput input(env, body, in);
     try {
-        RequestInput input(env, body, in);
         cgicc::Cgicc cgi(&input);
         for (const cgicc::FormEntry& e : cgi.getElements()) {
             g_form.emplace_back(e.getName(), std::string(e.getValue().c_str()));
         }
-    } catch (const std::exception&) {
-        g_form.clear();
-        return -1;
+    } catch (const std::exception& e) {
+        return refuse(input.shortRead() ? std::string("body shorter than CONTENT_LENGTH")
+                                        : std::string("form not readable: ") + e.what());
     }
     return 0;
 }
@@ -105,6 +123,11 @@ int cgiFormLoadProcess()
         return std::string(v != nullptr ? v : "");
     };
     return load(env, nullptr, stdin);
+}
+
+const char* cgiFormLoadError()
+{
+    return g_loadError.c_str();
 }
 
 size_t cgiFormFieldCount()

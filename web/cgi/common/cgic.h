@@ -23,17 +23,26 @@ extern FILE* cgiOut;
 // The program's entry point, called after the request was parsed; its
 // result is the exit status.
 int cgiMain();
+// Called in place of cgiMain when the request could not be parsed: it must
+// change nothing and send nothing. The common one answers the status reply
+// for CGI_FAILED with exit status 1; a program whose answer does not depend
+// on the request defines its own.
+int cgiRefused();
 
-// Bodies larger than this are not read; the form is then empty.
+// Bodies larger than this are not read; the request is refused.
 #define CGI_MAX_CONTENT_LENGTH (1024 * 1024)
 
 // Parses a request: env gives the CGI variables (REQUEST_METHOD,
 // QUERY_STRING, CONTENT_TYPE, CONTENT_LENGTH), body is what stands on
 // standard input. Replaces the form held so far. 0, or -1 when the request
-// could not be parsed (the form is then empty).
+// could not be parsed (a malformed or too large CONTENT_LENGTH, a body
+// shorter than it, a form cgicc refuses): the form is then empty and
+// cgiFormLoadError says why.
 int cgiFormLoad(const std::function<std::string(const char*)>& env, const std::string& body);
 // Parses this process's request (environment and standard input).
 int cgiFormLoadProcess();
+// Why the last request was refused, "" when it was parsed.
+const char* cgiFormLoadError();
 // Number of fields of the form held.
 size_t cgiFormFieldCount();
 

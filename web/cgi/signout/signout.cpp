@@ -6,7 +6,14 @@
 
 int cgiMain()
 {
-    std::fputs("Status: 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Enter your password:\"\n\nUnauthorized",
+    std::fputs("Status: 401 Unauthorized\nWWW-Authenticate: Basic realm=\"Enter your password:\"\n\nUnauthorized\n",
                cgiOut);
     return 0;
+}
+
+// The answer does not depend on the request: a request that could not be
+// parsed signs out too.
+int cgiRefused()
+{
+    return cgiMain();
 }
