@@ -135,8 +135,9 @@ RMstatus set_engine(struct RMLibPlayHandle* h, TarvoAudioPlaybackContext* ctx)
     RMstatus st =
         DCCMultipleAudioSourceGetSingleDecoderHandleForInstance(ctx->pMultipleAudioSource, 0, &module, &engine);
     if (st != RM_OK) {
+        // Without the instance its engine is unknown: only the events.
         RMNOTIFY(nullptr, st, "Cannot get audio instances\n");
-        return RM_OK;
+        return rmlibplay_insert_common_audio_events(h);
     }
     RMuint32 engineId = engine;
     if (RUASetProperty(h->pRUA, EMHWLIB_MODULE(VCXO, 0), RMVCXOPropertyID_DisconnectClock, &engineId, sizeof engineId,

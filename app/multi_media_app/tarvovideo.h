@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/media_sdk/media_sdk.h"
+#include "platform/media_sdk/rmlibplay_custom_pid.h"
 
 typedef enum {
     RMFP_pid_type_pat = 123,
@@ -86,21 +87,6 @@ struct RMlibplay_section_handle {
     RMuint32 type;  // RMlibplay_section_type
     struct PSFMatchSection_type section;
     struct DCCSectionEntry* handle;
-};
-
-struct RMFPCustomPIDParameters {
-    RMuint16 PID;
-    RMuint32 data_type;
-    DCCDemuxDataCallback callback;
-    void* pCallbackContext;
-    RMuint32 buffer_count;
-    RMuint32 buffer_size_log2;
-    RMbool partial_read;
-    RMuint32 threshold;
-    RMuint32 pts_count;
-    RMuint32 inband_count;
-    RMuint32 receive_data_type;
-    RMuint32 receive_mode;
 };
 
 struct RMlibplay_custom_pid_handle {

@@ -36,8 +36,9 @@ RMstatus codec_of(RMLibPlayHandle* h, RMuint32 streamType, RMlibplay_codec_profi
     return RM_OK;
 }
 
-// The custom PID filter of the options: its output parameters from the
-// custom row of the PID output table, then the PID entry.
+// The custom PID filter of the options: made in the library from the
+// custom row of the PID output table (with the section filter of the row's
+// section type, when the section table has one), then the PID entry.
 RMstatus custom_pid(RMLibPlayHandle* h)
 {
     tarvovideo_context* t = tarvo_context(h);
@@ -49,6 +50,10 @@ RMstatus custom_pid(RMLibPlayHandle* h)
         RMNOTIFY(nullptr, RM_ERROR, "Unable to find parameters for output of type [%s]", "Custom");
         return RM_ERROR;
     }
+    const RMlibplay_section_entry_parameters* section = nullptr;
+    for (auto& r : RMlibplay_section_parameters1) {
+        if (r.type == row->section_type) section = &r;
+    }
     RMlibplay_custom_pid_handle* f = nullptr;
     for (auto& c : t->custom_pid_filter_list) {
         if (!c.used) {
@@ -57,7 +62,7 @@ RMstatus custom_pid(RMLibPlayHandle* h)
         }
     }
     if (f == nullptr) return RM_ERROR;
-    RMFPCustomPIDParameters& c = f->parameters;
+    RMFPCustomPIDParameters c = {};
     c.PID = static_cast<RMuint16>(h->demux_options.custom_pid);
     c.data_type = row->data_type;
     c.callback = row->callback;
@@ -70,6 +75,11 @@ RMstatus custom_pid(RMLibPlayHandle* h)
     c.inband_count = row->inband_count;
     c.receive_data_type = row->receive_data_type;
     c.receive_mode = row->receive_mode;
+    RMuint32 index = 0;
+    RMstatus st = RMLibPlayCreateCustomPIDFilter(h, &c, &index);
+    if (st == RM_OK && section != nullptr) st = RMLibPlayAddCustomPIDFilterSection(h, index, &section->section_entry);
+    if (st != RM_OK) return st;
+    f->parameters = c;
     f->used = true;
     f->created = false;
     RMlibplay_pid_profile p = {};

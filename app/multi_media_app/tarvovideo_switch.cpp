@@ -135,6 +135,38 @@ RMuint32 pes_mask_of(RMuint32 type)
     }
 }
 
+// The decoder format the stream information gives a PCM or AAC entry.
+RMstatus stream_format(const RMLibPlayStreamEntry& e, RMLibPlayAudioProfile* a)
+{
+    a->SubCodec = e.SubCodec;
+    if (e.Codec == AudioDecoder_Codec_AAC) a->AACInputFormat = e.SubCodec;
+    if (e.Codec != AudioDecoder_Codec_PCM) return RM_OK;
+    if (e.Channels > 1) return RM_ERROR;  // channel assignment code: 0 or 1
+    switch (e.SubCodec) {
+    case 0:
+        a->PCM.ChannelAssign = e.Channels;
+        a->PCM.BitsPerSample = e.BitsPerSample;
+        a->PCM.SamplingFrequency = e.SampleRate;
+        a->PCM.MsbFirst = false;
+        a->PCM.SignedPCM = true;
+        return RM_OK;
+    case 1:
+    case 3:
+        a->LPCM.ChannelAssign = e.Channels;
+        a->LPCM.BitsPerSample = e.BitsPerSample;
+        a->LPCM.SamplingFrequency = e.SampleRate;
+        return RM_OK;
+    case 2:
+        a->DVDA.ChannelAssign = e.Channels;
+        a->DVDA.BitsPerSampleGroup1 = e.BitsPerSample;
+        a->DVDA.SamplingFrequencyGroup1 = e.SampleRate;
+        return RM_OK;
+    default:
+        RMNOTIFY(nullptr, RM_ERROR, "Invalid subcodec %lu!\n", static_cast<unsigned long>(e.SubCodec));
+        return RM_ERROR;
+    }
+}
+
 }  // namespace
 
 RMstatus switch_video(struct RMLibPlayHandle* pHandle, RMint32 stream, RMuint32* pExit)
@@ -340,7 +372,7 @@ RMstatus create_pes(struct RMLibPlayHandle* pHandle, struct RMlibplay_pes_profil
     ep.stream_id = pProfile->stream_id;
     ep.substream_id = pProfile->substream_id;
     RMuint32 input = pHandle->demux_options.pes_pid_entry_input_type;
-    ep.input_type = input == 1 || (input == 2 && pProfile->stream_id == 0xBD) ? 1 : 0;
+    ep.input_type = input == 1 || (input == 2 && pProfile->stream_id == 0xBD) ? input : 0;
     ep.flags = 0;
     ep.enable = true;
     DCCDemuxTask* task =
@@ -396,7 +428,7 @@ RMstatus init_audio_pes_profile(struct RMLibPlayHandle* pHandle, struct RMlibpla
 {
     RMLibPlayHandle* h = pHandle;
     const RMLibPlayStreamInfo* si = h->pStreamInfo;
-    bool fromOptions = h->audio_options.Codec != 0 && si == nullptr;
+    bool fromOptions = h->audio_options.Codec != 0;
     const RMLibPlayStreamEntry* entry = nullptr;
     RMuint32 codec, n;
     if (fromOptions) {
@@ -416,7 +448,7 @@ RMstatus init_audio_pes_profile(struct RMLibPlayHandle* pHandle, struct RMlibpla
         pProfile->substream_id = ((n >> 8) & 0xFF) == 0xBD ? static_cast<RMuint8>(n) : static_cast<RMuint8>(0x80 | n);
         break;
     case AudioDecoder_Codec_MPEG1:
-    case 3:  // AAC
+    case AudioDecoder_Codec_AAC:
         if (codec == AudioDecoder_Codec_MPEG1 && h->demux_options.mpeg_multichannel) {
             // Multichannel extension first (0xD0 + n).
             RMlibplay_pes_profile ext = {};
@@ -442,14 +474,5 @@ RMstatus init_audio_pes_profile(struct RMLibPlayHandle* pHandle, struct RMlibpla
     RMstatus st = profile_from_stream_id(h, pProfile, !fromOptions, pCodecName);
     if (st != RM_OK) return st;
     pProfile->profile.audio.Codec = codec;
-    if (entry != nullptr && codec == AudioDecoder_Codec_PCM) {
-        if (entry->Channels > 1) return RM_ERROR;
-        if (entry->SubCodec > 3) {
-            RMNOTIFY(nullptr, RM_ERROR, "Invalid subcodec %lu!\n", static_cast<unsigned long>(entry->SubCodec));
-            return RM_ERROR;
-        }
-        pProfile->profile.audio.Channels = entry->Channels;
-        pProfile->profile.audio.SampleRate = entry->SampleRate;
-    }
-    return RM_OK;
+    return entry != nullptr ? stream_format(*entry, &pProfile->profile.audio) : RM_OK;
 }

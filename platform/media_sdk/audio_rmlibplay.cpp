@@ -16,6 +16,7 @@ RMstatus rmlibplay_init_audio_profile(struct RMLibPlayHandle* pHandle, struct RM
 RMstatus rmlibplay_insert_common_audio_events(struct RMLibPlayHandle* pHandle)
 {
     if (pHandle == nullptr) return RM_FATALINVALIDPOINTER;
+    sdk::trace("rmlibplay_insert_common_audio_events");
     return sdk::fault("rmlibplay_insert_common_audio_events");
 }
 

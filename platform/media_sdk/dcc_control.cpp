@@ -193,7 +193,8 @@ RMstatus DCCOpenPesEntry(struct DCCDemuxTask* pTask, const struct DCCDemuxTaskPe
 {
     if (pTask == nullptr || pProfile == nullptr || ppEntry == nullptr) return RM_FATALINVALIDPOINTER;
     RMstatus st =
-        traced("DCCOpenPesEntry", std::to_string(pProfile->stream_id) + "/" + std::to_string(pProfile->substream_id));
+        traced("DCCOpenPesEntry", std::to_string(pProfile->stream_id) + "/" + std::to_string(pProfile->substream_id) +
+                                      " in " + std::to_string(pProfile->input_type));
     if (st != RM_OK) return st;
     *ppEntry = new DCCDemuxTaskPesEntry{pTask, *pProfile};
     return RM_OK;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/media_sdk/demux_sim.h"
 #include "platform/media_sdk/rm_core.h"
 #include "platform/media_sdk/rmfp_internal.h"
 #include "platform/media_sdk/sdk_internal.h"
@@ -76,12 +77,15 @@ RMstatus rmlibplay_demux_common_open_audio_decoder(struct RMLibPlayHandle* h, co
     RMstatus st = traced("rmlibplay_demux_common_open_audio_decoder", p != nullptr ? std::to_string(p->Codec) : "");
     if (st == RM_OK && h != nullptr) {
         if (h->pMultipleAudioSource == nullptr) sdk::demux_audio_source(&h->pMultipleAudioSource);
+        sdk::keep_demux_audio_profile(p);
     }
     return st;
 }
 RMstatus rmlibplay_demux_common_close_audio_decoder(struct RMLibPlayHandle*)
 {
-    return traced("rmlibplay_demux_common_close_audio_decoder");
+    RMstatus st = traced("rmlibplay_demux_common_close_audio_decoder");
+    if (st == RM_OK) sdk::keep_demux_audio_profile(nullptr);
+    return st;
 }
 RMstatus rmlibplay_demux_common_open_spu_decoder(struct RMLibPlayHandle*, const struct RMLibPlaySPUProfile* p)
 {

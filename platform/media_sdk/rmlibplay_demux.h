@@ -17,6 +17,18 @@ struct RMLibPlayAudioPCMParams {
     RMbool MsbFirst;
     RMbool SignedPCM;
 };
+// Linear PCM of program streams (sub-codecs 1 and 3).
+struct RMLibPlayAudioLPCMParams {
+    RMuint32 ChannelAssign;
+    RMuint32 BitsPerSample;
+    RMuint32 SamplingFrequency;
+};
+// DVD-Audio PCM (sub-codec 2): the first channel group's format.
+struct RMLibPlayAudioDVDAParams {
+    RMuint32 ChannelAssign;
+    RMuint32 BitsPerSampleGroup1;
+    RMuint32 SamplingFrequencyGroup1;
+};
 struct RMLibPlayAudioProfile {
     RMuint32 BitstreamFIFOSize;
     RMuint32 XferFIFOCount;
@@ -25,9 +37,12 @@ struct RMLibPlayAudioProfile {
     RMuint32 Codec;  // AudioDecoder_Codec_*
     RMuint32 SampleRate;
     RMuint32 Channels;
-    // Audio plug-ins: sub-codec and PCM details, AAC input format.
+    // Sub-codec and the parameters it selects: PCM (CDA, sub-codec 0; also
+    // the audio plug-ins' raw PCM), LPCM, DVD-Audio; AAC input format.
     RMuint32 SubCodec;
     struct RMLibPlayAudioPCMParams PCM;
+    struct RMLibPlayAudioLPCMParams LPCM;
+    struct RMLibPlayAudioDVDAParams DVDA;
     RMuint32 AACInputFormat;
 };
 typedef enum {

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "platform/media_sdk/demux_sim.h"
 #include "platform/media_sdk/rm_core.h"
 #include "platform/media_sdk/sdk_internal.h"
 #include "platform/media_sdk/stc.h"
@@ -93,6 +94,7 @@ RMstatus rmlibplay_demux_common_close_demux_task(struct RMLibPlayHandle* pHandle
     if (pHandle == nullptr) return RM_FATALINVALIDPOINTER;
     RMstatus st = traced("rmlibplay_demux_common_close_demux_task");
     if (st != RM_OK || pHandle->pDemuxSource == nullptr) return st;
+    sdk::drop_custom_pid_filters(pHandle);
     if (pHandle->profile.rmlibplay_release_demux_task != nullptr) {
         st = pHandle->profile.rmlibplay_release_demux_task(pHandle->callback_context, pHandle->pDemuxSource);
     }

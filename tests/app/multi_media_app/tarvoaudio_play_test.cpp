@@ -161,3 +161,16 @@ TEST_F(AudioPlay, PlaybackEndsByItselfWhenNoBufferComesFiftyOneTimes)
     EXPECT_NE(out.find("RUAGetBuffer:RM_PENDING"), std::string::npos);
     EXPECT_TRUE(media_sdk_sim::audio_segments().empty());
 }
+
+// Without the handle of decoder instance 0 the start-up goes on: the
+// decoder's common events are still inserted and the playback starts.
+TEST_F(AudioPlay, CommonAudioEventsWithoutTheFirstDecoderInstance)
+{
+    media_sdk_sim::fail("DCCMultipleAudioSourceGetSingleDecoderHandleForInstance", RM_ERROR);
+    testing::internal::CaptureStderr();
+    open_player();
+    EXPECT_EQ(CloseTarvoAudio(), eAV_OP_RET_SUCCESS);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Cannot get audio instances\n"), std::string::npos) << err;
+    EXPECT_EQ(media_sdk_sim::trace_count("rmlibplay_insert_common_audio_events"), 1);
+}
