@@ -24,7 +24,6 @@ constexpr uint32_t IC_BEEP_MS = 200;
 constexpr uint32_t IC_KEEP_ALIVE_LEAVE_S = 5;
 constexpr uint32_t IC_LIST_MAX = 15000;
 constexpr size_t IC_LIST_HEAD = 8;
-const char* const LAN_IC_LIST_FILE = "/opt/smp86xx/icdata";
 constexpr size_t IC_LOCAL_DIGITS_MAX = 10;
 constexpr size_t FACE_REQ_BUF_LEN = 100;
 constexpr uint32_t AUTH_REQ_ID_LEN = 31;
@@ -144,11 +143,6 @@ uint32_t le32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
-}
-
-void put_le32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 bool local_list_has(uint32_t card)
@@ -442,17 +436,12 @@ void proc_ic_data_from_server(const uint8_t* payload, uint32_t len)
     const uint32_t announced = static_cast<uint32_t>(payload[0]) << 24 | static_cast<uint32_t>(payload[1]) << 16 |
                                static_cast<uint32_t>(payload[2]) << 8 | payload[3];
     const uint32_t count = std::min({announced, IC_LIST_MAX, (len - 4) / 4});
-    // The LAN server's list: count and numbers in a file of its own; the
-    // server-synced offline list and its sync value stay as they are.
-    std::vector<uint8_t> file;
-    file.reserve(4 + static_cast<size_t>(count) * 4);
-    put_le32(file, count);
+    std::vector<uint32_t> cards(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* p = payload + 4 + 4 * i;
-        put_le32(file, static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-                           static_cast<uint32_t>(p[2]) << 8 | p[3]);
+        cards[i] = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+                   static_cast<uint32_t>(p[2]) << 8 | p[3];
     }
-    if (record_file_replace(LAN_IC_LIST_FILE, file.data(), file.size()) != 0) {
-        PrintErrorLine("Error, cannot open %s for writing.\n", LAN_IC_LIST_FILE);
-    }
+    // Kept apart: the offline list and its sync value stay as they are.
+    save_lan_ic_list(cards.data(), count);
 }
