@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/cnt_ctrl_app/store/dev_online.h"
 #include "app/cnt_ctrl_app/store/json_fields.h"
@@ -102,7 +103,11 @@ unsigned NtpClientStep()
     const time_t before = sys_clock().wall_s();
     const int status = gRunner.load()({board_path(kNtpDate), addr}, kNtpDateTimeoutMs);
     const time_t after = sys_clock().wall_s();
-    if (status != 0) return kRetrySeconds;
+    if (status != 0) {
+        static RepeatLimit limit;
+        print_limited(&limit, "time server \"" + addr + "\": ntpdate failed (" + std::to_string(status) + ")");
+        return kRetrySeconds;
+    }
     const long moved = static_cast<long>(after - before);
     if (moved > kClockStepLimit || moved < -kClockStepLimit) {
         sys_action_settimeofday(after);

@@ -135,8 +135,12 @@ TEST_F(NtpClientTest, NothingRunsWhileOnlineOrWithoutAUsableAddress)
     root_.write(kCfg, "{\"timeServerAddr\":\"10.0.0.1\"}");
     g_status = 1;
     g_step = 30;
-    EXPECT_EQ(NtpClientStep(), 5u);
-    EXPECT_EQ(g_runs.size(), 1u);
+    for (const char* printed : {"Error:  time server \"10.0.0.1\": ntpdate failed (1)\n", ""}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(NtpClientStep(), 5u);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), printed) << "reported once a minute";
+    }
+    EXPECT_EQ(g_runs.size(), 2u);
     EXPECT_TRUE(take_msgs().empty());
     EXPECT_EQ(actions(), "");
 }
