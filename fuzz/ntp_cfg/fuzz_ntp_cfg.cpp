@@ -7,13 +7,14 @@
 
 #include "app/cnt_ctrl_app/lan/ntp_client.h"
 #include "fuzz/fuzz_support.h"
+#include "lib/records/time_server.h"
 
 namespace {
 
 int no_ntpdate(const std::vector<std::string>& argv, int)
 {
     // The address reaches the tool only as checked text.
-    if (argv.size() != 2 || !NtpServerAddrValid(argv[1])) __builtin_trap();
+    if (argv.size() != 2 || !time_server_addr_ok(argv[1].data(), argv[1].size())) __builtin_trap();
     return 1;
 }
 

@@ -347,6 +347,17 @@ const std::vector<Writer> kWriters = {
          auto g = sys_cfg_get_ic_data_sync_cfg();
          return raw(g->syncVal) + raw(g->icDataNum);
      }},
+    {"lan_ic_list",
+     {"/opt/smp86xx/icdata"},
+     [](int i) {
+         const uint32_t cards[] = {1001, 1002, 1003};
+         save_lan_ic_list(cards, i == 0 ? 3 : 1);
+     },
+     [] {
+         uint32_t head[2] = {};
+         const long n = record_file_read("/opt/smp86xx/icdata", head, sizeof head);
+         return n == static_cast<long>(sizeof head) ? raw(head) : std::string("refused");
+     }},
     {"open_api_account",
      {REC_PATH_OPEN_API_ACCOUNT},
      [](int i) {

@@ -145,11 +145,6 @@ uint32_t le32(const uint8_t* p)
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-void put_le32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 bool local_list_has(uint32_t card)
 {
     auto g = sys_cfg_get_ic_data_sync_cfg();
@@ -441,21 +436,12 @@ void proc_ic_data_from_server(const uint8_t* payload, uint32_t len)
     const uint32_t announced = static_cast<uint32_t>(payload[0]) << 24 | static_cast<uint32_t>(payload[1]) << 16 |
                                static_cast<uint32_t>(payload[2]) << 8 | payload[3];
     const uint32_t count = std::min({announced, IC_LIST_MAX, (len - 4) / 4});
-    std::vector<uint8_t> file;
-    file.reserve(IC_LIST_HEAD + static_cast<size_t>(count) * 4);
-    // Sync value -1: an MQTT server sends its list again.
-    put_le32(file, static_cast<uint32_t>(-1));
-    put_le32(file, count);
+    std::vector<uint32_t> cards(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* p = payload + 4 + 4 * i;
-        put_le32(file, static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-                           static_cast<uint32_t>(p[2]) << 8 | p[3]);
+        cards[i] = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+                   static_cast<uint32_t>(p[2]) << 8 | p[3];
     }
-    auto g = sys_cfg_get_ic_data_sync_cfg();
-    if (record_file_replace(REC_PATH_IC_DATA, file.data(), file.size()) != 0) {
-        PrintErrorLine("Error, cannot open %s for writing.\n", REC_PATH_IC_DATA);
-        return;
-    }
-    g->syncVal = -1;
-    g->icDataNum = count;
+    // Kept apart: the offline list and its sync value stay as they are.
+    save_lan_ic_list(cards.data(), count);
 }

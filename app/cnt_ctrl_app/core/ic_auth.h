@@ -36,7 +36,8 @@ eOsBool proc_srv_user_id_auth_result(const uint8_t* pMsg, uint32_t dataLen);
 eOsBool proc_face_ai_st_report(const uint8_t* dataP, uint32_t dataLen);
 // Card keep-alive of each tick; true when it powered the room off.
 eOsBool proc_ic_id_keep_alive();
-// Writes a card list from the server (count, then the numbers, high byte
-// first) as the local list with sync value -1. Keeps at most 15000 numbers and
-// never more than the payload holds.
+// Writes a card list from the LAN server (count, then the numbers, high byte
+// first) to /opt/smp86xx/icdata as count and numbers, little-endian; the
+// offline list is not touched. Keeps at most 15000 numbers and never more
+// than the payload holds.
 void proc_ic_data_from_server(const uint8_t* payload, uint32_t len);

@@ -4,13 +4,15 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/cnt_ctrl_app/store/dev_online.h"
 #include "app/cnt_ctrl_app/store/json_fields.h"
 #include "app/cnt_ctrl_app/store/svc_msg.h"
+#include "lib/records/json_text.h"
+#include "lib/records/time_server.h"
 #include "lib/sys_services/repeat_limit.h"
 #include "lib/sys_services/sys_services.h"
 #include "platform/sys/sys.h"
@@ -20,7 +22,6 @@ namespace {
 const char* const kNtpCfgFile = "/opt/smp86xx/config/netAdvJsoncfg";
 const char* const kNtpDate = "/usr/sbin/ntpdate";
 constexpr size_t kCfgTextMax = 128;
-constexpr size_t kAddrMax = 127;
 constexpr unsigned kRetrySeconds = 5;
 constexpr unsigned kSyncedSeconds = 600;
 constexpr int kNtpDateTimeoutMs = 60 * 1000;
@@ -69,21 +70,12 @@ bool time_server_addr(const std::string& text, std::string* addr)
     const char* value =
         json_object_is_type(root, json_type_object) ? json_text_member(root, "timeServerAddr") : nullptr;
     const bool found = value != nullptr;
-    if (found) addr->assign(value, strnlen(value, kAddrMax + 1));
+    if (found) addr->assign(value, strnlen(value, TIME_SERVER_ADDR_MAX + 1));
     json_object_put(root);
     return found;
 }
 
 }  // namespace
-
-bool NtpServerAddrValid(const std::string& addr)
-{
-    if (addr.empty() || addr.size() > kAddrMax || addr[0] == '-') return false;
-    for (char c : addr) {
-        if (isalnum(static_cast<unsigned char>(c)) == 0 && c != '.' && c != '-') return false;
-    }
-    return true;
-}
 
 void ntp_client_set_runner(NtpRunner runner)
 {
@@ -102,14 +94,20 @@ unsigned NtpClientStep()
         return kRetrySeconds;
     }
     if (addr.empty()) return kRetrySeconds;
-    if (!NtpServerAddrValid(addr)) {
-        PrintErrorLine("time server address refused\n");
+    if (!time_server_addr_ok(addr.data(), addr.size())) {
+        // Written by hand or by an older page: the same rule as the page's.
+        static RepeatLimit limit;
+        print_limited(&limit, "time server address refused: \"" + json_escape_text(addr.data(), addr.size()) + "\"");
         return kRetrySeconds;
     }
     const time_t before = sys_clock().wall_s();
     const int status = gRunner.load()({board_path(kNtpDate), addr}, kNtpDateTimeoutMs);
     const time_t after = sys_clock().wall_s();
-    if (status != 0) return kRetrySeconds;
+    if (status != 0) {
+        static RepeatLimit limit;
+        print_limited(&limit, "time server \"" + addr + "\": ntpdate failed (" + std::to_string(status) + ")");
+        return kRetrySeconds;
+    }
     const long moved = static_cast<long>(after - before);
     if (moved > kClockStepLimit || moved < -kClockStepLimit) {
         sys_action_settimeofday(after);

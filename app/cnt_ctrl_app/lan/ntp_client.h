@@ -15,9 +15,6 @@ void* ProcNtpClientTask(void* argP);
 unsigned NtpClientStep();
 // Nothing posted; the caller keeps its message. Always -1.
 int32_t SendMsgToNtpClient(void* msgP);
-// A host name or dotted IPv4 address: letters, digits, '.', '-', at most 127
-// characters, not empty and not starting with '-'.
-bool NtpServerAddrValid(const std::string& addr);
 
 // Runs argv with a time-out (proc_run's contract); tests put a stand-in.
 using NtpRunner = int (*)(const std::vector<std::string>& argv, int timeout_ms);

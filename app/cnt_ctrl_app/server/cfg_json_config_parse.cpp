@@ -70,11 +70,11 @@ int parse_config(json_object* root, tMqttDevCfgCmd* cmd)
         return -1;
     }
     // "system" and "audio" overlay the stored main settings; name and
-    // location replace theirs (zero-terminated).
+    // location replace theirs and may fill their fields without a zero.
     central_ctrl_cfg& sys = cmd->devSysCfg;
     sys = sys_cfg_get_sys_cfg_copy();
-    cfg_utf_to_gb_field(json_object_get_string(name), sys.name, sizeof sys.name, sizeof sys.name - 1);
-    cfg_utf_to_gb_field(json_object_get_string(location), sys.desc, sizeof sys.desc, sizeof sys.desc - 1);
+    cfg_utf_to_gb_field(json_object_get_string(name), sys.name, sizeof sys.name, sizeof sys.name);
+    cfg_utf_to_gb_field(json_object_get_string(location), sys.desc, sizeof sys.desc, sizeof sys.desc);
 
     json_object* sub = cfg_json_member(config, "system");
     if (sub != nullptr) {

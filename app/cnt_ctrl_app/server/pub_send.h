@@ -18,7 +18,8 @@ std::string pub_output_topic();
 bool PubHasDestination();
 
 // Sends the message's spaced text over the local link (when toLocal) and on
-// topic (when not null), then releases it. Nothing for a null message.
+// topic (when not null), printing it as one line before each send, then
+// releases it. Nothing for a null message.
 void pub_send(json_object* msg, bool toLocal, const char* topic);
 // The same for a message already in its spaced text.
 void pub_send_text(const char* text, size_t len, bool toLocal, const char* topic);

@@ -192,8 +192,9 @@ void PubWebLoginPwdTokenToServer(const char* tokenP, time_t ts)
     const std::string topic = pub_report_topic();
     size_t len = 0;
     const char* text = json_object_to_json_string_length(msg, JSON_C_TO_STRING_SPACED, &len);
+    // Not traced as sent: the token is a login credential, and the printed
+    // copy hides it.
     if (text != nullptr) mqttPubTopic(topic.c_str(), 1, 0, text, static_cast<int>(len));
-    // The token is a login credential: the printed copy hides it.
     if (json_put_str(msg, "pToken", MASKED)) printf("PubWebLoginRsqMsg:%s\n", json_object_to_json_string(msg));
     json_object_put(msg);
 }
@@ -268,7 +269,7 @@ void PubThirdRfDevCfgToServer()
     std::string iots = load_cfg_from_file(THIRD_RF_DEV_JSON_FILE);
     if (iots == "null") iots = "[]";
     const std::string msg = "{\"primative\":\"IotCfg\",\"iots\":" + iots + "}";
-    mqttPubTopic(pub_iot_topic().c_str(), 1, 0, msg.data(), static_cast<int>(msg.size()));
+    pub_send_text(msg.data(), msg.size(), false, pub_iot_topic().c_str());
 }
 
 void PubTransparentTransmissionResponseToServer(const tTransparentTransmissionCmd* responseP)

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/cnt_ctrl_app/store/cfg_env_para.h"
 #include "app/cnt_ctrl_app/store/cfg_internal.h"
@@ -20,6 +21,7 @@ CfgRecord<tOpenApiAccountInfo> gOpenApiAccountInfo;
 tIcDataSyncConfig gIcDataSyncCfg = {PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP, -1, 0};
 
 constexpr mode_t kSecretMode = 0600;
+const char* const LAN_IC_LIST_FILE = "/opt/smp86xx/icdata";
 
 #define ENV_ROW(m, types, start, len)                                                                          \
     {                                                                                                          \
@@ -176,6 +178,22 @@ void load_ic_offline_data_cfg()
 StoreGuard<tIcDataSyncConfig> sys_cfg_get_ic_data_sync_cfg()
 {
     return StoreGuard<tIcDataSyncConfig>(&gIcDataSyncCfg, &gIcDataSyncCfg.muxLock);
+}
+
+int save_lan_ic_list(const uint32_t* cards, uint32_t count)
+{
+    std::vector<uint8_t> file;
+    file.reserve(4 + static_cast<size_t>(count) * 4);
+    auto put = [&file](uint32_t v) {
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put(count);
+    for (uint32_t i = 0; i < count; ++i) put(cards[i]);
+    if (record_file_replace(LAN_IC_LIST_FILE, file.data(), file.size()) != 0) {
+        cfg_err_write(LAN_IC_LIST_FILE);
+        return -1;
+    }
+    return 0;
 }
 
 // ---- Open-API account ------------------------------------------------------------------------------

@@ -44,6 +44,10 @@ struct tIcDataSyncConfig {
 };
 void load_ic_offline_data_cfg();
 StoreGuard<tIcDataSyncConfig> sys_cfg_get_ic_data_sync_cfg();
+// The card list of a LAN server, kept apart from the offline list: count,
+// then the numbers, little-endian, in /opt/smp86xx/icdata (replaced whole).
+// 0, or -1 when it cannot be written.
+int save_lan_ic_list(const uint32_t* cards, uint32_t count);
 
 // Written with mode 0600 (holds the account's signing password).
 void load_open_api_account_cfg();

@@ -48,12 +48,14 @@ void load_device_id()
         initDevId(idP, sizeof(device_id));
         printf("init devid:%s\n", device_id);
     } else {
-        size_t n = fread(device_id, 1, DEV_ID_LEN, fp);
+        const size_t n = fread(device_id, 1, DEV_ID_LEN, fp);
+        const bool readFailed = n == 0 && ferror(fp) != 0;
         fclose(fp);
-        if (n == 0) {
+        if (readFailed) {
             memset(device_id, 0, sizeof(device_id));
             initDevId(idP, sizeof(device_id));
         } else if (idP[0] == 0x00 || idP[0] == 0xFF) {
+            // Empty (nothing read) or erased.
             printf("device id from file:%s is invalid 111111111\n", DEV_ID_FILE);
             memset(device_id, 0, sizeof(device_id));
             initDevId(idP, sizeof(device_id));

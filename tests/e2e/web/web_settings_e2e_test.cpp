@@ -5,8 +5,13 @@
 // exactly as the record model says, and systemget must read it back.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <iconv.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "lib/frame_codec/frame_codec.h"
 #include "lib/records/record_file.h"
 #include "tests/support/net_ns.h"
 #include "tests/support/temp_board_root.h"
@@ -65,6 +71,83 @@ std::string golden_body(const std::string& name)
     const size_t end = text.find("\r\n\r\n");
     return end == std::string::npos ? std::string() : text.substr(end + 4);
 }
+
+// text converted from UTF-8 to GB2312.
+std::string gb2312_of(const std::string& utf)
+{
+    iconv_t cd = iconv_open("gb2312", "utf-8");
+    std::string out(utf.size(), '\0');
+    char* in = const_cast<char*>(utf.data());
+    size_t inLeft = utf.size();
+    char* o = &out[0];
+    size_t outLeft = out.size();
+    const size_t rc = iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    EXPECT_NE(rc, static_cast<size_t>(-1));
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// The first n characters of a UTF-8 text of three-byte characters.
+std::string first_chars(const std::string& utf, size_t n)
+{
+    return utf.substr(0, 3 * n);
+}
+
+// A client of the controller's local link (127.0.0.1:18000).
+class LocalLinkClient {
+   public:
+    LocalLinkClient()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(18000);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~LocalLinkClient() { close(fd_); }
+    bool connected() const { return connected_; }
+    // One type-1 frame with the JSON text.
+    bool send_json(const std::string& text)
+    {
+        std::string raw = {0x00, 0x01, static_cast<char>(text.size() >> 8), static_cast<char>(text.size() & 0xFF)};
+        raw += text;
+        std::string wire(FrameEncodedMax(static_cast<uint32_t>(raw.size())), '\0');
+        const int n = FrameEncode(reinterpret_cast<const uint8_t*>(raw.data()), static_cast<uint32_t>(raw.size()),
+                                  reinterpret_cast<uint8_t*>(&wire[0]), static_cast<uint32_t>(wire.size()));
+        return n > 0 && ::send(fd_, wire.data(), static_cast<size_t>(n), MSG_NOSIGNAL) == n;
+    }
+    // Every frame's bytes received so far, unescaped, delimiters dropped.
+    const std::string& received()
+    {
+        char buf[8192];
+        pollfd pfd{fd_, POLLIN, 0};
+        while (poll(&pfd, 1, 0) > 0) {
+            const ssize_t r = recv(fd_, buf, sizeof buf, 0);
+            if (r <= 0) break;
+            for (ssize_t i = 0; i < r; ++i) {
+                const uint8_t b = static_cast<uint8_t>(buf[i]);
+                if (b == FRAME_FLAG) continue;
+                if (escaped_) {
+                    text_ += static_cast<char>(b ^ FRAME_ESC_XOR);
+                    escaped_ = false;
+                } else if (b == FRAME_ESC) {
+                    escaped_ = true;
+                } else {
+                    text_ += static_cast<char>(b);
+                }
+            }
+        }
+        return text_;
+    }
+
+   private:
+    int fd_ = -1;
+    bool connected_ = false;
+    bool escaped_ = false;
+    std::string text_;
+};
 
 class WebSettingsE2e : public ::testing::Test {
    protected:
@@ -193,4 +276,48 @@ TEST_F(WebSettingsE2e, RecorderBaudRateDefaultedByTheController)
     r = server_.curl("recorderget", {"-u", "admin:admin"});
     EXPECT_NE(r.body.find(",\"baund_rate\":\"5\",\"open_len\":\"2\",\"open_cmd\":\"0102\""), std::string::npos)
         << r.body;
+}
+
+TEST_F(WebSettingsE2e, FullWidthRoomNameFromTheServer)
+{
+    // 16 and 48 GB2312 characters: the whole 32 and 96 bytes, no zero.
+    const std::string name = "第一教学楼三层多媒体教室东侧一号";
+    std::string location;
+    for (int i = 0; i < 3; ++i) location += "东西南北中教学楼实验室一二三四五";
+    const std::string gbName = gb2312_of(name);
+    const std::string gbLocation = gb2312_of(location);
+    ASSERT_EQ(gbName.size(), 32u);
+    ASSERT_EQ(gbLocation.size(), 96u);
+
+    {
+        LocalLinkClient link;
+        ASSERT_TRUE(link.connected());
+        ASSERT_TRUE(link.send_json(
+            "{\"primative\":\"Config\",\"name\":\"" + name + "\",\"location\":\"" + location +
+            "\",\"config\":{\"system\":{\"deviceStartType\":0,\"deviceLinkProjector\":0,\"deviceLinkProjector2\":0,"
+            "\"deviceLinkComputer\":0,\"deviceLinkMic\":0,\"presetHDMIRatio\":0,\"buildInHDMIAudio\":1,"
+            "\"AngBrdEnable\":0,\"audoDectDelay\":0,\"brightEnFlag\":0}}}"));
+        EXPECT_TRUE(wait_until([&] { return root_->read(kDevCfg).substr(0, 128) == gbName + gbLocation; }))
+            << hex_of(root_->read(kDevCfg).substr(0, 128)) << "\n"
+            << controller_output();
+    }
+
+    // Readers take the field's own bytes: UTF-8 within the field's width
+    // (10 and 32 characters), and nothing of the field behind.
+    const std::string shownName = first_chars(name, 10);
+    const std::string shownLocation = first_chars(location, 32);
+    Reply r = server_.curl("systemget", {"-u", "admin:admin"});
+    EXPECT_NE(r.body.find("\"name\":\"" + shownName + "\",\"desc\":\"" + shownLocation + "\","), std::string::npos)
+        << r.body;
+
+    // A new local-link client gets the state and the configuration.
+    LocalLinkClient link;
+    ASSERT_TRUE(link.connected());
+    const std::string state = "{ \"primative\": \"DevStatusUpdate\", \"name\": \"" + shownName + "\",";
+    const std::string config =
+        "{ \"primative\": \"Config\", \"name\": \"" + shownName + "\", \"location\": \"" + shownLocation + "\",";
+    EXPECT_TRUE(wait_until([&] {
+        const std::string& got = link.received();
+        return got.find(state) != std::string::npos && got.find(config) != std::string::npos;
+    })) << link.received();
 }

@@ -94,6 +94,9 @@ TEST_F(NetworkPage, RefusedFormsLeaveBothFiles)
         {"enable_dhcp=on&timeServerAddr=a%09b", 1},
         {"enable_dhcp=on&timeServerAddr=a%7Fb", 1},
         {"enable_dhcp=on&timeServerAddr=-oFoo", 1},
+        // Not what the time task gives ntpdate.
+        {"enable_dhcp=on&timeServerAddr=ntp%20school", 1},
+        {"enable_dhcp=on&timeServerAddr=%E6%97%B6.lan", 1},
     };
     for (const Case& c : cases) {
         root_->write(kNet, oldNet);
@@ -108,6 +111,8 @@ TEST_F(NetworkPage, RefusedFormsLeaveBothFiles)
     EXPECT_EQ(post("networkset", "enable_dhcp=on&timeServerAddr=" + addr105).body, kOk);
     EXPECT_EQ(root_->read(kTime), time_text(addr105));
     EXPECT_EQ(root_->read(kTime).size(), 127u);
+    EXPECT_EQ(post("networkset", "enable_dhcp=on&timeServerAddr=ntp_1.school.lan").body, kOk);
+    EXPECT_EQ(root_->read(kTime), time_text("ntp_1.school.lan"));
 }
 
 TEST_F(NetworkPage, GetWithoutFilesAndWithOddFiles)

@@ -4,26 +4,12 @@
 #include <string>
 
 #include "lib/records/records.h"
+#include "lib/records/time_server.h"
 #include "web/cgi/common/cgic.h"
 #include "web/cgi/common/cgicommon.h"
 #include "web/cgi/common/form_fields.h"
 
 namespace {
-
-// The time-server file holds at most 128 bytes: 105 for the address.
-constexpr size_t kTimeServerMax = 105;
-
-// The address goes into a JSON text and to the time tool: no quote,
-// backslash or control byte, and not an option.
-bool time_server_ok(const char* text, size_t len)
-{
-    if (len > kTimeServerMax || text[0] == '-') return false;
-    for (size_t i = 0; i < len; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\' || c < 0x20 || c == 0x7F) return false;
-    }
-    return true;
-}
 
 // The board's own addresses: refused when one is not an address.
 bool read_own_addresses(net_param* net)
@@ -54,10 +40,11 @@ int cgiMain()
     if (!form_checked("auto") && !form_ip("server", &server)) server = 0xFFFFFFFFu;
     net.server = server;
 
-    char addr[kTimeServerMax + 2] = {};
+    // Empty: no time server. Otherwise what the time task takes.
+    char addr[TIME_SERVER_ADDR_MAX + 2] = {};
     const cgiFormResultType got = cgiFormStringNoNewlines("timeServerAddr", addr, sizeof addr);
     const size_t addrLen = std::strlen(addr);
-    if (got == cgiFormTruncated || !time_server_ok(addr, addrLen)) {
+    if (got == cgiFormTruncated || (addrLen > 0 && !time_server_addr_ok(addr, addrLen))) {
         cgi_response_print(CGI_FAILED, nullptr);
         return 1;
     }

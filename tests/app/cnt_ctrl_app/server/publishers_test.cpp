@@ -4,6 +4,8 @@
 // anyone is connected by a switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -13,6 +15,8 @@
 #include "app/cnt_ctrl_app/server/local_server_link.h"
 #include "app/cnt_ctrl_app/server/publishers.h"
 #include "app/cnt_ctrl_app/server/srv_requests.h"
+#include "app/cnt_ctrl_app/store/cfg_server_fed.h"
+#include "app/cnt_ctrl_app/store/huawei_screen_cfg.h"
 #include "tests/app/cnt_ctrl_app/server/report_fixture.h"
 
 namespace {
@@ -80,6 +84,18 @@ class PublishersTest : public report_test::ReportStoreTest {
     std::string printed_;
 };
 
+// The publisher's last printed lines (after its generator's own) are the
+// sent texts, each on a line of its own, once per destination.
+testing::AssertionResult traced(const std::string& printed, const std::vector<Sent>& sent)
+{
+    std::string trace;
+    for (const Sent& s : sent) trace += s.text + "\n";
+    if (printed.size() >= trace.size() && printed.compare(printed.size() - trace.size(), trace.size(), trace) == 0) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "printed:\n" << printed << "\nwant at the end:\n" << trace;
+}
+
 std::string kind_of(const std::string& text)
 {
     json_object* o = json_tokener_parse(text.c_str());
@@ -101,6 +117,7 @@ TEST_F(PublishersTest, StateGoesToTheLocalLinkThenTheReportTopic)
     EXPECT_EQ(sent[1].text, expected);
     EXPECT_EQ(sent[1].qos, 1);
     EXPECT_EQ(sent[1].retained, 0);
+    EXPECT_EQ(printed_, expected + "\n" + expected + "\n");
 
     const std::string full = text_of(GenDevStKeepAliveToSrvJson());
     sent = run(PubDeviceAllStateToServer);
@@ -108,6 +125,7 @@ TEST_F(PublishersTest, StateGoesToTheLocalLinkThenTheReportTopic)
     EXPECT_EQ(sent[0].topic, "");
     EXPECT_EQ(sent[1].topic, REPORT);
     EXPECT_EQ(sent[1].text, full);
+    EXPECT_TRUE(traced(printed_, sent));
 }
 
 TEST_F(PublishersTest, StateIsNotBuiltWhenNoOneIsConnected)
@@ -148,6 +166,7 @@ TEST_F(PublishersTest, ReportTopicOnly)
         ASSERT_EQ(sent.size(), 1u) << c.kind;
         EXPECT_EQ(sent[0].topic, REPORT) << c.kind;
         EXPECT_EQ(kind_of(sent[0].text), c.kind);
+        EXPECT_TRUE(traced(printed_, sent)) << c.kind;
     }
     auto sent = run([&] { PubTransparentTransmissionResponseToServer(&tt); });
     ASSERT_EQ(sent.size(), 1u);
@@ -176,6 +195,7 @@ TEST_F(PublishersTest, LocalLinkOnlyNeverPublishesOnMqtt)
         if (c.kind == nullptr) continue;
         ASSERT_EQ(sent.size(), 1u) << c.kind;
         EXPECT_EQ(kind_of(sent[0].text), c.kind);
+        EXPECT_TRUE(traced(printed_, sent)) << c.kind;
     }
 }
 
@@ -192,11 +212,50 @@ TEST_F(PublishersTest, IotListAsPlainTextOnTheIotTopic)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].topic, "/tarvo/device/report/2800000001/IotCfg");
     EXPECT_EQ(sent[0].text, "{\"primative\":\"IotCfg\",\"iots\":[]}");
+    EXPECT_TRUE(traced(printed_, sent));
 
     root_.write("/opt/smp86xx/config/thirdRfDeviceCfgJson", "[{\"id\":1,\"name\":\"fan\"}]");
     sent = run(PubThirdRfDevCfgToServer);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].text, "{\"primative\":\"IotCfg\",\"iots\":[{\"id\":1,\"name\":\"fan\"}]}");
+}
+
+TEST_F(PublishersTest, ConfigToBothPrintedOncePerDestination)
+{
+    auto sent = run([] { PubDeviceCfgToServer(-1); });
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(kind_of(sent[0].text), "Config");
+    EXPECT_EQ(sent[1].text, sent[0].text);
+    EXPECT_TRUE(traced(printed_, sent));
+}
+
+// Passwords of published settings go out as they are and are printed masked.
+TEST_F(PublishersTest, PasswordsMaskedInThePrintedCopy)
+{
+    huaWeiScreenCfgInfo_t scr{};
+    memcpy(scr.userName, "admin", 5);
+    memcpy(scr.passWord, "s3cret-screen", 13);
+    save_huawei_screen_cfg(reinterpret_cast<const uint8_t*>(&scr));
+    tOpenApiAccountInfo account{};
+    memcpy(account.account, "api", 3);
+    memcpy(account.signPass, "s3cret-sign", 11);
+    save_open_api_account_cfg(&account);
+
+    struct Case {
+        std::function<void()> pub;
+        const char* secret;
+        const char* key;
+    } cases[] = {
+        {PubHuaWeiScreenCfgToServer, "s3cret-screen", "\"passWord\": \"********\""},
+        {PubOpenApiAccountInfoToLocalServer, "s3cret-sign", "\"signPass\": \"********\""},
+    };
+    for (const Case& c : cases) {
+        auto sent = run(c.pub);
+        ASSERT_EQ(sent.size(), 1u) << c.key;
+        EXPECT_NE(sent[0].text.find(c.secret), std::string::npos) << sent[0].text;
+        EXPECT_EQ(printed_.find(c.secret), std::string::npos) << printed_;
+        EXPECT_NE(printed_.find(c.key), std::string::npos) << printed_;
+    }
 }
 
 // The wire keeps the token; the printed copy hides it. ts is sign-extended

@@ -279,7 +279,13 @@ TEST_F(MgmrCfgTest, ScreenSettingsAreSavedPrivateAndPrintedWithoutThePassword)
     for (const auto& c : cases) {
         scr.screenNum = c.screenNum;
         EXPECT_EQ(dispatch(c.type, bytes_of(scr)), eMGMR_DISPATCH_DONE);
-        EXPECT_EQ(out_, c.out);
+        // Then the published settings, password masked.
+        EXPECT_EQ(out_.substr(0, strlen(c.out)), c.out);
+        EXPECT_NE(out_.find("{ \"primative\": \"HuaWeiScrConfig\", \"isPwrCtrl\": 1, \"userName\": \"admin\", "
+                            "\"passWord\": \"********\""),
+                  std::string::npos)
+            << out_;
+        EXPECT_EQ(out_.find("s3cret-pw"), std::string::npos) << out_;
         EXPECT_EQ(root_.read(REC_PATH_HUAWEI_SCREEN), std::string(reinterpret_cast<const char*>(&scr), sizeof scr));
         struct stat st {};
         ASSERT_EQ(stat(root_.at(REC_PATH_HUAWEI_SCREEN).c_str(), &st), 0);

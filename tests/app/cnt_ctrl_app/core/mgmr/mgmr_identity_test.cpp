@@ -242,8 +242,14 @@ TEST_F(IdentityTest, FaceRequestWhileACardIsSignedInLeavesTheRecordAndAsks)
     EXPECT_STREQ(rec().userId, "face-7");
 }
 
-TEST_F(IdentityTest, ServerCardListIsBoundedAndWrittenAsTheLocalList)
+TEST_F(IdentityTest, LanCardListIsBoundedAndLeavesTheOfflineList)
 {
+    const std::string offline = icdata({258}, 1);
+    root_.write("/opt/smp86xx/config/icdata", offline);
+    load_ic_offline_data_cfg();
+    const int32_t syncVal = sys_cfg_get_ic_data_sync_cfg()->syncVal;
+    ASSERT_NE(syncVal, -1);
+
     // 20000 announced, 3 carried: 3 kept.
     Bytes d = be32(20000);
     for (uint32_t c : {11u, 258u, 4294967295u}) {
@@ -252,18 +258,21 @@ TEST_F(IdentityTest, ServerCardListIsBoundedAndWrittenAsTheLocalList)
     }
     d.push_back(0x55);  // a stray byte of the frame's tail
     EXPECT_EQ(post(eSVC_MSG_TYPE_IC_DATA_FROM_SERVER, d), eMGMR_DISPATCH_DONE);
-    EXPECT_EQ(root_.read("/opt/smp86xx/config/icdata"),
-              std::string("\xff\xff\xff\xff\x03\0\0\0\x0b\0\0\0\x02\x01\0\0\xff\xff\xff\xff", 20));
-    EXPECT_EQ(sys_cfg_get_ic_data_sync_cfg()->syncVal, -1);
-    EXPECT_EQ(access(root_.at("/opt/smp86xx/icdata").c_str(), F_OK), -1);
-    EXPECT_EQ(card("4294967295"), eMGMR_DISPATCH_PUBLISHED);
+    EXPECT_EQ(root_.read("/opt/smp86xx/icdata"), std::string("\x03\0\0\0\x0b\0\0\0\x02\x01\0\0\xff\xff\xff\xff", 16));
+    EXPECT_EQ(root_.read("/opt/smp86xx/config/icdata"), offline);
+    EXPECT_EQ(sys_cfg_get_ic_data_sync_cfg()->syncVal, syncVal);
+    EXPECT_EQ(sys_cfg_get_ic_data_sync_cfg()->icDataNum, 1u);
+    // Cards are still checked against the offline list alone.
+    card("4294967295");
+    EXPECT_FALSE(room_on());
+    EXPECT_EQ(rec().authSt, eAUTH_STATUS_FAILED);
 
     // 20000 announced and 16000 carried: 15000 kept.
     Bytes big = be32(20000);
     big.resize(4 + 16000 * 4, 1);
     post(eSVC_MSG_TYPE_IC_DATA_FROM_SERVER, big);
-    EXPECT_EQ(root_.read("/opt/smp86xx/config/icdata").size(), 8u + 15000 * 4);
-    EXPECT_EQ(sys_cfg_get_ic_data_sync_cfg()->icDataNum, 15000u);
+    EXPECT_EQ(root_.read("/opt/smp86xx/icdata").size(), 4u + 15000 * 4);
+    EXPECT_EQ(root_.read("/opt/smp86xx/config/icdata"), offline);
 }
 
 TEST_F(IdentityTest, OnlyPlainNumbersMatchTheLocalList)

@@ -100,7 +100,7 @@ TEST_F(NtpClientTest, NothingRunsWhileOnlineOrWithoutAUsableAddress)
         const char* name;
         bool online;
         std::string cfg;  // empty: no file
-        const char* out;  // start of what is printed
+        const char* out;  // start of what is printed; "" for nothing
     };
     const Case cases[] = {
         {"online", true, "{\"timeServerAddr\":\"ntp.school.lan\"}", ""},
@@ -109,8 +109,9 @@ TEST_F(NtpClientTest, NothingRunsWhileOnlineOrWithoutAUsableAddress)
         // Within a minute of it, the next setting error prints nothing.
         {"not json", false, "timeServerAddr=x", ""},
         {"empty", false, "{\"timeServerAddr\":\"\"}", ""},
-        {"option", false, "{\"timeServerAddr\":\"-q\"}", "Error:  "},
-        {"space", false, "{\"timeServerAddr\":\"a b\"}", "Error:  "},
+        // The page's rule: refused once a minute, not every 5 s.
+        {"option", false, "{\"timeServerAddr\":\"-q\"}", "Error:  time server address refused: \"-q\"\n"},
+        {"space", false, "{\"timeServerAddr\":\"a b\"}", ""},
         // Only 128 bytes of the file are read.
         {"cut", false, "{\"timeServerAddr\":\"" + std::string(120, 'a') + "\"}", ""},
     };
@@ -122,7 +123,11 @@ TEST_F(NtpClientTest, NothingRunsWhileOnlineOrWithoutAUsableAddress)
         testing::internal::CaptureStdout();
         EXPECT_EQ(NtpClientStep(), 5u);
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+        if (*c.out == '\0') {
+            EXPECT_EQ(out, "");
+        } else {
+            EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+        }
         EXPECT_TRUE(g_runs.empty());
     }
     // A failing ntpdate: tried again in 5 s, clock untouched.
@@ -130,23 +135,27 @@ TEST_F(NtpClientTest, NothingRunsWhileOnlineOrWithoutAUsableAddress)
     root_.write(kCfg, "{\"timeServerAddr\":\"10.0.0.1\"}");
     g_status = 1;
     g_step = 30;
-    EXPECT_EQ(NtpClientStep(), 5u);
-    EXPECT_EQ(g_runs.size(), 1u);
+    for (const char* printed : {"Error:  time server \"10.0.0.1\": ntpdate failed (1)\n", ""}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(NtpClientStep(), 5u);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), printed) << "reported once a minute";
+    }
+    EXPECT_EQ(g_runs.size(), 2u);
     EXPECT_TRUE(take_msgs().empty());
     EXPECT_EQ(actions(), "");
 }
 
-TEST(NtpServerAddr, HostNamesAndDottedAddressesOnly)
+TEST_F(NtpClientTest, NamesThePageStoresAreUsed)
 {
-    EXPECT_TRUE(NtpServerAddrValid("pool.ntp.org"));
-    EXPECT_TRUE(NtpServerAddrValid("10.0.0.1"));
-    EXPECT_TRUE(NtpServerAddrValid("time-1.lan"));
-    EXPECT_TRUE(NtpServerAddrValid(std::string(127, 'a')));
-    EXPECT_FALSE(NtpServerAddrValid(std::string(128, 'a')));
-    EXPECT_FALSE(NtpServerAddrValid("-d"));
-    EXPECT_FALSE(NtpServerAddrValid("a;reboot"));
-    EXPECT_FALSE(NtpServerAddrValid("a/b"));
-    EXPECT_FALSE(NtpServerAddrValid(""));
+    // The page's text: an underscore, and the longest address it stores.
+    const std::string names[] = {"ntp_1.school.lan", std::string(105, 'n')};
+    for (const std::string& name : names) {
+        root_.write(kCfg, "{\"timeServerAddr\":\"" + name + "\",}");
+        g_runs.clear();
+        EXPECT_EQ(NtpClientStep(), 600u) << name;
+        ASSERT_EQ(g_runs.size(), 1u) << name;
+        EXPECT_EQ(g_runs[0][1], name);
+    }
 }
 
 TEST_F(NtpClientTest, TheRealRunnerGivesTheAddressAsTheOneArgument)

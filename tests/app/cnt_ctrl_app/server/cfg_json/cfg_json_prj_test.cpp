@@ -138,12 +138,14 @@ TEST_F(PrjTest, LongNamesAreCutBetweenCharacters)
     EXPECT_EQ(std::string(json_object_get_string(name)), wide.substr(0, 63));
     json_object_put(report);
 
-    // The room name keeps its terminating zero.
+    // The room name and location fill their whole fields, without a zero.
     std::string msg = "{\"primative\": \"Config\", \"name\": \"" + wide + "\", \"location\": \"" + wide + wide +
                       "\", \"config\": {}}";
     p = parse(msg);
-    EXPECT_EQ(std::strlen(p.cmd->devSysCfg.name), 30u);
-    EXPECT_EQ(std::strlen(p.cmd->devSysCfg.desc), 94u);
+    std::string gb;
+    for (int i = 0; i < 48; ++i) gb += "\xbd\xcc";
+    EXPECT_EQ(std::string(p.cmd->devSysCfg.name, sizeof p.cmd->devSysCfg.name), gb.substr(0, 32));
+    EXPECT_EQ(std::string(p.cmd->devSysCfg.desc, sizeof p.cmd->devSysCfg.desc), gb);
 }
 
 TEST_F(PrjTest, ExtendedInput)

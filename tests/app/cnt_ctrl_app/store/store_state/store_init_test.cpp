@@ -83,7 +83,9 @@ TEST_F(StoreInitTest, DeviceIdFromTheIdFile)
         {"ten characters", "4012345678", "4012345678", nullptr},
         {"longer file", "48123456789999\n", "4812345678", nullptr},
         {"short file used as read", "2812", "2812", nullptr},
-        {"empty file", "", "2800000256", "devid in initDevId:2800000256\n"},
+        {"empty file", "", "2800000256",
+         "device id from file:/opt/smp86xx/devid is invalid 111111111\nget local Mac ADDR\n"
+         "devid in initDevId:2800000256\n"},
         {"erased", std::string(10, '\xFF'), "2800000256", "is invalid 111111111\n"},
         {"zero first byte",
          std::string("\0"
