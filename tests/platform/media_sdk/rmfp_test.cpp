@@ -140,6 +140,11 @@ RMstatus act_iframe(RMLibPlayHandle*, RMint32 n, RMuint32 m)
     g_action += "iframe " + std::to_string(n) + "/" + std::to_string(m) + ";";
     return RM_OK;
 }
+RMstatus act_normal(RMLibPlayHandle*)
+{
+    g_action += "normal;";
+    return RM_OK;
+}
 RMstatus act_bufferize(RMLibPlayHandle*, RMuint32)
 {
     g_action += "bufferize;";
@@ -174,11 +179,13 @@ TEST(RmlibplayActions, PlaybackCommandsMapToTheirActions)
     actions.stop = act_stop;
     actions.set_stc_speed = act_speed;
     actions.demux_iframe = act_iframe;
+    actions.demux_normal = act_normal;
     actions.bufferize = act_bufferize;
     actions.switch_audio = act_audio;
     actions.seek = act_seek;
     actions.apply_delay_to_outputs = act_delay;
 
+    // In order: the handle's I-frame play and playback state carry over.
     struct Case {
         RMuint32 command;
         RMint32 N;
@@ -197,7 +204,9 @@ TEST(RmlibplayActions, PlaybackCommandsMapToTheirActions)
         {RMFP_Playback_command_Resume, 0, 0, RM_OK, "play 31;"},
         {RMFP_Playback_command_Stop, 0, 0, RM_OK, "stop 1;"},
         {RMFP_Playback_command_Seek, 0, 0, RM_OK, "seek 72 10000;"},
-        {RMFP_Playback_command_IBackward, -4, 1, RM_OK, "iframe -4/1;"},
+        {RMFP_Playback_command_IBackward, -4, 1, RM_OK, "iframe -4/1;speed 4/1;"},
+        {RMFP_Playback_command_Play, 1, 1, RM_OK, "normal;play 31;"},
+        {RMFP_Playback_command_Resume, 0, 0, RM_OK, "play 31;"},
         {RMFP_Playback_command_SilentForward, 2, 1, RM_OK, "speed 2/1;"},
         {RMFP_Playback_command_SwitchAudio, 0, 0, RM_OK, "audio 3;"},
         {RMFP_Playback_command_ApplyDelayToOutputs, 0, 0, RM_OK, "delay 1000 3000;"},
@@ -221,6 +230,25 @@ TEST(RmlibplayActions, PlaybackCommandsMapToTheirActions)
         EXPECT_EQ(rmlibplay_process_command(&h, &cmd), c.status) << c.command;
         EXPECT_EQ(g_action, c.actions) << c.command;
     }
+
+    // A stopped file plays again from its start, buffered first; a stopped
+    // stream without a file just plays.
+    RMFPPlaybackCommand stop = {};
+    stop.command = RMFP_Playback_command_Stop;
+    RMFPPlaybackCommand play = {};
+    play.command = RMFP_Playback_command_Play;
+    play.speed = {1, 1};
+    ASSERT_EQ(rmlibplay_process_command(&h, &stop), RM_OK);
+    g_action.clear();
+    EXPECT_EQ(rmlibplay_process_command(&h, &play), RM_OK);
+    EXPECT_EQ(g_action, "play 31;");
+    h.file = RMOpenFile("/dev/null", RM_FILE_OPEN_READ);
+    ASSERT_NE(h.file, nullptr);
+    ASSERT_EQ(rmlibplay_process_command(&h, &stop), RM_OK);
+    g_action.clear();
+    EXPECT_EQ(rmlibplay_process_command(&h, &play), RM_OK);
+    EXPECT_EQ(g_action, "seek 30 0;bufferize;play 31;");
+    RMCloseFile(h.file);
 }
 
 namespace {
