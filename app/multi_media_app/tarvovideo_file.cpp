@@ -81,9 +81,9 @@ bool tarvovideo_disk_control(struct RMLibPlayHandle* pHandle)
         dc->add_wait_disk_is_sleeping = 0;
         return false;
     }
-    RMuint64 held = static_cast<RMuint64>(pHandle->playback_options.dmapool_count -
-                                          RUAGetAvailableBufferCount(pHandle->pDMA))
-                    << pHandle->playback_options.dmapool_log2size;
+    RMuint64 held =
+        static_cast<RMuint64>(pHandle->playback_options.dmapool_count - RUAGetAvailableBufferCount(pHandle->pDMA))
+        << pHandle->playback_options.dmapool_log2size;
     // A stopped playback keeps the disk asleep; it wakes once the pool has
     // drained to the low level.
     if (!stopped && !dc->wait_for_eos && held <= pHandle->playback_options.disk_ctrl_low_level) {

@@ -517,10 +517,13 @@ RMstatus insert_and_process_events(struct RMLibPlayHandle* pHandle)
             return st;
         }
     }
-    RMuint32 index = count;
     RMuint32 wait = dc->current_timeout / 2;
     dc->current_timeout -= wait;
-    if (rmlibplay_check_for_events(pHandle, wait, &index) == RM_OK && index < count) {
+    // Every event that is set, the first waited for: a stream that keeps the
+    // data-ready event set starves none of the others.
+    for (RMuint32 n = 0; n < count; ++n) {
+        RMuint32 index = count;
+        if (rmlibplay_check_for_events(pHandle, n == 0 ? wait : 0, &index) != RM_OK || index >= count) break;
         RUAResetEvent(pHandle->pRUA, &events[index]);
         st = process_demux_events(pHandle, &events[index]);
         if (st != RM_OK && st != RM_PENDING) return st;

@@ -107,6 +107,8 @@ bool fifo_get_property(RMuint32 moduleId, RMuint32 propertyId, void* pValue, RMu
     info.Size = std::max<RMuint32>(info.Readable, 0x100000);
     info.Writable = info.Size - info.Readable;
     memcpy(pValue, &info, sizeof info);
+    if (info.Readable != 0)
+        trace("RMGenericPropertyID_DataFIFOInfo", std::to_string(moduleId) + " " + std::to_string(info.Readable));
     return true;
 }
 
