@@ -355,8 +355,8 @@ RMstatus next_audio_track(multi_media_contex_type* ctx, struct RMFPPlaybackComma
 RMstatus next_subtitles_track(multi_media_contex_type* ctx, struct RMFPPlaybackCommand* c)
 {
     const RMFPStreamMetadata& m = ctx->metadata;
-    RMuint32 count =
-        m.SubtitlesStreamCount < RMFP_MAX_STREAMS ? m.SubtitlesStreamCount : static_cast<RMuint32>(RMFP_MAX_STREAMS);
+    RMuint32 count = m.SubtitlesStreamCount < RMFP_MAX_SPU_STREAMS ? m.SubtitlesStreamCount
+                                                                   : static_cast<RMuint32>(RMFP_MAX_SPU_STREAMS);
     if (count == 0) return RM_OK;
     RMFPStreamProperties& p = ctx->stream_properties;
     RMint32 cur = (p.valid_properties_mask & RMFP_stream_properties_subtitles) != 0 ? p.subtitles.id : -1;

@@ -22,26 +22,29 @@ const char* or_unknown(const char* s)
     return s != nullptr && s[0] != '\0' ? s : "unknown";
 }
 
-void print_streams(const char* kind, const RMFPStreamInfo* list, RMuint32 count)
+template <size_t N>
+void print_streams(const char* kind, const RMFPStreamInfo (&list)[N], RMuint32 count)
 {
     printf("%s streams: %lu\n", kind, static_cast<unsigned long>(count));
-    for (RMuint32 i = 0; i < count && i < RMFP_MAX_STREAMS; ++i) {
+    for (RMuint32 i = 0; i < count && i < N; ++i) {
         printf("    #%lu id %ld language %s codec %s%s\n", static_cast<unsigned long>(i), static_cast<long>(list[i].id),
                or_unknown(list[i].language), or_unknown(list[i].codec),
                list[i].pDescription != nullptr ? (std::string(" (") + list[i].pDescription + ")").c_str() : "");
     }
 }
 
-void print_choices(const RMFPStreamInfo* list, RMuint32 count, RMint32 current)
+template <size_t N>
+void print_choices(const RMFPStreamInfo (&list)[N], RMuint32 count, RMint32 current)
 {
-    for (RMuint32 i = 0; i < count && i < RMFP_MAX_STREAMS; ++i) {
+    for (RMuint32 i = 0; i < count && i < N; ++i) {
         printf("  %s%ld\n", list[i].id == current ? "*" : " ", static_cast<long>(list[i].id));
     }
 }
 
-bool in_list(const RMFPStreamInfo* list, RMuint32 count, RMint32 value)
+template <size_t N>
+bool in_list(const RMFPStreamInfo (&list)[N], RMuint32 count, RMint32 value)
 {
-    for (RMuint32 i = 0; i < count && i < RMFP_MAX_STREAMS; ++i) {
+    for (RMuint32 i = 0; i < count && i < N; ++i) {
         if (list[i].id == value) return true;
     }
     return false;

@@ -8,6 +8,7 @@
 
 #include "app/multi_media_app/tarvovideo_play.h"
 #include "platform/media_sdk/demux_pts.h"
+#include "platform/media_sdk/demux_receive.h"
 #include "platform/media_sdk/playing_info.h"
 #include "platform/media_sdk/rmlibplay_control.h"
 #include "platform/media_sdk/rmlibplay_run.h"
@@ -17,7 +18,8 @@ namespace {
 
 const RMuint32 kAllButSpu = 15;
 const RMuint32 kTeletextShowInOSD = 44;
-const size_t kMetaDataSize = 50;  // one audio description
+const size_t kMetaDataSize = 50;        // one audio description
+const RMuint32 kAnalyzeStateInit = 55;  // RMlibplay_analyze_state_init
 
 bool linear_input(RMLibPlayHandle* h)
 {
@@ -40,6 +42,25 @@ void notify_buffering(RMLibPlayHandle* h, RMint64 percent)
     RMbool abort = 0;
     h->profile.notify_progress_callback(h->callback_context, &p, &abort);
     if (abort) tarvo_context(h)->ProcessActionGoto = RMProcess_key_goto_cleanup;
+}
+
+// A decoder's data FIFO holds data: the video one (an unreadable FIFO counts
+// as empty), or an audio one that answers a readable size.
+bool decoders_hold_data(RMLibPlayHandle* h)
+{
+    demux_context* dc = tarvo_demux_context(h);
+    RMuint32 modules[5];
+    RMuint32 count = 0;
+    if (dc->video_module_ID != 0) modules[count++] = dc->video_module_ID;
+    for (RMuint32 i = 0; i < dc->audio_module_ID_count && i < 4; ++i) modules[count++] = dc->audio_module_ID[i];
+    for (RMuint32 i = 0; i < count; ++i) {
+        DataFIFOInfo info = {};
+        if (RUAGetProperty(h->pRUA, modules[i], RMGenericPropertyID_DataFIFOInfo, &info, sizeof info) == RM_OK &&
+            info.Readable != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 RMstatus start_stc_compensation(RMLibPlayHandle* h)
@@ -67,29 +88,39 @@ RMstatus start_stc_compensation(RMLibPlayHandle* h)
     return st;
 }
 
-const char* codec_name(RMuint16 streamType)
+// The codec name of a stream type the library derived.
+const char* codec_name(RMuint32 streamType)
 {
     switch (streamType) {
-    case 0x01:
+    case STREAM_TYPE_MPEG1_VIDEO:
         return "MPEG1";
-    case 0x02:
+    case STREAM_TYPE_MPEG2_VIDEO:
         return "MPEG2";
-    case 0x10:
+    case STREAM_TYPE_MPEG4_VIDEO:
         return "MPEG4";
-    case 0x1B:
+    case STREAM_TYPE_H264_VIDEO:
         return "H264";
-    case 0x42:
+    case STREAM_TYPE_AVS_VIDEO:
         return "AVS";
-    case 0xEA:
+    case STREAM_TYPE_VC1_VIDEO:
         return "VC1";
-    case 0x03:
-    case 0x04:
+    case STREAM_TYPE_MPEG1_AUDIO:
+    case STREAM_TYPE_MPEG2_AUDIO:
         return "MPEG audio";
-    case 0x0F:
-    case 0x11:
+    case STREAM_TYPE_AAC_AUDIO:
         return "AAC";
-    case 0x81:
+    case STREAM_TYPE_AC3_AUDIO:
         return "AC3";
+    case STREAM_TYPE_DTS_AUDIO:
+        return "DTS";
+    case STREAM_TYPE_LPCM_AUDIO:
+        return "LPCM";
+    case STREAM_TYPE_TRUEHD_AUDIO:
+        return "TrueHD";
+    case STREAM_TYPE_DVB_SUBTITLES:
+        return "DVB subtitles";
+    case STREAM_TYPE_DVD_SUBPICTURES:
+        return "DVD subpictures";
     default:
         return "";
     }
@@ -103,29 +134,43 @@ void copy_text(RMascii* out, size_t size, const char* in, size_t inSize)
     out[n] = '\0';
 }
 
-// One metadata entry per elementary stream of the PMT in use.
-void fill_from_pmt(const DCCPMTInfoType& pmt, RMFPStreamMetadata* md)
+// One metadata entry per elementary stream of the PMT in use (the PMT
+// record lives as long as the run, and with it the language texts).
+void fill_from_pmt(RMLibPlayHandle* h, const DCCPMTInfoType& pmt, RMFPStreamMetadata* md)
 {
     const RMuint32 kMaxVideo = 4;
     RMuint32 count = pmt.count < DCC_PMT_MAX_STREAMS ? pmt.count : DCC_PMT_MAX_STREAMS;
     for (RMuint32 i = 0; i < count; ++i) {  // indexes 0..count-1 only
         const DCCPMTStreamInfo& s = pmt.stream[i];
+        RMuint32 type = STREAM_TYPE_UNKNOWN;
+        RMLibPlayStreamProfile profile = {};
+        if (RMvdemuxM2TGetStreamTypeWithDescriptor(s.stream_descriptor_buffer, s.stream_descriptor_buffer_size,
+                                                   s.stream_type, &type, h->demux_options.ts_skip, 0) != RM_OK ||
+            rmlibplay_demux_common_get_profile_from_stream_type(h, type, 0, 0, &profile, 0) != RM_OK) {
+            continue;
+        }
+        const char* name = codec_name(type);
         RMFPStreamInfo* e = nullptr;
-        switch (DCCGetStreamKind(&s)) {
+        switch (profile.kind) {
         case DCCStreamKind_audio:
             if (md->AudioStreamCount < RMFP_MAX_STREAMS) {
                 e = &md->Audio[md->AudioStreamCount++];
                 copy_text(e->language, sizeof e->language, s.stream_lang, sizeof s.stream_lang);
+                e->pDescription = s.stream_lang;
             }
             break;
         case DCCStreamKind_subpictures:
-            if (md->SubtitlesStreamCount < RMFP_MAX_STREAMS) {
+            if (md->SubtitlesStreamCount < RMFP_MAX_SPU_STREAMS) {
                 e = &md->Subtitles[md->SubtitlesStreamCount++];
                 e->Type = RMFPSubs_Embedded_dvb;
+                e->pDescription = name;
             }
             break;
         case DCCStreamKind_video:
-            if (md->VideoStreamCount < kMaxVideo) e = &md->Video[md->VideoStreamCount++];
+            if (md->VideoStreamCount < kMaxVideo) {
+                e = &md->Video[md->VideoStreamCount++];
+                e->pDescription = name;
+            }
             break;
         default:
             break;
@@ -133,7 +178,6 @@ void fill_from_pmt(const DCCPMTInfoType& pmt, RMFPStreamMetadata* md)
         if (e == nullptr) continue;
         e->id = s.elementary_pid;
         e->Supported = 1;
-        const char* name = codec_name(s.stream_type);
         copy_text(e->codec, sizeof e->codec, name, strlen(name));
     }
 }
@@ -176,6 +220,7 @@ void fill_from_stream_info(RMLibPlayHandle* h, RMFPStreamMetadata* md)
     };
     const RMLibPlayStreamInfo* si = h->pStreamInfo;
     add(md->Video, &md->VideoStreamCount, h->current_stream_id.video, 0);
+    // add() stops at RMFP_MAX_STREAMS entries, within every list.
     for (RMuint32 k = 0; si != nullptr && si->pAudio != nullptr && k < si->AudioStreamCount; ++k) {
         add(md->Audio, &md->AudioStreamCount, si->pAudio[k].StreamID, 0);
     }
@@ -194,9 +239,12 @@ RMstatus leave_buffering_stage(struct RMLibPlayHandle* pHandle, RMbool force)
 {
     demux_context* dc = tarvo_demux_context(pHandle);
     if (!dc->bufferize) return RM_OK;
-    // File input only: the decoders' FIFOs would be read here; the broadcast
-    // input (multicast) always leaves at once.
-    if (!linear_input(pHandle) && !dc->end_of_file && !force) return RM_OK;
+    // A file stays in the stage until a decoder's FIFO holds data; SPI and
+    // the broadcast input leave at once.
+    if (!pHandle->demux_options.spi && !linear_input(pHandle) && !dc->end_of_file && !force &&
+        !decoders_hold_data(pHandle)) {
+        return RM_OK;
+    }
     notify_buffering(pHandle, 100);
     dc->bufferize = 0;
     if (tarvo_context(pHandle)->ProcessActionGoto == RMProcess_key_goto_cleanup) return RM_OK;  // aborted
@@ -213,12 +261,18 @@ RMstatus leave_buffering_stage(struct RMLibPlayHandle* pHandle, RMbool force)
             return st;
         }
     }
+    RMFPPlaybackCommand end = {};
+    end.command = RMLibPlay_command_type_EndBuffering;
+    if (pHandle->demux_options.spi && pHandle->demux_options.save_input_file_handle != nullptr) {
+        // Recording the SPI input: the buffering ends with the command alone.
+        return process_key(pHandle, &end, 0, 0) == RMProcess_key_goto_cleanup ? RM_ERROR : RM_OK;
+    }
     if (pHandle->notify_streams_properties) {
         rmliplay_internal_notify_streams_properties(pHandle, 0x7, -1);
         pHandle->notify_streams_properties = 0;
     }
     if (pHandle->pause_after_buffering) {
-        RMuint32 devices = RMLibPlay_device_all;
+        RMuint32 devices = 0;  // none
         st = rmlibplay_process_play_accurate_seek(pHandle, &devices);
         if (st != RM_OK) {
             RMNOTIFY(nullptr, st, "Cannot process accurate seek\n");
@@ -229,8 +283,6 @@ RMstatus leave_buffering_stage(struct RMLibPlayHandle* pHandle, RMbool force)
         st = start_stc_compensation(pHandle);
         if (st != RM_OK) return st;
     }
-    RMFPPlaybackCommand end = {};
-    end.command = RMLibPlay_command_type_EndBuffering;
     return process_key(pHandle, &end, 0, 0) == RMProcess_key_goto_cleanup ? RM_ERROR : RM_OK;
 }
 
@@ -268,9 +320,10 @@ RMstatus notify_metadata(struct RMLibPlayHandle* pHandle)
     t->flag = 1;
     RMFPStreamMetadata md = {};
     md.Duration = static_cast<RMuint32>(pHandle->playback_options.duration);
+    md.MetadataType = RMFPStreamMetadataType_None;
     RMuint32 system = pHandle->demux_options.system_type;
     if (system == RM_SYSTEM_MPEG2_TRANSPORT || system == RM_SYSTEM_MPEG2_TRANSPORT_192) {
-        fill_from_pmt(t->pmt_info, &md);
+        fill_from_pmt(pHandle, t->pmt_info, &md);
         fill_priority_audio(pHandle, &md);
     } else {
         fill_from_stream_info(pHandle, &md);
@@ -419,7 +472,18 @@ RMstatus basic_action_set_stc_speed(struct RMLibPlayHandle* pHandle, RMint32 N, 
     RMint64 n = N, m = M;
     bool outside = n <= 0 || 100 * n >= 201 * m || 49 * m >= 100 * n;
     if (outside && dc->wait_for_eos && pHandle->playback_options.send_video) dc->wait_for_eos = 0;
-    return RM_OK;
+    if (!(dc->iframe_forward || dc->iframe_backward) || !pHandle->playback_options.liteindex_enable || M == 0) {
+        return RM_OK;
+    }
+    // I-frame play over the lite index: the PCR jumps by the trick factor.
+    RMint64 speed = (N < 0 ? -n : n) / m;
+    RMDemuxTaskPcrDiscontinuity disc = {
+        static_cast<RMuint32>(900 * static_cast<RMint64>(pHandle->playback_options.liteindex_trickfactor) * speed),
+        90000};
+    RMuint32 module = pHandle->pDemuxSource != nullptr
+                          ? DCCGetDemuxTaskModuleId(static_cast<DCCDemuxTask*>(pHandle->pDemuxSource->source))
+                          : dc->demux_module_ID;
+    return RUASetProperty(pHandle->pRUA, module, RMDemuxTaskPropertyID_PcrDiscontinuity, &disc, sizeof disc, 0);
 }
 
 RMstatus basic_action_apply_delay_to_outputs(struct RMLibPlayHandle* pHandle, RMint32 videoMs, RMint32 audioMs)
@@ -434,6 +498,7 @@ RMstatus basic_action_debug(struct RMLibPlayHandle* pHandle, RMint32 /*type*/, R
 {
     RMuint64 played = 0;
     RMLibPlayGetPlaybackTime(pHandle, &played);
+    tarvo_demux_context(pHandle)->analyze = kAnalyzeStateInit;
     tarvovideo_context* t = tarvo_context(pHandle);
     t->analyze_stream = !t->analyze_stream;
     return RM_OK;

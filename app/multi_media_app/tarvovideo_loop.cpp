@@ -14,10 +14,12 @@
 
 #include "app/multi_media_app/brd_preproc.h"
 #include "app/multi_media_app/tarvovideo_actions.h"
+#include "app/multi_media_app/tarvovideo_file.h"
 #include "app/multi_media_app/tarvovideo_play.h"
 #include "app/multi_media_app/tarvovideo_setup.h"
 #include "lib/sys_services/sys_services.h"
 #include "platform/media_sdk/demux_pts.h"
+#include "platform/media_sdk/demux_receive.h"
 #include "platform/media_sdk/rmlibplay_control.h"
 #include "platform/media_sdk/rmlibplay_run.h"
 #include "platform/media_sdk/vcxo.h"
@@ -61,11 +63,23 @@ bool multicast_input(RMLibPlayHandle* h)
     return h->demux_options.multicast_count > 0;
 }
 
+DCCDemuxTask* demux_task(RMLibPlayHandle* h)
+{
+    return h->pDemuxSource != nullptr ? static_cast<DCCDemuxTask*>(h->pDemuxSource->source) : nullptr;
+}
+
+// The video decoder's new-picture event, when its source names one.
+const RUAEvent* new_picture_event(RMLibPlayHandle* h)
+{
+    if (h->pVideoSource == nullptr || h->pVideoSource->event[2].ModuleID == 0) return nullptr;
+    return &h->pVideoSource->event[2];
+}
+
 RMuint32 demux_module(RMLibPlayHandle* h)
 {
     demux_context* dc = tarvo_demux_context(h);
     if (dc->demux_module_ID != 0 || h->pDemuxSource == nullptr) return dc->demux_module_ID;
-    return DCCGetDemuxTaskModuleId(static_cast<DCCDemuxTask*>(h->pDemuxSource->source));
+    return DCCGetDemuxTaskModuleId(demux_task(h));
 }
 
 void reset_fill(RMLibPlayHandle* h)
@@ -257,7 +271,8 @@ bool tarvovideo_send_step(struct RMLibPlayHandle* h)
         dc->size_to_send = 0;
         dc->buf = nullptr;
         h->waitForFIFOReadyMask &= ~kFifoReadyBit;
-        return true;
+        // A file leaves the buffering stage once the decoders hold data.
+        return !tarvovideo_file_input(h) || leave_buffering_stage(h, 0) == RM_OK;
     }
     if (st == RM_PENDING) {
         if (leave_buffering_stage(h, 0) != RM_OK) return false;
@@ -304,6 +319,7 @@ bool tarvovideo_supervision_pass(struct RMLibPlayHandle* h)
             return false;
         }
         if (process_key(h, nullptr, 0, 0) == RMProcess_key_goto_cleanup) return false;
+        if (tarvovideo_disk_control(h)) continue;
         if (!dc->wait_for_eos) return true;
         if (h->waitForEOSMask != 0) continue;
         if (h->profile.notify_playback_eos != nullptr) h->profile.notify_playback_eos(h->callback_context);
@@ -382,7 +398,10 @@ bool tarvovideo_loop_pass(struct RMLibPlayHandle* pHandle)
         notify_metadata(pHandle);
         dc->metadata_notified = 1;
     }
-    if (dc->size_to_send == 0 && !receive_phase(pHandle)) return false;
+    if (dc->size_to_send == 0) {
+        if (multicast_input(pHandle) && !receive_phase(pHandle)) return false;
+        if (tarvovideo_file_input(pHandle) && !tarvovideo_file_read(pHandle)) return false;
+    }
     if (dc->size_to_send != 0 && !tarvovideo_send_step(pHandle)) return false;
     if (!tarvovideo_supervision_pass(pHandle)) return false;
     // An error, or an action that ended the run (an aborted buffering).
@@ -471,8 +490,10 @@ RMstatus insert_and_process_events(struct RMLibPlayHandle* pHandle)
     demux_context* dc = tarvo_demux_context(pHandle);
     tarvovideo_context* t = tarvo_context(pHandle);
     RMuint32 demux = demux_module(pHandle);
-    RUAEvent events[4] = {{demux, 0x100000}, {demux, 0x200}, {demux, 0x10}, {0, 0}};
+    RUAEvent events[5] = {{demux, RMDemuxTaskEvent_OutputDataReady}, {demux, 0x200}, {demux, 0x10}, {0, 0}, {0, 0}};
     RMuint32 count = 3;
+    const RUAEvent* picture = new_picture_event(pHandle);
+    if (t->wait_new_picture && picture != nullptr) events[count++] = *picture;
     if ((pHandle->waitForFIFOReadyMask & kFifoReadyBit) != 0) events[count++] = {demux, RUAEVENT_XFER_FIFO_READY};
     // The library keeps what is inserted: this pass's events replace the last.
     rmlibplay_clear_all_internal_events(pHandle);
@@ -484,7 +505,11 @@ RMstatus insert_and_process_events(struct RMLibPlayHandle* pHandle)
     // Multicast input: the socket wait paces the loop. A buffer held back by a
     // full FIFO waits for the FIFO as file input does, so that the loop, at
     // real-time priority, never spins while the demultiplexer drains.
-    dc->current_timeout = (pHandle->waitForFIFOReadyMask & kFifoReadyBit) != 0 ? kFifoWaitUs : 0;
+    if (multicast_input(pHandle)) {
+        dc->current_timeout = (pHandle->waitForFIFOReadyMask & kFifoReadyBit) != 0 ? kFifoWaitUs : 0;
+    } else {
+        dc->current_timeout = tarvovideo_file_timeout(pHandle);
+    }
     if (t->pending_data_from_demux_output) {
         st = process_demux_events(pHandle, &events[0]);
         if (st != RM_OK) {
@@ -492,24 +517,44 @@ RMstatus insert_and_process_events(struct RMLibPlayHandle* pHandle)
             return st;
         }
     }
-    RMuint32 index = count;
     RMuint32 wait = dc->current_timeout / 2;
-    if (rmlibplay_check_for_events(pHandle, wait, &index) == RM_OK && index < count) {
-        process_demux_events(pHandle, &events[index]);
-        RUAResetEvent(pHandle->pRUA, &events[index]);
-    }
     dc->current_timeout -= wait;
+    // Every event that is set, the first waited for: a stream that keeps the
+    // data-ready event set starves none of the others.
+    for (RMuint32 n = 0; n < count; ++n) {
+        RMuint32 index = count;
+        if (rmlibplay_check_for_events(pHandle, n == 0 ? wait : 0, &index) != RM_OK || index >= count) break;
+        RUAResetEvent(pHandle->pRUA, &events[index]);
+        st = process_demux_events(pHandle, &events[index]);
+        if (st != RM_OK && st != RM_PENDING) return st;
+    }
     return RM_OK;
 }
 
 RMstatus process_demux_events(struct RMLibPlayHandle* pHandle, const struct RUAEvent* pEvent)
 {
-    if (pEvent == nullptr || pEvent->ModuleID != demux_module(pHandle)) return RM_PENDING;
-    switch (pEvent->Mask) {
-    case 0x100000:
-        // The demultiplexer hands its outputs their data as it takes the stream.
-        tarvo_context(pHandle)->pending_data_from_demux_output = 0;
+    if (pEvent == nullptr) return RM_PENDING;
+    tarvovideo_context* t = tarvo_context(pHandle);
+    const RUAEvent* picture = new_picture_event(pHandle);
+    if (picture != nullptr && pEvent->ModuleID == picture->ModuleID && pEvent->Mask == picture->Mask) {
+        // The first picture after buffering releases the deferred commands.
+        if (t->wait_new_picture && !tarvo_demux_context(pHandle)->bufferize) {
+            t->wait_new_picture = 0;
+            pHandle->deferredCommandsMask = 0;
+        }
         return RM_OK;
+    }
+    if (pEvent->ModuleID != demux_module(pHandle)) return RM_PENDING;
+    switch (pEvent->Mask) {
+    case RMDemuxTaskEvent_OutputDataReady: {
+        RMstatus st = DCCReceiveDataFromDemuxOutput(demux_task(pHandle));
+        if (st == RM_OK || st == RM_PENDING) {
+            t->pending_data_from_demux_output = st == RM_PENDING;
+            return RM_OK;
+        }
+        RMNOTIFY(nullptr, st, "RMLibPlayReceiveDataFromDemuxOutput\n");
+        return st;
+    }
     case 0x200:
     case 0x10:
         return RM_OK;

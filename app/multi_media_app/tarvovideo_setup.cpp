@@ -471,6 +471,13 @@ bool tarvovideo_setup(struct RMLibPlayHandle* pHandle, RMstatus* pEndStatus)
     st = demux_timing(h);
     if (st != RM_OK) return end(st);
     if (!dm.spi && !multicast_input(h) && dm.second_file_handle != nullptr) open_index2create(h);
+    if (h->pIndexHandle != nullptr) {
+        // The played file's index, from the framework: trick play uses it,
+        // the release closes it.
+        d->index_handle = h->pIndexHandle;
+        d->use_index = true;
+        h->pIndexHandle = nullptr;
+    }
 
     if (tarvo_is_transport_stream(h)) {
         st = init_pid_table(h);

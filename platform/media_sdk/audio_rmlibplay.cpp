@@ -27,5 +27,10 @@ RMstatus rmlibplay_disk_control_setup(struct RMLibPlayHandle* pHandle, RMuint32,
 
 RMstatus rmlibplay_sleep_disk_if_running(struct RMLibPlayHandle* pHandle)
 {
-    return pHandle != nullptr ? RM_OK : RM_FATALINVALIDPOINTER;
+    if (pHandle == nullptr) return RM_FATALINVALIDPOINTER;
+    if (!pHandle->disk_sleeping) {
+        sdk::trace("disk sleeps");
+        pHandle->disk_sleeping = 1;
+    }
+    return RM_OK;
 }

@@ -131,6 +131,7 @@ static RMstatus set_demux_playing(DCCDemuxTask* pTask, bool playing, const char*
     if (st != RM_OK) return st;
     std::lock_guard<std::recursive_mutex> lock(pTask->mutex);
     pTask->stopped = !playing;
+    if (!playing) sdk::demux_drop_held(pTask);
     return RM_OK;
 }
 

@@ -1,6 +1,7 @@
 // Inside the demultiplexer: task, PID entries, outputs and section entries.
 #pragma once
 
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ struct DCCDemuxOutput {
     RMuint32 moduleId;
     RMuint64 packets;
     DCCTSOutEntry* tsOut;
+    // Data output: what it took from RUASendData, until asked for it.
+    std::deque<std::vector<RMuint8>> held;
+    size_t heldBytes;
+    // Decoder output: bytes in its decoder's data FIFO since the last stop.
+    RMuint64 fifoBytes;
 };
 
 struct DCCDemuxTaskPidEntry {
@@ -62,7 +68,9 @@ struct DCCDemuxTask {
     std::vector<DCCDemuxOutput*> closedOutputs;
     RMuint64 lastPcr;
     bool hasPcr;
-    bool stopped;  // DCCStopDemuxTask: data is dropped until DCCPlayDemuxTask
+    bool stopped;    // DCCStopDemuxTask: data is dropped until DCCPlayDemuxTask
+    bool holding;    // taking data from RUASendData: the outputs hold what they get
+    bool dataReady;  // the data-ready event is set
 };
 
 namespace sdk {
@@ -89,4 +97,20 @@ bool inband_get_property(RMuint32 moduleId, RMuint32 propertyId, void* pValue, R
 // The output is going away: its in-band commands go, its TS out stops.
 void demux_output_closing(DCCDemuxOutput* out);
 void ts_out_detach(DCCDemuxOutput* out);
+// The end of a dispatch: entries and outputs closed meanwhile are freed.
+void demux_dispatch_end(DCCDemuxTask* task);
+// Data for an output's callback: handed at once, or held while the task
+// takes data from RUASendData (demux_hold.cpp).
+void output_deliver(DCCDemuxOutput* o, const RMuint8* a, RMuint32 na, const RMuint8* b, RMuint32 nb);
+// Elementary-stream bytes reached a decoder output; pictureStart: they begin
+// a PES packet with a PTS.
+void decoder_took(DCCDemuxOutput* o, RMuint32 size, bool pictureStart);
+// RUASendData's data to the task: its outputs hold what they get.
+RMstatus demux_send_held(DCCDemuxTask* task, const RMuint8* data, RMuint32 size);
+// A stopped task: held data and the decoders' FIFOs are emptied.
+void demux_drop_held(DCCDemuxTask* task);
+// RUAGetProperty of a decoder's data FIFO: false for other properties.
+bool fifo_get_property(RMuint32 moduleId, RMuint32 propertyId, void* pValue, RMuint32 size, RMstatus* pStatus);
+// Bytes the decoder outputs of every task put in this consumer's FIFO.
+RMuint64 demux_consumer_fifo_bytes(RMuint32 consumerModuleId);
 }  // namespace sdk

@@ -46,9 +46,7 @@ class OutputsSnapshot {
 
 void deliver(DCCDemuxOutput* o, const RMuint8* a, RMuint32 na, const RMuint8* b = nullptr, RMuint32 nb = 0)
 {
-    if (o->profile.pCallback != nullptr) {
-        o->profile.pCallback(const_cast<RMuint8*>(a), na, const_cast<RMuint8*>(b), nb, o->profile.pContext);
-    }
+    sdk::output_deliver(o, a, na, b, nb);
 }
 
 void emit_section(DCCDemuxTaskPidEntry* e, std::vector<RMuint8> sec)
@@ -192,6 +190,7 @@ void pes_out(DCCDemuxTaskPidEntry* e, bool pusi, const RMuint8* payload, RMuint3
         if (esSize == 0) continue;
         if (o->profile.kind == DCCDemuxOutput_decoder) {
             sdk::sink_write(o, e->profile.pid, es, esSize);
+            sdk::decoder_took(o, esSize, hasPts);
         } else {
             o->bytes += esSize;
             deliver(o, es, esSize);
@@ -210,6 +209,15 @@ bool has_type(DCCDemuxTaskPidEntry* e, RMuint32 type)
 }  // namespace
 
 namespace sdk {
+
+void demux_dispatch_end(DCCDemuxTask* task)
+{
+    if (--task->dispatching != 0) return;
+    for (auto* p : task->closedPids) delete p;
+    for (auto* o : task->closedOutputs) delete o;
+    task->closedPids.clear();
+    task->closedOutputs.clear();
+}
 
 void demux_reset_pid(DCCDemuxTaskPidEntry* entry)
 {
@@ -342,11 +350,6 @@ RMstatus DCCDemuxTaskSendData(struct DCCDemuxTask* pTask, const RMuint8* pData, 
             size = 0;
         }
     }
-    if (--pTask->dispatching == 0) {
-        for (auto* p : pTask->closedPids) delete p;
-        for (auto* o : pTask->closedOutputs) delete o;
-        pTask->closedPids.clear();
-        pTask->closedOutputs.clear();
-    }
+    sdk::demux_dispatch_end(pTask);
     return RM_OK;
 }

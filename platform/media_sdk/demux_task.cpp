@@ -46,6 +46,21 @@ bool demux_consumer_pts(RMuint32 consumerModuleId, RMuint64* pPts90)
     }
     return false;
 }
+
+RMuint64 demux_consumer_fifo_bytes(RMuint32 consumerModuleId)
+{
+    RMuint64 bytes = 0;
+    std::lock_guard<std::mutex> lock(gRegistryMutex);
+    for (auto& entry : registry()) {
+        std::lock_guard<std::recursive_mutex> taskLock(entry.second->mutex);
+        for (auto* o : entry.second->outputs) {
+            if (o->profile.kind == DCCDemuxOutput_decoder && o->profile.consumer_module_id == consumerModuleId) {
+                bytes += o->fifoBytes;
+            }
+        }
+    }
+    return bytes;
+}
 }  // namespace sdk
 
 RMstatus DCCOpenDemuxTask(struct RUA* pRua, struct DCCDemuxTask** ppTask)

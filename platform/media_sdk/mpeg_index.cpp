@@ -241,3 +241,23 @@ RMuint64 RMMpegSystemIndex_get_demuxed_size(struct RMMpegSystemIndex* pIndex)
     std::lock_guard<std::mutex> lock(pIndex->mutex);
     return pIndex->demuxed;
 }
+
+RMstatus RMMpegSystemIndex_open_file(const RMascii* path, struct RMMpegSystemIndex** ppIndex)
+{
+    if (path == nullptr || ppIndex == nullptr) return RM_FATALINVALIDPOINTER;
+    sdk::trace("RMMpegSystemIndex_open_file");
+    RMstatus st = sdk::fault("RMMpegSystemIndex_open_file");
+    if (st != RM_OK) return st;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return RM_ERROR;
+    std::vector<RMuint8> bytes;
+    std::vector<RMMpegSystemIndexEntry> entries;
+    bool ok = read_file(fd, &bytes) && parse_entries(bytes, &entries);
+    close(fd);
+    if (!ok) return RM_ERROR;
+    st = make(-1, ppIndex);
+    if (st != RM_OK) return st;
+    (*ppIndex)->entries = std::move(entries);
+    (*ppIndex)->demuxed = (*ppIndex)->entries.empty() ? 0 : (*ppIndex)->entries.back().offset;
+    return RM_OK;
+}

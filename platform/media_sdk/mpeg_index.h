@@ -33,6 +33,9 @@ RMstatus RMMpegSystemIndex_create(struct RMMpegSystemIndex** ppIndex);
 // file is kept for RMMpegSystemIndex_load_partial_index; the first entry
 // added without a load starts the file afresh.
 RMstatus RMMpegSystemIndex_create_file(const RMascii* path, struct RMMpegSystemIndex** ppIndex);
+// The index an index file holds, read whole and kept in memory (the file
+// is left as it is). RM_ERROR for a missing file or one that is no index.
+RMstatus RMMpegSystemIndex_open_file(const RMascii* path, struct RMMpegSystemIndex** ppIndex);
 RMstatus RMMpegSystemIndex_close(struct RMMpegSystemIndex* pIndex);
 // Takes the entries of the index file a previous run left. The last entry
 // is dropped (from the file too): the picture it marks may be cut, and the

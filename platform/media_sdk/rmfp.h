@@ -205,7 +205,7 @@ struct RMFPPMT {
     struct RMFPPMTEntry* pContent;
 };
 
-enum { RMFP_MAX_STREAMS = 16 };
+enum { RMFP_MAX_STREAMS = 16, RMFP_MAX_SPU_STREAMS = 24 };
 // Embedded subtitle kinds of a subtitle entry's Type.
 enum {
     RMFPSubs_Embedded_dvb = 115,
@@ -219,17 +219,19 @@ struct RMFPStreamInfo {
     const RMascii* pDescription;  // owned by the plug-in, valid while it runs
     RMuint32 Type;                // subtitles: RMFPSubs_Embedded_*
 };
+enum { RMFPStreamMetadataType_None = 32 };
 struct RMFPStreamMetadata {
     RMuint32 VideoStreamCount;
     struct RMFPStreamInfo Video[RMFP_MAX_STREAMS];
     RMuint32 AudioStreamCount;
     struct RMFPStreamInfo Audio[RMFP_MAX_STREAMS];
     RMuint32 SubtitlesStreamCount;
-    struct RMFPStreamInfo Subtitles[RMFP_MAX_STREAMS];
+    struct RMFPStreamInfo Subtitles[RMFP_MAX_SPU_STREAMS];
     RMuint32 VariantCount;  // HLS variants
     RMuint32 ChapterCount;
     RMuint32 AttachmentCount;
-    RMuint64 Duration;  // ms, 0 unknown
+    RMuint64 Duration;      // ms, 0 unknown
+    RMuint32 MetadataType;  // RMFPStreamMetadataType_*: the type-specific data that follows
 };
 
 enum {
@@ -323,7 +325,9 @@ struct RMFPPlaybackOptions {
     RMbool liteindex_enable;
     struct {
         RMuint32 count;
-    } text_subs;  // external text subtitles
+    } text_subs;                     // external text subtitles
+    RMuint32 liteindex_trickfactor;  // I-frame play: the PCR discontinuity scale
+    RMuint32 disk_ctrl_low_level;    // disk control: bytes in the DMA pool under which the disk resumes
 };
 
 struct RMFPVideoOptions {
@@ -409,6 +413,9 @@ struct RMFPDemuxOptions {
     RMuint32 audio_subid;
     RMuint32 spu_subid;
     RMbool mpeg_multichannel;
+    // File input: the index file of the played file (an MPEG system index
+    // file); the framework opens it, and with liteindex_enable its lite index.
+    const RMascii* index_file_name;
 };
 
 struct RMFPOptions {

@@ -1,5 +1,6 @@
 // Framework handles: the command queue and its completions, and the
 // playback loop that runs a plug-in main.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -106,10 +107,12 @@ RMstatus queue_command(void* context, struct RMFPPlaybackCommand* pCommand, RMui
     std::shared_ptr<sdk::Playback> pb = running_for(context);
     if (pb == nullptr || pCommand == nullptr) return RM_FATALINVALIDPOINTER;
     std::unique_lock<std::mutex> lock(pb->mutex);
-    pb->cv.wait_for(lock, std::chrono::microseconds(timeoutUs), [&] { return !pb->queue.empty(); });
-    if (pb->queue.empty()) return RM_PENDING;
-    *pCommand = pb->queue.front();
-    pb->queue.pop_front();
+    pb->cv.wait_for(lock, std::chrono::microseconds(timeoutUs),
+                    [&] { return sdk::first_takeable(pb.get()) != pb->queue.end(); });
+    auto it = sdk::first_takeable(pb.get());
+    if (it == pb->queue.end()) return RM_PENDING;
+    *pCommand = *it;
+    pb->queue.erase(it);
     pb->taken = true;
     pb->takenCommand = *pCommand;
     return RM_OK;
@@ -154,6 +157,17 @@ void fill_lib_handle(struct RMLibPlayHandle* h, sdk::Playback* pb, RMfile file, 
 }  // namespace
 
 namespace sdk {
+
+std::deque<RMFPPlaybackCommand>::iterator first_takeable(Playback* pb)
+{
+    RMuint32 deferred = pb->lib != nullptr ? pb->lib->deferredCommandsMask : 0;
+    return std::find_if(pb->queue.begin(), pb->queue.end(), [deferred](const RMFPPlaybackCommand& c) {
+        RMuint32 bit = c.command == RMFP_Playback_command_IForward    ? 0x400u
+                       : c.command == RMFP_Playback_command_IBackward ? 0x800u
+                                                                      : 0u;
+        return (bit & deferred) == 0;
+    });
+}
 
 void complete_taken(Playback* pb, RMstatus status)
 {
@@ -220,7 +234,17 @@ RMstatus RMFPMain(struct RMFPHandle* pHandle, RMfile file, struct RMFPStreamType
 
     RMLibPlayHandle lib = {};
     fill_lib_handle(&lib, pb.get(), file, type, pOptions);
+    sdk::open_file_indexes(&lib);
+    {
+        std::lock_guard<std::mutex> lock(pb->mutex);
+        pb->lib = &lib;
+    }
     st = main(&lib);
+    {
+        std::lock_guard<std::mutex> lock(pb->mutex);
+        pb->lib = nullptr;
+    }
+    sdk::close_file_indexes(&lib);
 
     {
         Registry& r = registry();

@@ -30,7 +30,14 @@ struct Playback {
     // Valid while the plug-in runs.
     struct RMSTC* stc = nullptr;
     std::vector<RUAEvent> events;
+    // The plug-in's handle: its deferred commands wait in the queue.
+    const struct RMLibPlayHandle* lib = nullptr;
 };
+
+// The first queued command the plug-in may take now (the I-frame commands
+// wait while the handle defers them), or the queue's end; caller holds the
+// lock.
+std::deque<RMFPPlaybackCommand>::iterator first_takeable(Playback* pb);
 
 // The status a command gets when the playback ends before carrying it out:
 // a Quit has reached its goal, anything else failed.
@@ -46,6 +53,11 @@ void complete_taken(Playback* pb, RMstatus status);
 void fill_lib_sources(struct RMLibPlayHandle* h);
 // The teletext decoder's profile callbacks (teletext.cpp).
 void fill_teletext(struct RMLibPlayHandle* h);
+// File input: the played file's index from the options' index file and,
+// with liteindex_enable, its lite index, handed to the plug-in; after the
+// run, what the plug-in left of them is closed (file_index.cpp).
+void open_file_indexes(struct RMLibPlayHandle* h);
+void close_file_indexes(struct RMLibPlayHandle* h);
 // The audio decoder source of a demultiplexing plug-in.
 RMstatus demux_audio_source(struct RMLibPlaySource** ppSource);
 

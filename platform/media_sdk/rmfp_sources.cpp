@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/media_sdk/demux.h"
+#include "platform/media_sdk/demux_receive.h"
 #include "platform/media_sdk/rmfp_internal.h"
 #include "platform/media_sdk/sdk_internal.h"
 
@@ -62,7 +63,7 @@ RMstatus get_demux_task(void*, struct RMLibPlaySource** ppSource)
     DCCDemuxTask* task = nullptr;
     st = DCCOpenDemuxTask(d.rua, &task);
     if (st != RM_OK) return st;
-    *ppSource = new RMLibPlaySource{task};
+    *ppSource = new RMLibPlaySource{task, {}};
     return RM_OK;
 }
 
@@ -95,6 +96,7 @@ void fill_lib_sources(struct RMLibPlayHandle* h)
     // Hand-built handles (tests) get an audio decoder that is never there.
     if (p.rmlibplay_get_audio_decoder == nullptr) p.rmlibplay_get_audio_decoder = no_audio_decoder;
     if (p.rmlibplay_release_audio_decoder == nullptr) p.rmlibplay_release_audio_decoder = release_no_audio_decoder;
+    gVideo.source.event[2] = {EMHWLIB_MODULE(VideoDecoder, 0), RMVideoDecoderEvent_NewPicture};
     p.rmlibplay_get_video_decoder = get_decoder<&gVideo>;
     p.rmlibplay_get_spu_decoder = get_decoder<&gSpu>;
     p.rmlibplay_get_demux_task = get_demux_task;

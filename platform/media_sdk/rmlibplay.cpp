@@ -30,6 +30,38 @@ RMstatus common_resync(struct RMLibPlayHandle*)
     return RM_OK;
 }
 
+// Back from I-frame play to the whole stream.
+RMstatus leave_iframe_play(struct RMLibPlayHandle* h)
+{
+    h->iframe_play = 0;
+    return h->pBasicActions->demux_normal != nullptr ? h->pBasicActions->demux_normal(h) : RM_OK;
+}
+
+// The playback state after a command carried out.
+void update_state(struct RMLibPlayHandle* h, RMuint32 command)
+{
+    static const struct {
+        RMuint32 command;
+        RMuint32 state;
+    } kStates[] = {
+        {RMFP_Playback_command_Play, RMFP_Playback_state_Playing},
+        {RMFP_Playback_command_Resume, RMFP_Playback_state_Playing},
+        {RMLibPlay_command_type_EndBuffering, RMFP_Playback_state_Playing},
+        {RMFP_Playback_command_Pause, RMFP_Playback_state_Paused},
+        {RMFP_Playback_command_Stop, RMFP_Playback_state_Stopped},
+        {RMFP_Playback_command_NextPicture, RMFP_Playback_state_NextPic},
+        {RMFP_Playback_command_IForward, RMFP_Playback_state_IForward},
+        {RMFP_Playback_command_IBackward, RMFP_Playback_state_IBackward},
+        {RMFP_Playback_command_Play_Iframe, RMFP_Playback_state_PlayingIFrame},
+        {RMFP_Playback_command_SilentForward, RMFP_Playback_state_SilentForward},
+        {RMFP_Playback_command_SilentBackward, RMFP_Playback_state_SilentBackward},
+        {RMFP_Playback_command_Quit, RMFP_Playback_state_Quitting},
+    };
+    for (const auto& s : kStates) {
+        if (s.command == command) h->PlaybackStatus.state = s.state;
+    }
+}
+
 // An action slot: its status, or RM_NOT_IMPLEMENTED when empty.
 template <typename F, typename... A>
 RMstatus call(F f, struct RMLibPlayHandle* h, A... args)
@@ -55,6 +87,17 @@ RMstatus run_action(struct RMLibPlayHandle* h, const struct RMFPPlaybackCommand*
     case RMLibPlay_command_type_Init_With_No_Actions:
         return RM_OK;
     case RMFP_Playback_command_Play:
+        if (h->iframe_play) {
+            RMstatus st = leave_iframe_play(h);
+            if (st != RM_OK) return st;
+        }
+        if (h->file != nullptr && h->PlaybackStatus.state == RMFP_Playback_state_Stopped) {
+            // A stopped file plays again from its start, buffered first.
+            const RMuint32 toZero = 30;
+            RMstatus st = call(a->seek, h, toZero, 0u, 0u);
+            if (st == RM_OK) st = call(a->bufferize, h, RMLibPlay_basic_action_parameter_buffering_type_play);
+            if (st != RM_OK) return st;
+        }
         if (c->speed.M != 0 && !(c->speed.N == 1 && c->speed.M == 1)) {
             RMstatus st = call(a->set_stc_speed, h, c->speed.N, c->speed.M);
             if (st != RM_OK) return st;
@@ -63,6 +106,10 @@ RMstatus run_action(struct RMLibPlayHandle* h, const struct RMFPPlaybackCommand*
     case RMFP_Playback_command_Pause:
         return call(a->pause, h, all);
     case RMFP_Playback_command_Resume:
+        if (h->iframe_play) {
+            RMstatus st = leave_iframe_play(h);
+            if (st != RM_OK) return st;
+        }
         return call(a->play, h, all, 0u);
     case RMFP_Playback_command_Stop:
         return call(a->stop, h, all, c->stop_type);
@@ -72,8 +119,15 @@ RMstatus run_action(struct RMLibPlayHandle* h, const struct RMFPPlaybackCommand*
         return call(a->next_pict, h);
     case RMFP_Playback_command_IForward:
     case RMFP_Playback_command_IBackward:
-    case RMFP_Playback_command_Play_Iframe:
-        return call(a->demux_iframe, h, c->speed.N, c->speed.M);
+    case RMFP_Playback_command_Play_Iframe: {
+        // I-frame play: the demultiplexer takes I-frames only, then the
+        // clock runs forward at the trick speed's size.
+        RMstatus st = call(a->demux_iframe, h, c->speed.N, c->speed.M);
+        if (st != RM_OK) return st;
+        h->iframe_play = 1;
+        if (a->set_stc_speed == nullptr || c->speed.M == 0) return RM_OK;
+        return a->set_stc_speed(h, c->speed.N < 0 ? -c->speed.N : c->speed.N, c->speed.M);
+    }
     case RMFP_Playback_command_SilentForward:
     case RMFP_Playback_command_SilentBackward:
         return call(a->set_stc_speed, h, c->speed.N, c->speed.M);
@@ -140,6 +194,7 @@ RMstatus rmlibplay_process_command(struct RMLibPlayHandle* pHandle, struct RMFPP
     if (pHandle == nullptr || pCommand == nullptr) return RM_FATALINVALIDPOINTER;
     sdk::trace("rmlibplay_process_command", std::to_string(pCommand->command));
     RMstatus st = run_action(pHandle, pCommand);
+    if (st == RM_OK) update_state(pHandle, pCommand->command);
     sdk::Playback* pb = framework(pHandle);
     if (pb != nullptr) {
         std::lock_guard<std::mutex> lock(pb->mutex);
@@ -178,7 +233,7 @@ RMstatus rmlibplay_check_for_events(struct RMLibPlayHandle* pHandle, RMuint32 ti
         std::vector<RUAEvent> events;
         {
             std::lock_guard<std::mutex> lock(pb->mutex);
-            if (!pb->queue.empty()) return RM_OK;
+            if (sdk::first_takeable(pb) != pb->queue.end()) return RM_OK;
             events = pb->events;
         }
         RMuint64 now = RMGetTimeInMicroSeconds();
@@ -192,11 +247,12 @@ RMstatus rmlibplay_check_for_events(struct RMLibPlayHandle* pHandle, RMuint32 ti
             }
         } else if (slice > 0) {
             std::unique_lock<std::mutex> lock(pb->mutex);
-            pb->cv.wait_for(lock, std::chrono::microseconds(slice), [pb] { return !pb->queue.empty(); });
+            pb->cv.wait_for(lock, std::chrono::microseconds(slice),
+                            [pb] { return sdk::first_takeable(pb) != pb->queue.end(); });
         }
         if (RMGetTimeInMicroSeconds() >= end) {
             std::lock_guard<std::mutex> lock(pb->mutex);
-            return pb->queue.empty() ? RM_PENDING : RM_OK;
+            return sdk::first_takeable(pb) == pb->queue.end() ? RM_PENDING : RM_OK;
         }
     }
 }
@@ -234,6 +290,11 @@ RMstatus rmlibplay_stc_get_time(struct RMLibPlayHandle* pHandle, RMint64* pTime,
 RMstatus rmlibplay_stc_play(struct RMLibPlayHandle* pHandle)
 {
     return RMSTCPlay(stc_of(pHandle));
+}
+
+RMbool rmlibplay_stc_is_playing(struct RMLibPlayHandle* pHandle)
+{
+    return RMSTCIsPlaying(stc_of(pHandle));
 }
 
 RMstatus rmlibplay_stc_pause(struct RMLibPlayHandle* pHandle)

@@ -10,6 +10,7 @@ struct RMSTC;
 struct DCCMultipleAudioSource;
 struct RMLibPlayAudioProfile;
 struct RMLiteIndex;
+struct RMMpegSystemIndex;
 
 // Commands of the library itself, processed like playback commands.
 typedef enum {
@@ -145,9 +146,11 @@ struct RMLibPlaySendDataInfo {
     RMuint32 send_size;
 };
 
-// A decoder or demultiplexer the library opened for the plug-in.
+// A decoder or demultiplexer the library opened for the plug-in, and the
+// events it sets (a video decoder: entry 2, a new picture).
 struct RMLibPlaySource {
     void* source;
+    struct RUAEvent event[3];
 };
 
 struct RMFPPID {
@@ -220,6 +223,13 @@ struct RMLibPlayHandle {
     } current_txt_page;
     RMuint64 playback_timer_ms;            // set by rmlibplay_set_playback_timer
     struct RMLiteIndex* pLiteIndexHandle;  // trick play over an index (file input)
+    // File input: the played file's MPEG system index the framework opened
+    // from the index file of the options (the plug-in takes it over).
+    struct RMMpegSystemIndex* pIndexHandle;
+    // Disk control: the disk the file comes from is asleep.
+    RMbool disk_sleeping;
+    // The library's: I-frame play is on, a Play leaves it through demux_normal.
+    RMbool iframe_play;
 };
 
 typedef enum {
@@ -252,6 +262,7 @@ RMstatus rmlibplay_stc_set_time_resolution(struct RMLibPlayHandle* pHandle, RMui
 RMstatus rmlibplay_stc_set_time(struct RMLibPlayHandle* pHandle, RMint64 time, RMuint32 resolution);
 RMstatus rmlibplay_stc_get_time(struct RMLibPlayHandle* pHandle, RMint64* pTime, RMuint32 resolution);
 RMstatus rmlibplay_stc_play(struct RMLibPlayHandle* pHandle);
+RMbool rmlibplay_stc_is_playing(struct RMLibPlayHandle* pHandle);
 RMstatus rmlibplay_stc_pause(struct RMLibPlayHandle* pHandle);
 RMstatus rmlibplay_stc_stop(struct RMLibPlayHandle* pHandle);
 RMstatus rmlibplay_stc_set_speed(struct RMLibPlayHandle* pHandle, RMint32 N, RMuint32 M);

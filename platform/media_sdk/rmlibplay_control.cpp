@@ -222,7 +222,17 @@ RMstatus rmlibplay_init_playback_timer(struct RMLibPlayHandle* pHandle, RMuint32
 
 RMstatus rmlibplay_resume_disk_if_sleeping(struct RMLibPlayHandle* pHandle)
 {
-    return pHandle == nullptr ? RM_FATALINVALIDPOINTER : traced("rmlibplay_resume_disk_if_sleeping");
+    if (pHandle == nullptr) return RM_FATALINVALIDPOINTER;
+    RMstatus st = traced("rmlibplay_resume_disk_if_sleeping");
+    if (st != RM_OK || !pHandle->disk_sleeping) return st;
+    sdk::trace("disk resumes");
+    pHandle->disk_sleeping = 0;
+    return RM_OK;
+}
+
+RMbool rmlibplay_is_disk_sleeping(struct RMLibPlayHandle* pHandle)
+{
+    return pHandle != nullptr && pHandle->disk_sleeping;
 }
 
 RMstatus rmlibplay_disk_control_setup(struct RMLibPlayHandle* pHandle)
@@ -236,7 +246,10 @@ RMstatus rmlibplay_demux_common_seek_in_file(struct RMLibPlayHandle* pHandle, st
     if (pHandle == nullptr || pSeek == nullptr) return RM_FATALINVALIDPOINTER;
     RMstatus st = traced("rmlibplay_demux_common_seek_in_file", std::to_string(pSeek->position));
     if (st != RM_OK) return st;
-    return pHandle->file != nullptr ? RM_OK : RM_ERROR;  // file input is not streamed by this SDK
+    if (pHandle->file == nullptr) return RM_ERROR;
+    // The start of the file is the one position this SDK finds by itself.
+    if (pSeek->type == 0 && pSeek->position == 0) return RMSeekFile(pHandle->file, 0, 0);
+    return RM_OK;
 }
 
 RMstatus rmlibplay_demux_common_get_profile_from_stream_id(struct RMLibPlayHandle* pHandle, RMuint8 streamId,

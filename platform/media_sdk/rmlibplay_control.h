@@ -124,6 +124,7 @@ RMstatus rmlibplay_reset_accurate_seek(struct RMLibPlayHandle* pHandle);
 RMstatus rmlibplay_update_playback_timer(struct RMLibPlayHandle* pHandle, RMint64 ms);
 RMstatus rmlibplay_init_playback_timer(struct RMLibPlayHandle* pHandle, RMuint32 reset);
 RMstatus rmlibplay_resume_disk_if_sleeping(struct RMLibPlayHandle* pHandle);
+RMbool rmlibplay_is_disk_sleeping(struct RMLibPlayHandle* pHandle);
 RMstatus rmlibplay_disk_control_setup(struct RMLibPlayHandle* pHandle);
 
 struct RMLibPlaySeek {

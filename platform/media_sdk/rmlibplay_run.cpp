@@ -111,6 +111,8 @@ RMstatus rmlibplay_internal_check_buffering_state(struct RMLibPlayHandle* pHandl
     RMuint64 poolBytes = static_cast<RMuint64>(pHandle->playback_options.dmapool_count)
                          << pHandle->playback_options.dmapool_log2size;
     RMuint64 nowMs = RMGetTimeInMicroSeconds() / 1000;
+    // A stage the plug-in entered by itself starts at its first check.
+    if (pHandle->bufferize_time_ref_ms == 0) pHandle->bufferize_time_ref_ms = nowMs;
     *pLeave = pHandle->bufferize_byte_counter * 4 >= poolBytes || nowMs >= pHandle->bufferize_time_ref_ms + 1000;
     return RM_OK;
 }

@@ -88,6 +88,8 @@ RMstatus RUAReleaseBuffer(struct RUABufferPool* pPool, RMuint8* pBuffer);
 // Every buffer becomes free.
 RMstatus RUAResetPool(struct RUABufferPool* pPool);
 RMuint32 RUAPoolBufferSize(struct RUABufferPool* pPool);
+// Buffers of the pool not handed out.
+RMuint32 RUAGetAvailableBufferCount(struct RUABufferPool* pPool);
 
 // ---- Events -------------------------------------------------------------------------
 enum {

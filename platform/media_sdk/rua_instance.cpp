@@ -95,6 +95,7 @@ RMstatus RUAGetProperty(struct RUA* pRua, RMuint32 moduleId, RMuint32 propertyId
     if (pRua == nullptr || pValue == nullptr) return RM_FATALINVALIDPOINTER;
     RMstatus st = sdk::fault("RUAGetProperty");
     if (st != RM_OK) return st;
+    if (sdk::fifo_get_property(moduleId, propertyId, pValue, valueSize, &st)) return st;
     if (sdk::audio_get_property(moduleId, propertyId, pValue, valueSize, &st)) return st;
     if (sdk::inband_get_property(moduleId, propertyId, pValue, valueSize, &st)) return st;
     if ((moduleId & 0xFF) == AudioEngine && propertyId == RMAudioEnginePropertyID_StoreOutputMode) {

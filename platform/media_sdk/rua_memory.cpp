@@ -1,5 +1,6 @@
 // The chip's DRAM as host memory, DMA buffer pools over it, module events and
 // data handed to the decoder modules.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -124,6 +125,13 @@ RMuint32 RUAPoolBufferSize(struct RUABufferPool* pPool)
     return pPool != nullptr ? pPool->bufferSize : 0;
 }
 
+RMuint32 RUAGetAvailableBufferCount(struct RUABufferPool* pPool)
+{
+    if (pPool == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(pPool->mutex);
+    return static_cast<RMuint32>(std::count(pPool->busy.begin(), pPool->busy.end(), false));
+}
+
 RMstatus RUAClosePool(struct RUABufferPool* pPool)
 {
     if (pPool == nullptr) return RM_FATALINVALIDPOINTER;
@@ -186,6 +194,13 @@ void sdk::raise_event(RMuint32 moduleId, RMuint32 mask)
     e.cv.notify_all();
 }
 
+void sdk::clear_event(RMuint32 moduleId, RMuint32 mask)
+{
+    Events& e = events();
+    std::lock_guard<std::mutex> lock(e.mutex);
+    e.set.erase({moduleId, mask});
+}
+
 RMstatus RUASetEvent(struct RUA* pRua, const struct RUAEvent* pEvent)
 {
     if (pRua == nullptr || pEvent == nullptr) return RM_FATALINVALIDPOINTER;
@@ -236,6 +251,6 @@ RMstatus RUASendData(struct RUA* pRua, RMuint32 moduleId, struct RUABufferPool* 
     if (sdk::fifo_full(moduleId)) return RM_PENDING;
     sdk::count_sent(moduleId, size);
     DCCDemuxTask* task = sdk::demux_task_for(moduleId);
-    if (task != nullptr) return DCCDemuxTaskSendData(task, pData, size);
+    if (task != nullptr) return sdk::demux_send_held(task, pData, size);
     return RM_OK;
 }

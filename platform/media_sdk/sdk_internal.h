@@ -18,6 +18,7 @@ bool fifo_full(RMuint32 moduleId);
 void count_sent(RMuint32 moduleId, RMuint32 bytes);
 // Sets a module's event and wakes its waiters (rua_memory.cpp).
 void raise_event(RMuint32 moduleId, RMuint32 mask);
+void clear_event(RMuint32 moduleId, RMuint32 mask);
 
 struct CecUserCommand {
     RMbool pressed;

@@ -88,6 +88,13 @@ RMstatus RMSTCGetTime(struct RMSTC* pStc, RMint64* pTime, RMuint32 resolution)
     return RM_OK;
 }
 
+RMbool RMSTCIsPlaying(struct RMSTC* pStc)
+{
+    if (pStc == nullptr) return false;
+    std::lock_guard<std::mutex> lock(pStc->mutex);
+    return pStc->playing;
+}
+
 RMstatus RMSTCPlay(struct RMSTC* pStc)
 {
     if (pStc == nullptr) return RM_FATALINVALIDPOINTER;

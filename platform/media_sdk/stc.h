@@ -17,6 +17,8 @@ RMstatus RMSTCSetTime(struct RMSTC* pStc, RMint64 time, RMuint32 resolution);
 RMstatus RMSTCGetTime(struct RMSTC* pStc, RMint64* pTime, RMuint32 resolution);
 // Stopped and paused clocks keep their time; stop also rewinds nothing.
 RMstatus RMSTCPlay(struct RMSTC* pStc);
+// True while the clock runs.
+RMbool RMSTCIsPlaying(struct RMSTC* pStc);
 RMstatus RMSTCPause(struct RMSTC* pStc);
 RMstatus RMSTCStop(struct RMSTC* pStc);
 // Speed N/M (N > 0, M > 0).

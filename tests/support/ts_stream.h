@@ -100,4 +100,15 @@ inline std::vector<uint8_t> psi_packet(uint16_t pid, const std::vector<uint8_t>&
     return p;
 }
 
+// One packet starting a video PES packet with PTS 0 on the PID: 170
+// elementary-stream bytes of 0xAB.
+inline std::vector<uint8_t> video_pes_packet(uint16_t pid)
+{
+    std::vector<uint8_t> p = {0x47, static_cast<uint8_t>(0x40 | pid >> 8), static_cast<uint8_t>(pid), 0x10};
+    const uint8_t pes[] = {0, 0, 1, 0xE0, 0, 0, 0x80, 0x80, 5, 0x21, 0, 1, 0, 1};
+    p.insert(p.end(), std::begin(pes), std::end(pes));
+    p.resize(188, 0xAB);
+    return p;
+}
+
 }  // namespace ts_test

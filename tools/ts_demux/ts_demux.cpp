@@ -1,6 +1,7 @@
-// ts_demux FILE OUTDIR [PIECE_BYTES]: feeds a transport-stream file through
-// RUASendData in pieces (1484 bytes unless given), prints the PAT and PMT it
-// finds and writes each elementary stream into OUTDIR/<pid>.es.
+// ts_demux FILE OUTDIR [PIECE_BYTES]: feeds a transport-stream file to the
+// demultiplexer task in pieces (1484 bytes unless given), whose outputs hand
+// out their data at once, prints the PAT and PMT it finds and writes each
+// elementary stream into OUTDIR/<pid>.es.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -187,11 +188,7 @@ int main(int argc, char** argv)
     Demux d;
     d.outdir = argv[2];
     RUA* rua = nullptr;
-    RUABufferPool* pool = nullptr;
-    RMuint32 log2 = 0;
-    while ((1u << log2) < piece) ++log2;
-    if (RUACreateInstance(&rua, 0) != RM_OK || DCCOpenDemuxTask(rua, &d.task) != RM_OK ||
-        RUAOpenPool(rua, DCCGetDemuxTaskModuleId(d.task), 1, log2, RUA_POOL_DIRECTION_SEND, &pool) != RM_OK) {
+    if (RUACreateInstance(&rua, 0) != RM_OK || DCCOpenDemuxTask(rua, &d.task) != RM_OK) {
         fprintf(stderr, "Error:  cannot open the demultiplexer\n");
         close(in);
         return 1;
@@ -206,8 +203,7 @@ int main(int argc, char** argv)
     auto feed = [&](const RMuint8* data, size_t size) {
         for (size_t off = 0; off < size && !d.failed; off += piece) {
             RMuint32 n = static_cast<RMuint32>(size - off < piece ? size - off : piece);
-            if (RUASendData(rua, DCCGetDemuxTaskModuleId(d.task), pool, const_cast<RMuint8*>(data + off), n, nullptr,
-                            0) != RM_OK) {
+            if (DCCDemuxTaskSendData(d.task, data + off, n) != RM_OK) {
                 fprintf(stderr, "Error:  the demultiplexer refused data\n");
                 rc = 1;
                 return false;
@@ -250,7 +246,6 @@ int main(int argc, char** argv)
     if (d.failed) rc = 1;
     close(in);
     if (!d.writer.finish()) rc = 1;
-    RUAClosePool(pool);
     DCCCloseDemuxTask(d.task);
     RUADestroyInstance(rua);
     return rc;

@@ -80,7 +80,7 @@ TEST_F(TarvoActions, SpeedChangesOnlyWithoutStcCompensation)
 
 TEST_F(TarvoActions, PauseStopsAtTheFirstFailingDevice)
 {
-    RMLibPlaySource video = {&video}, audio = {&audio};
+    RMLibPlaySource video = {&video, {}}, audio = {&audio, {}};
     h_.pVideoSource = &video;
     h_.pMultipleAudioSource = &audio;
     EXPECT_EQ(basic_action_pause(&h_, 15), RM_OK);
@@ -136,6 +136,101 @@ TEST_F(TarvoActions, BufferizeOnMulticastLeavesAtOnceAndStartsTheCompensation)
     EXPECT_EQ(leave_buffering_stage(&h_, 1), RM_OK);
     EXPECT_EQ(progress_.size(), 1u);
     DCCVCXOStcCompStop(stc_);
+}
+
+TEST_F(TarvoActions, FileStaysInTheBufferingUntilADecoderFifoHoldsData)
+{
+    TempBoardRoot root;
+    root.write("/f.ts", "x");
+    h_.file = RMOpenFile(root.at("/f.ts").c_str(), RM_FILE_OPEN_READ);
+    ASSERT_NE(h_.file, nullptr);
+    h_.demux_options.multicast_count = 0;
+    h_.playback_options.linear_mode = 0;
+    h_.command_mask = 0x39F | 0x3C20;
+    stream_pids();
+    EXPECT_EQ(basic_action_bufferize(&h_, RMLibPlay_basic_action_parameter_buffering_type_play), RM_OK);
+    EXPECT_TRUE(tc_->wait_new_picture);  // I-frame play waits for the first new picture
+    EXPECT_EQ(h_.deferredCommandsMask, 0xC00u);
+    EXPECT_EQ(leave_buffering_stage(&h_, 0), RM_OK);
+    EXPECT_TRUE(dc_->bufferize);
+    EXPECT_EQ(progress_, (std::vector<RMint64>{0}));
+
+    std::vector<uint8_t> pes = ts_test::video_pes_packet(256);
+    DCCDemuxTaskSendData(static_cast<DCCDemuxTask*>(h_.pDemuxSource->source), pes.data(),
+                         static_cast<RMuint32>(pes.size()));
+    EXPECT_EQ(leave_buffering_stage(&h_, 0), RM_OK);
+    EXPECT_FALSE(dc_->bufferize);
+    EXPECT_EQ(progress_, (std::vector<RMint64>{0, 100}));
+    EXPECT_EQ(starts_, 1);
+    DCCVCXOStcCompStop(stc_);
+    RMCloseFile(h_.file);
+    h_.file = nullptr;
+}
+
+TEST_F(TarvoActions, SpiRecordingEndsTheBufferingWithTheCommandAlone)
+{
+    TempBoardRoot root;
+    h_.demux_options.multicast_count = 0;
+    h_.demux_options.spi = 1;
+    h_.demux_options.save_input_file_handle = RMOpenFile(root.at("/rec.ts").c_str(), RM_FILE_OPEN_WRITE);
+    ASSERT_NE(h_.demux_options.save_input_file_handle, nullptr);
+    dc_->bufferize = 1;
+    h_.notify_streams_properties = 1;
+    h_.pause_after_buffering = 1;
+    EXPECT_EQ(leave_buffering_stage(&h_, 0), RM_OK);
+    EXPECT_FALSE(dc_->bufferize);
+    EXPECT_EQ(progress_, (std::vector<RMint64>{100}));
+    EXPECT_EQ(starts_, 1);
+    EXPECT_EQ(media_sdk_sim::trace_count("rmlibplay_process_command 10056"), 1);
+    EXPECT_TRUE(h_.notify_streams_properties);
+    EXPECT_EQ(media_sdk_sim::trace_count("rmlibplay_process_play_accurate_seek 0"), 0);
+    DCCVCXOStcCompState comp = {};
+    EXPECT_FALSE(DCCVCXOStcCompGetState(stc_, &comp) == RM_OK && comp.running);
+    RMCloseFile(h_.demux_options.save_input_file_handle);
+
+    // Without the recording, a pause after the buffering plays no device.
+    h_.demux_options.save_input_file_handle = nullptr;
+    dc_->bufferize = 1;
+    EXPECT_EQ(leave_buffering_stage(&h_, 0), RM_OK);
+    EXPECT_EQ(media_sdk_sim::trace_count("rmlibplay_process_play_accurate_seek 0"), 1);
+    EXPECT_FALSE(h_.notify_streams_properties);
+    DCCVCXOStcCompStop(stc_);
+}
+
+TEST_F(TarvoActions, IFramePlayOverTheLiteIndexSetsThePcrDiscontinuity)
+{
+    h_.playback_options.stc_compensation = 0;
+    h_.playback_options.liteindex_trickfactor = 3;
+    struct Case {
+        bool liteIndex, forward, backward;
+        RMint32 N;
+        RMuint32 M;
+        const char* property;  // null: none set
+    } cases[] = {
+        {true, true, false, 4, 1, "RUASetProperty 4474 10800"},  // 900 x 3 x 4
+        {true, false, true, 8, 3, "RUASetProperty 4474 5400"},   // 8/3 taken as 2
+        {true, false, false, 4, 1, nullptr},                     // normal play
+        {false, true, false, 4, 1, nullptr},                     // no lite index
+    };
+    for (const Case& c : cases) {
+        media_sdk_sim::reset();
+        h_.playback_options.liteindex_enable = c.liteIndex;
+        dc_->iframe_forward = c.forward;
+        dc_->iframe_backward = c.backward;
+        EXPECT_EQ(basic_action_set_stc_speed(&h_, c.N, c.M), RM_OK) << c.N << "/" << c.M;
+        int set = 0;
+        for (const std::string& e : media_sdk_sim::trace()) set += e.rfind("RUASetProperty 4474", 0) == 0;
+        EXPECT_EQ(set, c.property != nullptr ? 1 : 0) << c.N << "/" << c.M;
+        if (c.property != nullptr) EXPECT_EQ(media_sdk_sim::trace_count(c.property), 1);
+    }
+}
+
+TEST_F(TarvoActions, DebugActionRestartsTheAnalysis)
+{
+    dc_->analyze = 3;
+    EXPECT_EQ(basic_action_debug(&h_, 0, 0), RM_OK);
+    EXPECT_EQ(dc_->analyze, 55u);
+    EXPECT_TRUE(tc_->analyze_stream);
 }
 
 TEST_F(TarvoActions, FailedCompensationStartFailsTheBufferize)
@@ -205,6 +300,30 @@ TEST_F(TarvoActions, MetadataWalksTheStreamsOfThePmtOnly)
         free(text);
         text = nullptr;
     }
+}
+
+TEST_F(TarvoActions, MetadataListsUpTo24DvbSubtitlesNamedByTheirCodec)
+{
+    DCCPMTInfoType& pmt = tc_->pmt_info;
+    memset(&pmt, 0, sizeof pmt);
+    const RMuint8 dvbSubs[] = {0x59, 8, 'e', 'n', 'g', 0x10, 0, 1, 0, 1};
+    pmt.count = 30;
+    for (RMuint32 i = 0; i < pmt.count; ++i) {
+        DCCPMTStreamInfo& st = pmt.stream[i];
+        st.stream_type = 0x06;
+        st.elementary_pid = static_cast<RMuint16>(0x200 + i);
+        memcpy(st.stream_descriptor_buffer, dvbSubs, sizeof dvbSubs);
+        st.stream_descriptor_buffer_size = sizeof dvbSubs;
+    }
+    ASSERT_EQ(notify_metadata(&h_), RM_OK);
+    ASSERT_EQ(metadata_.size(), 1u);
+    const RMFPStreamMetadata& md = metadata_[0];
+    EXPECT_EQ(md.MetadataType, static_cast<RMuint32>(RMFPStreamMetadataType_None));
+    ASSERT_EQ(md.SubtitlesStreamCount, 24u);
+    EXPECT_EQ(md.Subtitles[23].id, 0x200 + 23);
+    EXPECT_EQ(md.Subtitles[23].Type, static_cast<RMuint32>(RMFPSubs_Embedded_dvb));
+    ASSERT_NE(md.Subtitles[23].pDescription, nullptr);
+    EXPECT_STREQ(md.Subtitles[23].pDescription, "DVB subtitles");
 }
 
 TEST_F(TarvoActions, MetadataOfAProgramStreamComesFromTheStreamInformation)

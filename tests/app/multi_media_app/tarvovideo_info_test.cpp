@@ -17,15 +17,16 @@ using ts_test::pmt_section;
 
 const std::vector<uint8_t> kTeletextDescriptor = {0x56, 5, 'e', 'n', 'g', 0x09, 0x00};
 const std::vector<uint8_t> kDvbSubsDescriptor = {0x59, 8, 'e', 'n', 'g', 0x10, 0, 1, 0, 1};
+const std::vector<uint8_t> kLanguageDescriptor = {0x0A, 4, 'f', 'r', 'a', 0};
 
-// Video 0x101 (PCR), audio 0x102, DVB subtitles 0x104 and teletext 0x105.
+// Video 0x101 (PCR), audio 0x102 in French, DVB subtitles 0x104 and teletext 0x105.
 void feed_tables(RMLibPlayHandle* h)
 {
     TarvoRun::feed_section(h, 0, pat_section(0, {{1, 0x100}}));
     TarvoRun::feed_section(h, 0x100,
                            pmt_section(0, 1, 0x101,
                                        {{0x02, 0x101, {}},
-                                        {0x03, 0x102, {}},
+                                        {0x03, 0x102, kLanguageDescriptor},
                                         {0x06, 0x104, kDvbSubsDescriptor},
                                         {0x06, 0x105, kTeletextDescriptor}}));
 }
@@ -156,8 +157,10 @@ TEST_F(TarvoRun, MetadataListsPriorityAudioThatTheSwitchTakes)
         PriorityAudio info;
         ASSERT_TRUE(notice_with_priority_audio(h, &info));
         const RMFPStreamMetadata& md = g_metadata[0];
+        EXPECT_EQ(md.MetadataType, static_cast<RMuint32>(RMFPStreamMetadataType_None));
         EXPECT_EQ(md.Audio[0].id, 0x102);
-        EXPECT_EQ(md.Audio[0].pDescription, nullptr);
+        ASSERT_NE(md.Audio[0].pDescription, nullptr);
+        EXPECT_STREQ(md.Audio[0].pDescription, "fra");
         EXPECT_EQ(md.Audio[1].id, 0x40000102);
         EXPECT_TRUE(md.Audio[1].Supported);
         ASSERT_NE(md.Audio[1].pDescription, nullptr);
@@ -165,7 +168,11 @@ TEST_F(TarvoRun, MetadataListsPriorityAudioThatTheSwitchTakes)
         ASSERT_EQ(md.SubtitlesStreamCount, 1u);
         EXPECT_EQ(md.Subtitles[0].id, 0x104);
         EXPECT_EQ(md.Subtitles[0].Type, static_cast<RMuint32>(RMFPSubs_Embedded_dvb));
-        EXPECT_EQ(md.VideoStreamCount, 1u);
+        ASSERT_NE(md.Subtitles[0].pDescription, nullptr);
+        EXPECT_STREQ(md.Subtitles[0].pDescription, "DVB subtitles");
+        ASSERT_EQ(md.VideoStreamCount, 1u);
+        ASSERT_NE(md.Video[0].pDescription, nullptr);
+        EXPECT_STREQ(md.Video[0].pDescription, "MPEG2");
 
         size_t m = mark();
         EXPECT_EQ(basic_action_switch_audio(h, md.Audio[1].id), RM_OK);

@@ -240,9 +240,14 @@ TEST_F(TarvoSessionE2e, VideoSessionAt5MbitsFromOpenToClose)
         std::string name = e.path().filename().string();
         if (name.find("_pid256.es") != std::string::npos) sink = ts_test::read_file(e.path().string());
     }
-    // Written since the last decoder (re)open: one stretch of the reference.
-    EXPECT_GE(sink.size() * 10, ref.size() * 9);
-    EXPECT_NE(ref.find(sink), std::string::npos);
+    // Written since the decoders opened: the reference from there to its end.
+    // The tables are taken on the data-ready event after each DMA buffer, so
+    // the PAT's buffer and the first PMT's go before the decoders open: two of
+    // the seven buffers this short stream fills.
+    EXPECT_GE(sink.size() * 10, ref.size() * 6);
+    size_t at = ref.find(sink);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(at + sink.size(), ref.size());
     for (const std::string& fd : open_fds()) EXPECT_EQ(fds.count(fd), 1u) << "left open: " << fd;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/media_sdk/demux_receive.h"
 #include "platform/media_sdk/media_sdk.h"
 #include "platform/media_sdk/sdk_sim.h"
 #include "tests/support/temp_board_root.h"
@@ -49,6 +50,9 @@ class DemuxTest : public ::testing::Test {
             ASSERT_EQ(
                 RUASendData(rua_, DCCGetDemuxTaskModuleId(task_), pool_, buf, static_cast<RMuint32>(n), nullptr, 0),
                 RM_OK);
+            // The outputs hold what they took until asked for it.
+            while (DCCReceiveDataFromDemuxOutput(task_) == RM_PENDING) {
+            }
         }
         RUAReleaseBuffer(pool_, buf);
     }
@@ -277,6 +281,65 @@ TEST_F(DemuxTest, CallbackMayCloseItsEntryAndOutput)
     stream.insert(stream.end(), more.begin(), more.end());
     send(stream);
     EXPECT_EQ(c.calls, 1);
+}
+
+TEST_F(DemuxTest, DataFromRuaSendDataWaitsOnTheOutputsUntilAsked)
+{
+    std::vector<Bytes> pats;
+    DCCDemuxOutput* patOut = output(DCCDemuxOutput_data, EMhwlibDataType_PSI, &pats);
+    ASSERT_EQ(DCCConnectOutputToPIDEntry(patOut, pid(0)), RM_OK);
+    constexpr RMuint32 decoder = EMHWLIB_MODULE(VideoDecoder, 0);
+    DCCDemuxOutputProfile vp = {};
+    vp.kind = DCCDemuxOutput_decoder;
+    vp.data_type = EMhwlibDataType_VideoPayloadWithPTS;
+    vp.consumer_module_id = decoder;
+    DCCDemuxOutput* video = nullptr;
+    ASSERT_EQ(DCCOpenDemuxOutput(task_, &vp, &video), RM_OK);
+    ASSERT_EQ(DCCConnectOutputToPIDEntry(video, pid(0x100)), RM_OK);
+    const RUAEvent ready = {DCCGetDemuxTaskModuleId(task_), RMDemuxTaskEvent_OutputDataReady};
+    const RUAEvent picture = {decoder, RMVideoDecoderEvent_NewPicture};
+    RUAResetEvent(rua_, &ready);  // events outlive a test
+    RUAResetEvent(rua_, &picture);
+    auto is_set = [this](const RUAEvent& e) { return RUAWaitForMultipleEvents(rua_, &e, 1, 0, nullptr) == RM_OK; };
+    auto fifo = [this] {
+        DataFIFOInfo info = {};
+        EXPECT_EQ(RUAGetProperty(rua_, decoder, RMGenericPropertyID_DataFIFOInfo, &info, sizeof info), RM_OK);
+        return info.Readable;
+    };
+    Bytes pat = ts_test::psi_packet(0, ts_test::pat_section(0, {{1, 0x1000}}));
+    Bytes stream = pat;
+    Bytes pes = ts_test::video_pes_packet(0x100);
+    stream.insert(stream.end(), pes.begin(), pes.end());
+    RMuint8* buf = nullptr;
+    ASSERT_EQ(RUAGetBuffer(pool_, &buf, 0), RM_OK);
+    auto send_held = [&](const Bytes& b) {
+        memcpy(buf, b.data(), b.size());
+        ASSERT_EQ(RUASendData(rua_, ready.ModuleID, pool_, buf, static_cast<RMuint32>(b.size()), nullptr, 0), RM_OK);
+    };
+
+    // The section waits with the data-ready event set; the decoder took its
+    // bytes at once and saw a new picture.
+    send_held(stream);
+    EXPECT_TRUE(pats.empty());
+    EXPECT_TRUE(is_set(ready));
+    EXPECT_TRUE(is_set(picture));
+    EXPECT_EQ(fifo(), 170u);
+    EXPECT_EQ(DCCReceiveDataFromDemuxOutput(task_), RM_OK);
+    EXPECT_EQ(pats.size(), 1u);
+    EXPECT_FALSE(is_set(ready));
+
+    // Data fed to the task directly is handed out at once.
+    DCCDemuxTaskSendData(task_, pat.data(), static_cast<RMuint32>(pat.size()));
+    EXPECT_EQ(pats.size(), 2u);
+
+    // Stopping the task empties the FIFO and drops what is held.
+    send_held(pat);
+    ASSERT_EQ(DCCStopDemuxTask(task_), RM_OK);
+    EXPECT_EQ(fifo(), 0u);
+    EXPECT_FALSE(is_set(ready));
+    EXPECT_EQ(DCCReceiveDataFromDemuxOutput(task_), RM_OK);
+    EXPECT_EQ(pats.size(), 2u);
+    RUAReleaseBuffer(pool_, buf);
 }
 
 TEST(DemuxParsers, TablesAreCappedAndMalformedSectionsRefused)

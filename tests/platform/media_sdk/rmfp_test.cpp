@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/media_sdk/media_sdk.h"
 #include "platform/media_sdk/sdk_sim.h"
+#include "tests/support/temp_board_root.h"
 #include "tests/support/test_plugin.h"
 
 namespace {
@@ -140,6 +143,11 @@ RMstatus act_iframe(RMLibPlayHandle*, RMint32 n, RMuint32 m)
     g_action += "iframe " + std::to_string(n) + "/" + std::to_string(m) + ";";
     return RM_OK;
 }
+RMstatus act_normal(RMLibPlayHandle*)
+{
+    g_action += "normal;";
+    return RM_OK;
+}
 RMstatus act_bufferize(RMLibPlayHandle*, RMuint32)
 {
     g_action += "bufferize;";
@@ -163,6 +171,101 @@ RMstatus act_delay(RMLibPlayHandle*, RMint32 v, RMint32 a)
 
 }  // namespace
 
+namespace {
+
+// What a plug-in run found: the commands it could take with the I-frame
+// commands deferred, then without; the indexes the framework handed over.
+struct FoundInRun {
+    std::vector<RMuint32> deferred, released;
+    bool index = false, liteIndex = false;
+    RMuint32 entries = 0;
+} g_found;
+
+std::vector<RMuint32> take_all(RMLibPlayHandle* h)
+{
+    std::vector<RMuint32> taken;
+    RMFPPlaybackCommand c = {};
+    while (rmlibplay_get_command(h, &c, 0) == RM_OK) taken.push_back(c.command);
+    return taken;
+}
+
+RMstatus probe_main(RMLibPlayHandle* h)
+{
+    g_found.index = h->pIndexHandle != nullptr;
+    g_found.liteIndex = h->pLiteIndexHandle != nullptr;
+    if (h->pIndexHandle != nullptr) g_found.entries = RMMpegSystemIndex_get_entry_count(h->pIndexHandle);
+    h->deferredCommandsMask = 0xC00;
+    g_found.deferred = take_all(h);
+    h->deferredCommandsMask = 0;
+    g_found.released = take_all(h);
+    return RM_OK;  // the indexes are left to the framework
+}
+
+}  // namespace
+
+TEST_F(Rmfp, DeferredIFrameCommandsWaitInTheQueue)
+{
+    media_sdk_sim::set_plugin(RMFP_application_type_TARVO_VIDEO, probe_main);
+    struct RMFPHandle* h = nullptr;
+    ASSERT_EQ(RMFPOpenHandle(&profile, &h), RM_OK);
+    for (RMuint32 code :
+         {RMFP_Playback_command_IForward, RMFP_Playback_command_Play, RMFP_Playback_command_IBackward}) {
+        RMFPPlaybackCommand c = {};
+        c.command = code;
+        ASSERT_EQ(RMFPSendCommand(h, &c), RM_OK);
+    }
+    RMFPStreamType type = {RMFP_application_type_TARVO_VIDEO};
+    g_found = {};
+    ASSERT_EQ(RMFPMain(h, nullptr, &type, &options), RM_OK);
+    EXPECT_EQ(g_found.deferred, (std::vector<RMuint32>{RMFP_Playback_command_Play}));
+    EXPECT_EQ(g_found.released,
+              (std::vector<RMuint32>{RMFP_Playback_command_IForward, RMFP_Playback_command_IBackward}));
+    EXPECT_EQ(RMFPCloseHandle(h), RM_OK);
+}
+
+TEST_F(Rmfp, PlayedFileIndexesAreHandedToThePlugin)
+{
+    TempBoardRoot root;
+    root.write("/f.ts", "stream");
+    root.write("/bad.idx", "not an index");
+    // "RMSI", version 1, one entry {PTS 9000, offset 376}.
+    std::string entry = {'R', 'M', 'S', 'I', 1, 0, 0, 0, 0x28, 0x23, 0, 0, 0, 0, 0, 0, 0x78, 1, 0, 0, 0, 0, 0, 0};
+    root.write("/f.idx", entry);
+    media_sdk_sim::set_plugin(RMFP_application_type_TARVO_VIDEO, probe_main);
+    struct RMFPHandle* h = nullptr;
+    ASSERT_EQ(RMFPOpenHandle(&profile, &h), RM_OK);
+    RMFPStreamType type = {RMFP_application_type_TARVO_VIDEO};
+    RMfile file = RMOpenFile(root.at("/f.ts").c_str(), RM_FILE_OPEN_READ);
+    ASSERT_NE(file, nullptr);
+    struct Case {
+        const char* index;
+        bool lite, withFile;
+        bool gotIndex, gotLite;
+    } cases[] = {
+        {"/f.idx", true, true, true, true},     {"/f.idx", false, true, true, false},
+        {"/bad.idx", true, true, false, false}, {"/none.idx", true, true, false, false},
+        {"/f.idx", true, false, false, false},  // no played file
+    };
+    for (const Case& c : cases) {
+        std::string path = root.at(c.index);
+        options.demux.index_file_name = path.c_str();
+        options.playback.liteindex_enable = c.lite;
+        media_sdk_sim::reset();
+        media_sdk_sim::set_plugin(RMFP_application_type_TARVO_VIDEO, probe_main);
+        g_found = {};
+        ASSERT_EQ(RMFPMain(h, c.withFile ? file : nullptr, &type, &options), RM_OK);
+        EXPECT_EQ(g_found.index, c.gotIndex) << c.index;
+        EXPECT_EQ(g_found.liteIndex, c.gotLite) << c.index;
+        EXPECT_EQ(g_found.entries, c.gotIndex ? 1u : 0u) << c.index;
+        // What the plug-in left is closed after its run.
+        EXPECT_EQ(media_sdk_sim::trace_count("RMMpegSystemIndex_close"), c.gotIndex ? 1 : 0) << c.index;
+        EXPECT_EQ(media_sdk_sim::trace_count("RMLiteIndex_close"), c.gotLite ? 1 : 0) << c.index;
+    }
+    options.demux.index_file_name = nullptr;
+    RMCloseFile(file);
+    EXPECT_EQ(RMFPCloseHandle(h), RM_OK);
+}
+
 TEST(RmlibplayActions, PlaybackCommandsMapToTheirActions)
 {
     RMLibPlayBasicActionCallbacks actions = {};
@@ -174,11 +277,13 @@ TEST(RmlibplayActions, PlaybackCommandsMapToTheirActions)
     actions.stop = act_stop;
     actions.set_stc_speed = act_speed;
     actions.demux_iframe = act_iframe;
+    actions.demux_normal = act_normal;
     actions.bufferize = act_bufferize;
     actions.switch_audio = act_audio;
     actions.seek = act_seek;
     actions.apply_delay_to_outputs = act_delay;
 
+    // In order: the handle's I-frame play and playback state carry over.
     struct Case {
         RMuint32 command;
         RMint32 N;
@@ -197,7 +302,9 @@ TEST(RmlibplayActions, PlaybackCommandsMapToTheirActions)
         {RMFP_Playback_command_Resume, 0, 0, RM_OK, "play 31;"},
         {RMFP_Playback_command_Stop, 0, 0, RM_OK, "stop 1;"},
         {RMFP_Playback_command_Seek, 0, 0, RM_OK, "seek 72 10000;"},
-        {RMFP_Playback_command_IBackward, -4, 1, RM_OK, "iframe -4/1;"},
+        {RMFP_Playback_command_IBackward, -4, 1, RM_OK, "iframe -4/1;speed 4/1;"},
+        {RMFP_Playback_command_Play, 1, 1, RM_OK, "normal;play 31;"},
+        {RMFP_Playback_command_Resume, 0, 0, RM_OK, "play 31;"},
         {RMFP_Playback_command_SilentForward, 2, 1, RM_OK, "speed 2/1;"},
         {RMFP_Playback_command_SwitchAudio, 0, 0, RM_OK, "audio 3;"},
         {RMFP_Playback_command_ApplyDelayToOutputs, 0, 0, RM_OK, "delay 1000 3000;"},
@@ -221,6 +328,25 @@ TEST(RmlibplayActions, PlaybackCommandsMapToTheirActions)
         EXPECT_EQ(rmlibplay_process_command(&h, &cmd), c.status) << c.command;
         EXPECT_EQ(g_action, c.actions) << c.command;
     }
+
+    // A stopped file plays again from its start, buffered first; a stopped
+    // stream without a file just plays.
+    RMFPPlaybackCommand stop = {};
+    stop.command = RMFP_Playback_command_Stop;
+    RMFPPlaybackCommand play = {};
+    play.command = RMFP_Playback_command_Play;
+    play.speed = {1, 1};
+    ASSERT_EQ(rmlibplay_process_command(&h, &stop), RM_OK);
+    g_action.clear();
+    EXPECT_EQ(rmlibplay_process_command(&h, &play), RM_OK);
+    EXPECT_EQ(g_action, "play 31;");
+    h.file = RMOpenFile("/dev/null", RM_FILE_OPEN_READ);
+    ASSERT_NE(h.file, nullptr);
+    ASSERT_EQ(rmlibplay_process_command(&h, &stop), RM_OK);
+    g_action.clear();
+    EXPECT_EQ(rmlibplay_process_command(&h, &play), RM_OK);
+    EXPECT_EQ(g_action, "seek 30 0;bufferize;play 31;");
+    RMCloseFile(h.file);
 }
 
 namespace {

@@ -59,7 +59,7 @@ TEST(VcxoCompensation, FollowsThePcrWithinTheLimit)
         pp.pid = 0x100;
         DCCDemuxTaskPidEntry* entry = nullptr;
         ASSERT_EQ(DCCOpenPidEntry(task, &pp, &entry), RM_OK);
-        RMLibPlaySource source = {task};
+        RMLibPlaySource source = {task, {}};
 
         DCCVCXOParameters limits = {c.limit, 500};
         ASSERT_EQ(DCCVCXOSetParameters(stc, &limits), RM_OK);
