@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "lib/records/records.h"
 #include "lib/sys_services/sys_services.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -40,6 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (gb2utf(text, textLen, there.data(), room) != 0) return 0;
         size_t n = strnlen(there.data(), room);
         if (utf2gb(there.data(), n, back.data(), room) != 0) std::abort();
+        // A field of outLen bytes cut between characters converts into the
+        // room its width allows.
+        const size_t cap = outLen < textLen ? outLen : textLen;
+        const size_t whole = GbTextWholeLen(text, cap);
+        if (whole > cap) std::abort();
+        std::vector<char> utf(rec_gb_utf_max(whole) + 1);
+        if (gb2utf(text, whole, utf.data(), utf.size() - 1) != 0 && whole > 0) std::abort();
     }
     if (std::memchr(text, 0, textLen) == nullptr && std::memcmp(back.data(), text, textLen) != 0) std::abort();
     return 0;

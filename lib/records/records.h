@@ -10,6 +10,13 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are stored in 
 
 #define REC_PACKED __attribute__((packed))
 
+// Most UTF-8 bytes that n bytes of a GB2312 text field become (a two-byte
+// character takes three): the room for the whole field converted.
+constexpr size_t rec_gb_utf_max(size_t n)
+{
+    return n / 2 * 3 + n % 2;
+}
+
 // ---- File paths (board paths; the root prefix is applied by the I/O layer) ----
 #define REC_PATH_DEVCFG "/opt/smp86xx/devcfg"
 #define REC_PATH_DEVCFG_FALLBACK "/home/devcfg"

@@ -31,3 +31,17 @@ int utf2gb(const char* inbuf, size_t inlen, char* outbuf, size_t outlen)
 {
     return char_code_convert("utf-8", "gb2312", inbuf, inlen, outbuf, outlen);
 }
+
+size_t GbTextWholeLen(const char* text, size_t cap)
+{
+    size_t i = 0;
+    while (i < cap && text[i] != '\0') {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= cap || text[i + 1] == '\0') break;
+        i += 2;
+    }
+    return i;
+}

@@ -36,6 +36,9 @@ int char_code_convert(const char* from_charset, const char* to_charset, const ch
 int gb2utf(const char* inbuf, size_t inlen, char* outbuf, size_t outlen);
 // UTF-8 to GB2312.
 int utf2gb(const char* inbuf, size_t inlen, char* outbuf, size_t outlen);
+// Length of a GB2312 text (up to its first zero, at most cap bytes) cut back
+// so that its last two-byte character is not split.
+size_t GbTextWholeLen(const char* text, size_t cap);
 
 // ---- Console lines ---------------------------------------------------------------
 // Prints "Error:  " and the formatted text (cut to 1023 bytes) to standard

@@ -59,7 +59,7 @@ void SendKeepAliveToChargeStub(uint8_t sysState)
     uint8_t buf[3 + kDescLen] = {static_cast<uint8_t>(2 + kDescLen), kCmdKeepAlive, sysState};
     {
         auto desc = sys_cfg_get_dev_desc();
-        memcpy(buf + 3, desc.get(), kDescLen);
+        memcpy(buf + 3, desc.get(), GbTextWholeLen(desc.get(), kDescLen));
     }
     CntSendDataToChargeStub(buf, sizeof buf);
 }

@@ -19,6 +19,7 @@
 #include "app/cnt_ctrl_app/store/state_identity.h"
 #include "app/cnt_ctrl_app/store/state_mgmr_values.h"
 #include "app/cnt_ctrl_app/store/state_record.h"
+#include "lib/sys_services/sys_services.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ void CntCtrlSetPanelCfg()
     uint8_t payload[2 + kDescLen] = {kDescLen + 1, 0x01};
     {
         auto desc = sys_cfg_get_dev_desc();
-        if (desc.get() != nullptr) memcpy(payload + 2, desc.get(), kDescLen);
+        // The first 32 bytes of the location, whole characters only.
+        if (desc.get() != nullptr) memcpy(payload + 2, desc.get(), GbTextWholeLen(desc.get(), kDescLen));
     }
     if (payload[2] == 0) {
         memset(payload + 2, 0, kDescLen);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/records/records.h"
+
 constexpr uint16_t LSSDP_PORT = 1900;
 constexpr size_t LSSDP_INTERFACE_MAX = 16;
 constexpr size_t LSSDP_FIELD_LEN = 128;
@@ -50,7 +52,8 @@ struct lssdp_ctx {
         } location;
         char man[LSSDP_FIELD_LEN];
         char dev_name[LSSDP_FIELD_LEN];
-        char dev_location[LSSDP_FIELD_LEN];
+        // The room location converted whole (96 bytes of GB2312).
+        char dev_location[rec_gb_utf_max(sizeof(central_ctrl_cfg::desc)) + 1];
     } header = {};
     lssdp_callback network_interface_changed_callback = nullptr;
     lssdp_callback neighbor_list_changed_callback = nullptr;

@@ -103,8 +103,12 @@ json_object* GenDevCfgJson(int cfgType)
         return nullptr;
     }
     cfg_json_add_str(root, "primative", "Config");
-    cfg_json_add_str(root, "name", cfg_gb_field_to_utf(stored.sys.name, sizeof stored.sys.name, 32));
-    cfg_json_add_str(root, "location", cfg_gb_field_to_utf(stored.sys.desc, sizeof stored.sys.desc, 96));
+    cfg_json_add_str(
+        root, "name",
+        cfg_gb_field_to_utf(stored.sys.name, sizeof stored.sys.name, rec_gb_utf_max(sizeof stored.sys.name)));
+    cfg_json_add_str(
+        root, "location",
+        cfg_gb_field_to_utf(stored.sys.desc, sizeof stored.sys.desc, rec_gb_utf_max(sizeof stored.sys.desc)));
     for (const Member& m : kMembers) {
         // Type 0 asks for every member; "serialPort" comes only with type 0.
         if (cfgType != eMQTT_GET_DEV_CONFIG_TYPE_ORIGINAL && cfgType != m.cfgType) continue;

@@ -42,15 +42,14 @@ void gb_to_utf(const char* in, size_t inlen, char* out, size_t outlen)
 
 void put_head(JsonSpacedWriter& w)
 {
-    char name[33];
+    // The whole 32-byte name, which may have no zero.
+    char raw[sizeof(central_ctrl_cfg::name)];
     {
-        char raw[32];
-        {
-            auto n = sys_cfg_get_dev_name();
-            memcpy(raw, n.get(), sizeof raw);
-        }
-        gb_to_utf(raw, sizeof raw, name, sizeof name);
+        auto n = sys_cfg_get_dev_name();
+        memcpy(raw, n.get(), sizeof raw);
     }
+    char name[rec_gb_utf_max(sizeof raw) + 1];
+    gb_to_utf(raw, sizeof raw, name, sizeof name);
     w.put_str("primative", "DevStatusUpdate");
     w.put_str("name", name);
     w.put_int("mode", GetSrvSearchMode());

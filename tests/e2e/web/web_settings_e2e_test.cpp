@@ -88,12 +88,6 @@ std::string gb2312_of(const std::string& utf)
     return out;
 }
 
-// The first n characters of a UTF-8 text of three-byte characters.
-std::string first_chars(const std::string& utf, size_t n)
-{
-    return utf.substr(0, 3 * n);
-}
-
 // A client of the controller's local link (127.0.0.1:18000).
 class LocalLinkClient {
    public:
@@ -302,22 +296,33 @@ TEST_F(WebSettingsE2e, FullWidthRoomNameFromTheServer)
             << controller_output();
     }
 
-    // Readers take the field's own bytes: UTF-8 within the field's width
-    // (10 and 32 characters), and nothing of the field behind.
-    const std::string shownName = first_chars(name, 10);
-    const std::string shownLocation = first_chars(location, 32);
+    // Every reader converts the whole fields, and nothing behind them.
     Reply r = server_.curl("systemget", {"-u", "admin:admin"});
-    EXPECT_NE(r.body.find("\"name\":\"" + shownName + "\",\"desc\":\"" + shownLocation + "\","), std::string::npos)
-        << r.body;
+    EXPECT_NE(r.body.find("\"name\":\"" + name + "\",\"desc\":\"" + location + "\","), std::string::npos) << r.body;
 
     // A new local-link client gets the state and the configuration.
-    LocalLinkClient link;
-    ASSERT_TRUE(link.connected());
-    const std::string state = "{ \"primative\": \"DevStatusUpdate\", \"name\": \"" + shownName + "\",";
-    const std::string config =
-        "{ \"primative\": \"Config\", \"name\": \"" + shownName + "\", \"location\": \"" + shownLocation + "\",";
-    EXPECT_TRUE(wait_until([&] {
-        const std::string& got = link.received();
-        return got.find(state) != std::string::npos && got.find(config) != std::string::npos;
-    })) << link.received();
+    {
+        LocalLinkClient link;
+        ASSERT_TRUE(link.connected());
+        const std::string state = "{ \"primative\": \"DevStatusUpdate\", \"name\": \"" + name + "\",";
+        const std::string config =
+            "{ \"primative\": \"Config\", \"name\": \"" + name + "\", \"location\": \"" + location + "\",";
+        EXPECT_TRUE(wait_until([&] {
+            const std::string& got = link.received();
+            return got.find(state) != std::string::npos && got.find(config) != std::string::npos;
+        })) << link.received();
+    }
+
+    // The page saved as it was shown writes the same bytes back.
+    const std::string form = full_system_form();
+    const std::string rest = form.substr(form.find("&sys_enabled=") + 1);
+    r = server_.curl("systemset", {"-u", "admin:admin", "--data-urlencode", "name=" + name, "--data-urlencode",
+                                   "desc=" + location, "--data-raw", rest});
+    ASSERT_EQ(r.code, "200");
+    EXPECT_EQ(r.body, "{\"success\":\"true\"}");
+    const std::string main = gbName + gbLocation + full_form_main().substr(128);
+    const std::string devcfg = main + Image(4).u32(0, record_byte_sum(main.data(), main.size())).str();
+    EXPECT_TRUE(wait_until([&] { return root_->read(kDevCfg) == devcfg; }))
+        << hex_of(root_->read(kDevCfg)) << "\nwant\n"
+        << hex_of(devcfg);
 }

@@ -39,6 +39,21 @@ void expect_datagrams(const std::vector<std::string>& got, const std::vector<std
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(hex_of(got[i]), hex_of(want[i])) << "datagram " << i;
 }
 
+// n times "教" (GB2312 BD CC), percent-encoded after the prefix.
+std::string wide_field(const std::string& prefix, int n)
+{
+    std::string q = prefix;
+    for (int i = 0; i < n; ++i) q += "%E6%95%99";
+    return q;
+}
+
+std::string gb_wide(const std::string& prefix, int n)
+{
+    std::string gb = prefix;
+    for (int i = 0; i < n; ++i) gb += "\xbd\xcc";
+    return gb;
+}
+
 }  // namespace
 
 TEST_F(SystemSet, FullFormSendsProjectorsMainAndScreens)
@@ -79,4 +94,26 @@ TEST_F(SystemSet, RefusesToRunWithoutBoardRoot)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Error:  BOARD_ROOT is not set\n");
     EXPECT_TRUE(sink.drain(100).empty());
+}
+
+// The room name and location may fill their fields whole; the projector type
+// keeps its zero; a character that does not fit is left out whole.
+TEST_F(SystemSet, TextFieldsKeepWholeCharactersToTheirWidth)
+{
+    const struct {
+        std::string query;
+        int datagram;
+        size_t offset;
+        std::string field;
+    } cases[] = {
+        {wide_field("name=", 17), 2, 1, gb_wide("", 16)},
+        {wide_field("name=A", 16), 2, 1, gb_wide("A", 15) + '\0'},
+        {wide_field("desc=", 49), 2, 1 + 32, gb_wide("", 48)},
+        {wide_field("prj1_type=", 32), 0, 1 + 8, gb_wide("", 31) + std::string(2, '\0')},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got = send(c.query);
+        ASSERT_EQ(got.size(), 4u);
+        EXPECT_EQ(hex_of(got[c.datagram].substr(c.offset, c.field.size())), hex_of(c.field)) << c.query;
+    }
 }

@@ -3,6 +3,9 @@
 #include <iconv.h>
 
 #include <cstring>
+#include <vector>
+
+#include "lib/records/records.h"
 
 int code_convert(const char* from_charset, const char* to_charset, const char* inbuf, size_t inlen, char* outbuf,
                  size_t outlen)
@@ -30,4 +33,12 @@ int u2g(const char* inbuf, size_t inlen, char* outbuf, size_t outlen)
 int g2u(const char* inbuf, size_t inlen, char* outbuf, size_t outlen)
 {
     return code_convert("gb2312", "utf-8", inbuf, inlen, outbuf, outlen);
+}
+
+std::string g2u_field(const char* field, size_t size)
+{
+    const size_t len = strnlen(field, size);
+    std::vector<char> utf(rec_gb_utf_max(len) + 1, '\0');
+    g2u(field, len, utf.data(), utf.size() - 1);
+    return std::string(utf.data());
 }

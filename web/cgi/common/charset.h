@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Converts inlen bytes of inbuf into outbuf, which is zero-filled first (so a
 // shorter result is terminated). 0; -1 when there is no converter (outbuf
@@ -13,3 +14,7 @@ int code_convert(const char* from_charset, const char* to_charset, const char* i
 int u2g(const char* inbuf, size_t inlen, char* outbuf, size_t outlen);
 // GB2312 to UTF-8.
 int g2u(const char* inbuf, size_t inlen, char* outbuf, size_t outlen);
+
+// The GB2312 text of a field (up to its first zero, at most size bytes) in
+// UTF-8, whole; what does not convert ends the text.
+std::string g2u_field(const char* field, size_t size);

@@ -12,12 +12,11 @@
 
 namespace {
 
-// A GB2312 field printed as UTF-8 cut to the field's own size.
+// A GB2312 field printed whole as UTF-8.
 void print_gb_text(const char* key, const char* field, size_t size)
 {
-    char utf[128] = {};
-    g2u(field, size, utf, size);
-    cgi_print_key(key, utf, size);
+    const std::string utf = g2u_field(field, size);
+    cgi_print_key(key, utf.c_str(), utf.size());
 }
 
 void print_main(const central_ctrl_cfg& cfg)

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/records/records.h"
 #include "web/cgi/common/cgic.h"
@@ -17,12 +18,13 @@ namespace {
 const size_t kCmdTextSize = 128;
 const size_t kCmdDigits = 126;
 
-// A text field of at most size - 1 bytes, converted to GB2312 into the field.
-void form_gb_text(const char* name, char* field, size_t size)
+// A text field converted to GB2312 into at most keep bytes of the field,
+// whole characters only.
+void form_gb_text(const char* name, char* field, size_t keep)
 {
-    char utf[128] = {};
-    cgiFormStringNoNewlines(name, utf, static_cast<int>(size));
-    u2g(utf, size, field, size);
+    std::vector<char> utf(rec_gb_utf_max(keep) + 1, '\0');
+    cgiFormStringNoNewlines(name, utf.data(), static_cast<int>(utf.size()));
+    u2g(utf.data(), std::strlen(utf.data()), field, keep);
 }
 
 void read_cmd(const char* name, uint8_t* slot)
@@ -46,7 +48,7 @@ void read_projector(const char* prefix, central_projector_cfg_t* prj)
     auto field = [&pre](const char* rest) { return pre + rest; };
     prj->screen_scroll_time = static_cast<uint32_t>(form_int(field("scr_time").c_str()));
     prj->power_off_delay = static_cast<uint32_t>(form_int(field("off_delay").c_str()));
-    form_gb_text(field("type").c_str(), prj->projector_type, sizeof prj->projector_type);
+    form_gb_text(field("type").c_str(), prj->projector_type, sizeof prj->projector_type - 1);
     prj->project_cmd.check_bit = static_cast<uint8_t>(form_select(field("check_bit").c_str(), 3));
     prj->project_cmd.data_bit = static_cast<uint8_t>(form_select(field("data_bit").c_str(), 4));
     prj->project_cmd.stop_bit = static_cast<uint8_t>(form_select(field("stop_bit").c_str(), 3));
@@ -65,6 +67,7 @@ void read_projector(const char* prefix, central_projector_cfg_t* prj)
 
 void read_main(central_ctrl_cfg* cfg)
 {
+    // The room name and location may fill their fields without a zero.
     form_gb_text("name", cfg->name, sizeof cfg->name);
     form_gb_text("desc", cfg->desc, sizeof cfg->desc);
     cfg->system_cfg = static_cast<uint8_t>((form_radio("sys_enabled") & 0x0F) | (form_select("sys_pwr_opt", 4) << 4));

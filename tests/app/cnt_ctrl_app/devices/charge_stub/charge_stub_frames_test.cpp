@@ -107,6 +107,18 @@ TEST_F(ChargeStubTest, GoldenFrames)
              SendKeepAliveToChargeStub(1);
          },
          "7E 22 39 01 52 6F 6F 6D 20 31 30 31" + zeros(24) + " 7E"},
+        {"keep-alive, a full location: the first 32 bytes without a split character",
+         [] {
+             central_ctrl_cfg c = sys_cfg_get_sys_cfg_copy();
+             c.desc[0] = 'A';
+             for (size_t i = 1; i + 1 < sizeof c.desc; i += 2) memcpy(c.desc + i, "\xbd\xcc", 2);
+             c.desc[sizeof c.desc - 1] = 'Z';
+             set_sys_cfg(&c);
+             sys_state_set_charge_stub_exist_flag(eOS_TRUE);
+             SendKeepAliveToChargeStub(1);
+         },
+         "7E 22 39 01 41 BD CC BD CC BD CC BD CC BD CC BD CC BD CC BD CC BD CC BD CC BD CC BD CC BD CC BD CC BD CC 00 "
+         "7E"},
         {"keep-alive, stand absent",
          [] {
              sys_state_set_charge_stub_exist_flag(eOS_FALSE);

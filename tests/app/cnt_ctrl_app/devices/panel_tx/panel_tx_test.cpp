@@ -28,6 +28,19 @@ TEST_F(PanelTxTest, RoomDescriptionFallsBackToDeviceId)
     Bytes desc = {33, 0x01};
     desc.resize(34, 'D');
     EXPECT_EQ(frames(), std::vector<Bytes>{desc});
+
+    // A full location of two-byte characters after one letter: the
+    // character the 32 bytes would split is left out.
+    main_cfg([](central_ctrl_cfg& c) {
+        c.desc[0] = 'A';
+        for (size_t i = 1; i + 1 < sizeof c.desc; i += 2) memcpy(c.desc + i, "\xbd\xcc", 2);
+        c.desc[sizeof c.desc - 1] = 'Z';
+    });
+    CntCtrlSetPanelCfg();
+    Bytes cut = {33, 0x01, 'A'};
+    for (int i = 0; i < 15; ++i) cut.insert(cut.end(), {0xBD, 0xCC});
+    cut.push_back(0);
+    EXPECT_EQ(frames(), std::vector<Bytes>{cut});
 }
 
 TEST_F(PanelTxTest, RfControlMapHidesOfflineChannelsAndMarksServerOffline)

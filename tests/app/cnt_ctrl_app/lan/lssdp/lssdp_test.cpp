@@ -220,4 +220,23 @@ TEST_F(LssdpTest, ANewAddressIsTakenUpByTheNextRefresh)
         kWaitLimit, std::chrono::milliseconds(100)));
 }
 
+// A room name and location that fill their fields are announced whole.
+TEST(LssdpNames, FullWidthNameAndLocation)
+{
+    const central_ctrl_cfg saved = sys_cfg_get_sys_cfg_copy();
+    central_ctrl_cfg cfg = saved;
+    std::string utf;
+    for (size_t i = 0; i < sizeof cfg.desc; i += 2) {
+        memcpy(cfg.desc + i, "\xbd\xcc", 2);  // GB2312 "教"
+        utf += "\xe6\x95\x99";
+    }
+    memcpy(cfg.name, cfg.desc, sizeof cfg.name);
+    set_sys_cfg(&cfg);
+    lssdp_ctx l;
+    lssdp_refresh_dev_names(&l);
+    set_sys_cfg(&saved);
+    EXPECT_EQ(std::string(l.header.dev_name), utf.substr(0, 48));
+    EXPECT_EQ(std::string(l.header.dev_location), utf);
+}
+
 }  // namespace

@@ -44,6 +44,12 @@ void feed_snapshot(Service& s)
 const char kStartTypeOff[] =
     R"("startType":{"panel":false,"insertCard":false,"swipeCard":false,"scanCode":false,"revScanCode":false,"faceIdentify":false})";
 
+// A room name and location that fill their 32 and 96 GB2312 bytes.
+const char kWideName[] = "第一教学楼三层多媒体教室东侧一号";
+const char kWideLocation[] =
+    "东西南北中教学楼实验室一二三四五东西南北中教学楼实验室一二三四五东西南北中教学楼实验室一二三四五";
+static_assert(sizeof kWideName == 49 && sizeof kWideLocation == 145, "48 and 144 bytes of UTF-8");
+
 }  // namespace
 
 TEST(OapiViews, GoldenBeforeAnyMessage)
@@ -206,6 +212,12 @@ TEST(OapiViews, ConfigRules)
              R"({"id":0,"type":2,"enable":true,"name":"screen"},{"id":1,"type":1,"enable":false,"name":""}],)"
              R"("audio":{"outputs":[{"type":0,"name":"MainAudio","enable":true,"third":true},{"type":1,"name":"MicAudio","enable":true}]},)"
              R"("recorder":{"name":"rec","enable":true,"rtsp_url":"rtsp://x"}})"},
+        {"a full-width room name (48 bytes) and location (144 bytes) pass whole",
+         {std::string(R"({"primative":"Config","name":")") + kWideName + R"(","location":")" + kWideLocation +
+          R"(","config":{}})"},
+         {"system"},
+         std::string(R"({"system":{"name":")") + kWideName + R"(","location":")" + kWideLocation + "\"," +
+             kStartTypeOff + R"(,"picInfo":[]}})"},
         {"pictures need all three members",
          {R"({"primative":"PicUpgrade","picInfo":[{"type":1,"url":"u","syncVal":2},{"type":1,"url":"v"}]})"},
          {"system"},
