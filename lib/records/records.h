@@ -44,6 +44,8 @@ constexpr size_t rec_gb_utf_max(size_t n)
 #define REC_PATH_CHANN_NAME "/opt/smp86xx/config/channNameBinCfg"
 #define REC_PATH_PIC_UPGRADE "/opt/smp86xx/config/picUpgrade"
 #define REC_PATH_IC_DATA "/opt/smp86xx/config/icdata"
+// A LAN server's card list, apart from the offline list above.
+#define REC_PATH_LAN_IC_DATA "/opt/smp86xx/icdata"
 #define REC_PATH_OPEN_API_ACCOUNT "/opt/smp86xx/config/openApiAccountBinCfg"
 #define REC_PATH_HUAWEI_SCREEN "/opt/smp86xx/config/huaWeiScrBinCfg"
 // JSON side files the main program writes and the CGI readers print as they are.

@@ -21,7 +21,6 @@ CfgRecord<tOpenApiAccountInfo> gOpenApiAccountInfo;
 tIcDataSyncConfig gIcDataSyncCfg = {PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP, -1, 0};
 
 constexpr mode_t kSecretMode = 0600;
-const char* const LAN_IC_LIST_FILE = "/opt/smp86xx/icdata";
 
 #define ENV_ROW(m, types, start, len)                                                                          \
     {                                                                                                          \
@@ -189,8 +188,8 @@ int save_lan_ic_list(const uint32_t* cards, uint32_t count)
     };
     put(count);
     for (uint32_t i = 0; i < count; ++i) put(cards[i]);
-    if (record_file_replace(LAN_IC_LIST_FILE, file.data(), file.size()) != 0) {
-        cfg_err_write(LAN_IC_LIST_FILE);
+    if (record_file_replace(REC_PATH_LAN_IC_DATA, file.data(), file.size()) != 0) {
+        cfg_err_write(REC_PATH_LAN_IC_DATA);
         return -1;
     }
     return 0;

@@ -47,7 +47,7 @@ const char* const kOwnedFiles[] = {
     REC_PATH_CHANN_NAME,
     REC_PATH_PIC_UPGRADE,
     REC_PATH_IC_DATA,
-    "/opt/smp86xx/icdata",
+    REC_PATH_LAN_IC_DATA,
     REC_PATH_OPEN_API_ACCOUNT,
     REC_PATH_HUAWEI_SCREEN,
     REC_PATH_RF32_LINK_JSON,
